@@ -1,0 +1,8 @@
+# Interface target that every project target links; it carries the sanitizer flags when
+# QUILLMARCH_SANITIZE is on.
+add_library(quillmarch_sanitizers INTERFACE)
+if(QUILLMARCH_SANITIZE)
+  set(_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(quillmarch_sanitizers INTERFACE ${_flags})
+  target_link_options(quillmarch_sanitizers INTERFACE ${_flags})
+endif()

@@ -1,0 +1,70 @@
+#include <cstdlib>
+
+#include "editor/Editor.h"
+
+namespace quillmarch {
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+std::string JoinUnder(const std::string& base, std::initializer_list<std::string_view> parts) {
+  std::string path = base;
+  for (std::string_view part : parts) {
+    path += kSeparator;
+    path += part;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string ExpandEnvString(std::string_view text) {
+  std::string result;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('%', i);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      result.append(text.substr(i));
+      break;
+    }
+    result.append(text.substr(i, open - i));
+    const std::string name(text.substr(open + 1, close - open - 1));
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value != nullptr)
+      result += value;
+    else
+      result.append(text.substr(open, close - open + 1));
+    i = close + 1;
+  }
+  return result;
+}
+
+StoreSource ChooseSource(const EditorState& state) {
+  if (state.myPath) return StoreSource::kCustomPath;
+  return state.online ? StoreSource::kOnline : StoreSource::kOffline;
+}
+
+std::string StorePath(StoreSource source, const std::string& baseFolder) {
+  if (source == StoreSource::kOnline) {
+    return JoinUnder(baseFolder, {"Google", "Chrome", "User Data", "Default", "Local Storage",
+                                  "http_" QUILLMARCH_ONLINE_SITE_HOST "_0.localstorage"});
+  }
+  return JoinUnder(baseFolder, {"Game Dev Tycoon", "Local Storage", "file__0.localstorage"});
+}
+
+std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slots) {
+  static constexpr std::array<std::string_view, 4> kKeys{"slot_1", "slot_2", "slot_3",
+                                                         "slot_auto"};
+  std::optional<std::string> key;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i]) key = std::string(kKeys[i]);
+  }
+  return key;
+}
+
+}  // namespace quillmarch
