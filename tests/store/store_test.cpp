@@ -1,0 +1,160 @@
+#include "store/SQLiteTable3.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+
+namespace quillmarch {
+namespace {
+
+using test::FailureOf;
+using test::TempDir;
+
+const std::string kQuery = "select value from ItemTable where key like \"slot_1\"";
+const std::string kUpdate = "UPDATE ItemTable SET value = ? WHERE key like \"slot_1\"";
+
+std::vector<std::string> ValuesOf(TSQLiteTable table) {
+  std::vector<std::string> values;
+  for (std::uint32_t i = 0; i < table.Count(); ++i) {
+    values.push_back(table.FieldAsBlob());
+    table.Next();
+  }
+  EXPECT_TRUE(table.Eof());
+  return values;
+}
+
+// A second connection to the store, as the game or the browser would hold it.
+class OtherConnection {
+ public:
+  explicit OtherConnection(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  }
+  ~OtherConnection() { sqlite3_close(db_); }
+  OtherConnection(const OtherConnection&) = delete;
+  OtherConnection& operator=(const OtherConnection&) = delete;
+  void Exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class StoreTest : public testing::Test {
+ protected:
+  void MakeStore(const std::vector<StoreRow>& rows) { CreateStore(path_, rows); }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("store.localstorage");
+};
+
+TEST_F(StoreTest, MissingFolderFailsToOpen) {
+  const std::string path = dir_.File("no-such-folder/file__0.localstorage");
+  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path); }),
+            "Failed to open database \"" + path + "\" : unable to open database file");
+}
+
+TEST_F(StoreTest, MissingFileFailsToOpenAndIsNotCreated) {
+  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path_); }),
+            "Failed to open database \"" + path_ + "\" : unable to open database file");
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(StoreTest, FileThatIsNoDatabaseFailsOnTheFirstPragma) {
+  { std::ofstream(path_) << std::string(4096, 'x'); }
+  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path_); }),
+            "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : file is not a database");
+}
+
+TEST_F(StoreTest, DatabaseWithoutTheTableFailsTheQuery) {
+  MakeStore({});
+  { OtherConnection(path_).Exec("DROP TABLE ItemTable;"); }
+  TSQLiteDatabase store(path_);
+  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }),
+            "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
+}
+
+TEST_F(StoreTest, EmptyPathOpensAPrivateDatabaseThatHasNoTable) {
+  TSQLiteDatabase store("");
+  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }),
+            "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
+}
+
+TEST_F(StoreTest, QueryKeepsEveryByteAndEveryMatchingRowInTheLibrarysOrder) {
+  const std::string withNul("a\0b\0\0", 5);
+  MakeStore({{"slot_1", withNul},
+             {"other", std::string("x")},
+             {"SLOT_1", std::string()},
+             {"slotX1", std::nullopt},
+             {"slot_10", std::string("no")}});
+  TSQLiteDatabase store(path_);
+  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), (std::vector<std::string>{withNul, "", ""}));
+  EXPECT_EQ(SlotQuery(store, "slot_3").Count(), 0U);
+}
+
+TEST_F(StoreTest, UpdateRewritesEveryMatchingRowAndNoOther) {
+  MakeStore({{"slot_1", std::string("old")}, {"Slot_1", std::string("old")},
+             {"slot_2", std::string("keep")}});
+  TSQLiteDatabase store(path_);
+  const std::string value("n\0ew", 4);
+  SlotUpdate(store, "slot_1", value);
+  SlotUpdate(store, "slot_3", "nothing matches");
+  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), (std::vector<std::string>{value, value}));
+  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_2")), std::vector<std::string>{"keep"});
+}
+
+TEST_F(StoreTest, ReadOnlyFileReadsButRefusesTheUpdate) {
+  MakeStore({{"slot_1", std::string("old")}});
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+  const std::string outcome = test::RunUnprivileged([&] {
+    TSQLiteDatabase store(path_);
+    std::string result = ValuesOf(SlotQuery(store, "slot_1")).at(0);
+    return result + "|" + FailureOf([&] { SlotUpdate(store, "slot_1", "new"); });
+  });
+  EXPECT_EQ(outcome, "old|Error executing SQL statement \"" + kUpdate +
+                         "\" : attempt to write a readonly database");
+}
+
+TEST_F(StoreTest, StoreLockedBeforeOpenFailsOnThePragma) {
+  MakeStore({{"slot_1", std::string("old")}});
+  OtherConnection game(path_);
+  game.Exec("BEGIN EXCLUSIVE;");
+  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path_); }),
+            "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
+}
+
+TEST_F(StoreTest, LockMetWhileTheQuerySteps) {
+  MakeStore({{"slot_1", std::string("old")}});
+  TSQLiteDatabase store(path_);
+  OtherConnection game(path_);
+  game.Exec("BEGIN EXCLUSIVE;");
+  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }), "Could not prepare SQL statement");
+}
+
+TEST_F(StoreTest, WriteLockHeldElsewhereFailsTheUpdateAndChangesNothing) {
+  MakeStore({{"slot_1", std::string("old")}});
+  {
+    TSQLiteDatabase store(path_);
+    const TSQLiteTable rows = SlotQuery(store, "slot_1");
+    OtherConnection game(path_);
+    game.Exec("BEGIN IMMEDIATE;");
+    EXPECT_EQ(FailureOf([&] { SlotUpdate(store, "slot_1", "new"); }),
+              "Error executing SQL statement \"" + kUpdate + "\" : database is locked");
+  }
+  TSQLiteDatabase store(path_);
+  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), std::vector<std::string>{"old"});
+}
+
+TEST_F(StoreTest, DoubleQuotedKeyWorksWhereTheLibraryRefusesItByDefault) {
+  // Builds with SQLITE_DQS=0 refuse double-quoted strings unless the connection allows them.
+  MakeStore({{"slot_1", std::string("v")}});
+  TSQLiteDatabase store(path_);
+  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), std::vector<std::string>{"v"});
+}
+
+}  // namespace
+}  // namespace quillmarch

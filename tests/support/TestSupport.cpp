@@ -1,0 +1,122 @@
+#include "TestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "encoding/iconv.h"
+
+namespace quillmarch::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quillmarch-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  // Others may enter, so a test can look at the files without root's rights.
+  std::filesystem::permissions(path_, std::filesystem::perms::others_exec |
+                                          std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string Utf16(std::string_view utf8) { return ConvertText(utf8, "UTF-8", "UTF-16LE"); }
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return hex;
+}
+
+std::string Unhex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size();) {
+    if (hex[i] == ' ') {
+      ++i;
+      continue;
+    }
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    i += 2;
+  }
+  return bytes;
+}
+
+std::optional<std::string> SharedStorePath() {
+  const std::filesystem::path path = std::filesystem::path(QUILLMARCH_SOURCE_DIR) / ".." /
+                                     "shared" / "fixtures" / "steam-save.localstorage";
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  return path.string();
+}
+
+std::optional<std::string> CopyOfSharedStore(const TempDir& dir) {
+  const std::optional<std::string> shared = SharedStorePath();
+  if (!shared) return std::nullopt;
+  const std::string copy = dir.File("steam-save.localstorage");
+  std::filesystem::copy_file(*shared, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  return copy;
+}
+
+EditorState StateFor(const std::string& path, std::size_t slot) {
+  EditorState state;
+  state.myPath = true;
+  state.pathText = path;
+  state.slots = {};
+  state.slots.at(slot) = true;
+  return state;
+}
+
+std::string RunUnprivileged(const std::function<std::string()>& work) {
+  if (geteuid() != 0) return work();
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string result;
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+      result = "could not drop root's rights";
+    else
+      result = work();
+    const char* at = result.data();
+    std::size_t left = result.size();
+    while (left > 0) {
+      const ssize_t written = write(channel[1], at, left);
+      if (written <= 0) break;
+      at += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string result;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
+    result.append(buffer, static_cast<std::size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return result;
+}
+
+}  // namespace quillmarch::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "StoreWriter.h"
+#include "editor/Editor.h"
+
+namespace quillmarch::test {
+
+// A fresh folder that is removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string Utf16(std::string_view utf8);
+std::string ReadBytes(const std::string& path);
+std::string Hex(std::string_view bytes);
+std::string Unhex(std::string_view hex);
+
+// The store the game wrote, in the shared fixtures; none where they are absent.
+std::optional<std::string> SharedStorePath();
+// Copies the shared store into `dir`; the caller skips when it is absent.
+std::optional<std::string> CopyOfSharedStore(const TempDir& dir);
+
+// State of the window with My Path pointing at `path` and one slot box (0..3) checked.
+EditorState StateFor(const std::string& path, std::size_t slot = 0);
+
+// Runs `work` in a child process without root's rights (as "nobody" when run as root), so
+// that file permissions hold; returns what it returned.
+std::string RunUnprivileged(const std::function<std::string()>& work);
+
+// The message of the failure `work` throws, or "no failure".
+template <typename Work>
+std::string FailureOf(Work&& work) {
+  try {
+    work();
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+  return "no failure";
+}
+
+}  // namespace quillmarch::test
+
+#define QUILLMARCH_SHARED_STORE_OR_SKIP(dir, var)                                      \
+  const std::optional<std::string> var = ::quillmarch::test::CopyOfSharedStore(dir);   \
+  if (!var) GTEST_SKIP() << "shared fixtures absent (../shared/fixtures): the test of " \
+                            "the game's own store does not run"
