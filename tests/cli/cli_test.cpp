@@ -1,1 +1,99 @@
+#include "cli/Cli.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestSupport.h"
+
+namespace quillmarch {
+namespace {
+
+using test::TempDir;
+using test::Utf16;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunWith(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = RunCli(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CreateStore(path_, {{"slot_1", Utf16(R"({"company":{"name":"Tab\tCo","cash":70000,)"
+                                         R"("fans":12,"researchPoints":3}})")}});
+  }
+  TempDir dir_;
+  std::string path_ = dir_.File("store.localstorage");
+};
+
+TEST_F(CliTest, ReadPrintsTheFieldsFound) {
+  const Outcome text = RunWith({"read", "--path", path_});
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.out, "cash: 70000\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
+  const Outcome json = RunWith({"read", "--path=" + path_, "--slot", "1", "--json"});
+  EXPECT_EQ(json.out, R"({"cash":"70000","name":"Tab\tCo","fans":"12","researchPoints":"3"})"
+                      "\n");
+}
+
+TEST_F(CliTest, WritePrintsWhatItChanged) {
+  const Outcome written = RunWith({"write", "--path", path_, "--cash", "999", "--fans", "12"});
+  EXPECT_EQ(written.code, 0);
+  EXPECT_EQ(written.out, "cash: 70000 -> 999\n");
+  EXPECT_EQ(RunWith({"read", "--path", path_}).out,
+            "cash: 999\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
+  EXPECT_EQ(RunWith({"write", "--path", path_}).out, "");
+}
+
+TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
+  const std::string before = test::ReadBytes(path_);
+  const Outcome bad = RunWith({"write", "--path", path_, "--research-points", "1x"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, "Not a number for research points: \"1x\"\n");
+  EXPECT_EQ(test::ReadBytes(path_), before);
+
+  const std::string missing = dir_.File("missing");
+  const Outcome failed = RunWith({"read", "--path", missing});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err,
+            "Failed to open database \"" + missing + "\" : unable to open database file.\n");
+}
+
+TEST(CliUsage, WrongUsageExitsWith2) {
+  const std::vector<std::vector<std::string>> wrong{
+      {},
+      {"erase"},
+      {"read", "--slot", "4"},
+      {"read", "--slot"},
+      {"read", "--online", "--path", "x"},
+      {"read", "--cash", "1"},
+      {"write", "--json"},
+      {"read", "--json=yes"},
+      {"write", "--cash", "1", "--cash", "2"},
+      {"read", "extra"},
+  };
+  for (const auto& args : wrong) {
+    const Outcome outcome = RunWith(args);
+    EXPECT_EQ(outcome.code, 2) << testing::PrintToString(args);
+    EXPECT_NE(outcome.err.find("Usage:"), std::string::npos);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST(CliUsage, HelpAndVersion) {
+  EXPECT_EQ(RunWith({"--help"}).code, 0);
+  EXPECT_NE(RunWith({"read", "--help"}).out.find("Usage:"), std::string::npos);
+  EXPECT_EQ(RunWith({"--version"}).out.rfind("quillmarch-cli ", 0), 0U);
+}
+
+}  // namespace
+}  // namespace quillmarch
