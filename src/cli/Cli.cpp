@@ -45,7 +45,7 @@ Options Parse(const std::vector<std::string>& args) {
   else if (args[0] != "read")
     throw UsageError{"unknown command '" + args[0] + "'"};
 
-  options.state.slots = {true, false, false, false};
+  options.state.slotBoxes = {true, false, false, false};
   bool sourceGiven = false;
   bool slotGiven = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -88,8 +88,8 @@ Options Parse(const std::vector<std::string>& args) {
       std::size_t index = 0;
       while (index < kSlots.size() && kSlots[index] != slot) ++index;
       if (index == kSlots.size()) throw UsageError{"--slot takes 1, 2, 3 or auto"};
-      options.state.slots = {};
-      options.state.slots[index] = true;
+      options.state.slotBoxes = {};
+      options.state.slotBoxes[index] = true;
     } else if (name == "--json" && !options.write) {
       flag();
       options.json = true;

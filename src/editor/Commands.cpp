@@ -16,7 +16,7 @@ std::optional<LoadedSlot> LoadSlotText(const EditorState& state) {
   // A source's store is opened before the slot boxes are looked at, so a store that cannot
   // be opened is reported even when no slot is chosen.
   if (!state.myPath) store.emplace(StorePath(ChooseSource(state), baseFolder));
-  std::optional<std::string> slotKey = ChooseSlotKey(state.slots);
+  std::optional<std::string> slotKey = ChooseSlotKey(state.slotBoxes);
   if (!slotKey) return std::nullopt;
   if (state.myPath) store.emplace(state.pathText);
 

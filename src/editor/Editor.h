@@ -21,7 +21,7 @@ struct EditorState {
   bool online = false;
   bool myPath = false;
   std::string pathText = "Укажите тут путь к своему файлу сохранений!";
-  std::array<bool, 4> slots{true, false, false, false};
+  std::array<bool, 4> slotBoxes{true, false, false, false};
   std::array<std::string, 6> boxes{"0", "", "0", "0", "0.0", "0.0"};
 };
 
@@ -33,7 +33,7 @@ StoreSource ChooseSource(const EditorState& state);
 // The game's or the browser's store under `baseFolder` (the expansion of %LOCALAPPDATA%).
 std::string StorePath(StoreSource source, const std::string& baseFolder);
 // The slot key of the checked slot box; the last checked box wins. None when none is checked.
-std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slots);
+std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slotBoxes);
 
 // A slot that has been loaded: the open store, its rows (held until the command ends) and
 // the save text as UTF-8. Members go in reverse order: the rows first, then the store.

@@ -57,12 +57,12 @@ std::string StorePath(StoreSource source, const std::string& baseFolder) {
   return JoinUnder(baseFolder, {"Game Dev Tycoon", "Local Storage", "file__0.localstorage"});
 }
 
-std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slots) {
+std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slotBoxes) {
   static constexpr std::array<std::string_view, 4> kKeys{"slot_1", "slot_2", "slot_3",
                                                          "slot_auto"};
   std::optional<std::string> key;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i]) key = std::string(kKeys[i]);
+  for (std::size_t i = 0; i < slotBoxes.size(); ++i) {
+    if (slotBoxes[i]) key = std::string(kKeys[i]);
   }
   return key;
 }

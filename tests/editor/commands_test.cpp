@@ -124,7 +124,7 @@ TEST_F(CommandsTest, MyPathWinsOverTheCheckedSource) {
 TEST_F(CommandsTest, NoSlotChosen) {
   ScopedEnv base("LOCALAPPDATA", dir_.path().string());
   EditorState state;
-  state.slots = {};
+  state.slotBoxes = {};
   // The source's store is opened first, so a missing one is still reported.
   EXPECT_EQ(FailureOf([&] { Read(state); }),
             "Failed to open database \"" + StorePath(StoreSource::kOffline, dir_.path().string()) +

@@ -80,8 +80,8 @@ EditorState StateFor(const std::string& path, std::size_t slot) {
   EditorState state;
   state.myPath = true;
   state.pathText = path;
-  state.slots = {};
-  state.slots.at(slot) = true;
+  state.slotBoxes = {};
+  state.slotBoxes.at(slot) = true;
   return state;
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QIcon>
+#include <QUrl>
+
+class QWidget;
+
+namespace quillmarch::app {
+
+// Opens an address with the desktop's default handler (the shell's "open" on Windows).
+// A failure to open is not reported.
+void OpenAddress(const QUrl& address);
+
+// Makes sure the window font "Tahoma" is there: where the system lacks it, a free Tahoma
+// (Wine's, with Cyrillic) is loaded, or a close sans-serif stands in.
+void EnsureWindowFont();
+
+QIcon ProgramIcon();
+
+void CentreOnScreen(QWidget& window);
+
+}  // namespace quillmarch::app

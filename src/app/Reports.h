@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace quillmarch::app {
+
+inline const QString kApplicationTitle = QStringLiteral("Quillmarch - Varnbrook");
+
+// The success report: the text, no icon, one "OK" that is default and cancel button.
+std::unique_ptr<QMessageBox> MakeSuccessReport(QWidget* owner, const QString& text);
+// The failure box: the message after the full-stop rule, the error icon, one "OK".
+std::unique_ptr<QMessageBox> MakeFailureBox(QWidget* owner, const std::string& message);
+
+// Shows a report modally, centred on the screen, and returns once it is closed.
+void ShowReport(QMessageBox& report);
+
+// Tests take the place of the modal loop here, so that no test blocks on a report.
+using ReportHook = std::function<void(QMessageBox&)>;
+void SetReportHook(ReportHook hook);
+
+// The top-level guard of every handler: a failure that leaves `handler` ends it and is shown
+// in the failure box; the program goes on.
+void Guarded(QWidget* owner, const std::function<void()>& handler);
+
+}  // namespace quillmarch::app
