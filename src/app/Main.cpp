@@ -11,8 +11,8 @@ namespace {
 
 // Windows delivers Ctrl+letter to an edit box as a control character; so do we.
 std::optional<char16_t> TypedCharacter(const QKeyEvent& key) {
-  const bool control = key.modifiers().testFlag(Qt::ControlModifier) &&
-                       !key.modifiers().testFlag(Qt::AltModifier);
+  const bool control =
+      key.modifiers().testFlag(Qt::ControlModifier) && !key.modifiers().testFlag(Qt::AltModifier);
   if (control && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
     return static_cast<char16_t>(key.key() - Qt::Key_A + 1);
   if (key.key() == Qt::Key_Backspace) return u'\b';
@@ -59,15 +59,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   setPalette(skyBlue);
   setAutoFillBackground(true);
   ui_->Image1->setAutoFillBackground(false);
-  for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5,
-                        ui_->Label6})
+  for (QLabel* label :
+       {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5, ui_->Label6})
     label->adjustSize();
   openAddress_ = quillmarch::app::OpenAddress;
 
-  tabOrder_ = {ui_->Edit1,     ui_->Button3,   ui_->Button4,   ui_->RB2,   ui_->RB3,
-               ui_->Edit2,     ui_->CheckBox2, ui_->CheckBox3, ui_->CheckBox4,
-               ui_->CheckBox5, ui_->Edit3,     ui_->Edit4,     ui_->Edit5, ui_->Edit6,
-               ui_->Edit7,     ui_->CheckBox6};
+  tabOrder_ = {ui_->Edit1,     ui_->Button3,   ui_->Button4,   ui_->RB2,
+               ui_->RB3,       ui_->Edit2,     ui_->CheckBox2, ui_->CheckBox3,
+               ui_->CheckBox4, ui_->CheckBox5, ui_->Edit3,     ui_->Edit4,
+               ui_->Edit5,     ui_->Edit6,     ui_->Edit7,     ui_->CheckBox6};
   for (QWidget* control : tabOrder_) control->installEventFilter(this);
   ui_->Image1->installEventFilter(this);
 
@@ -87,7 +87,7 @@ quillmarch::EditorState TForm1::ControlsState() const {
   state.myPath = ui_->CheckBox6->isChecked();
   state.pathText = ui_->Edit7->text().toStdString();
   state.slotBoxes = {ui_->CheckBox2->isChecked(), ui_->CheckBox3->isChecked(),
-                 ui_->CheckBox4->isChecked(), ui_->CheckBox5->isChecked()};
+                     ui_->CheckBox4->isChecked(), ui_->CheckBox5->isChecked()};
   const std::array<const QLineEdit*, 6> boxes{ui_->Edit1, ui_->Edit2, ui_->Edit3,
                                               ui_->Edit4, ui_->Edit5, ui_->Edit6};
   for (std::size_t i = 0; i < boxes.size(); ++i) state.boxes[i] = boxes[i]->text().toStdString();
@@ -192,7 +192,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == ui_->Image1 && event->type() == QEvent::MouseButtonRelease) {
     const auto& mouse = static_cast<const QMouseEvent&>(*event);
-    if (mouse.button() == Qt::LeftButton && ui_->Image1->rect().contains(mouse.position().toPoint()))
+    if (mouse.button() == Qt::LeftButton &&
+        ui_->Image1->rect().contains(mouse.position().toPoint()))
       Image1Click();
   }
   return QWidget::eventFilter(watched, event);

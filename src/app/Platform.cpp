@@ -14,8 +14,8 @@ void OpenAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
 
 void EnsureWindowFont() {
   if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
-  for (const char* candidate : {"/usr/share/wine/fonts/tahoma.ttf",
-                                "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+  for (const char* candidate :
+       {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
     const QString path = QString::fromUtf8(candidate);
     if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) return;
   }

@@ -16,8 +16,8 @@ ReportHook& Hook() {
 }
 
 std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::NoButton,
-                                           owner);
+  auto box =
+      std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::NoButton, owner);
   QPushButton* ok = box->addButton(QMessageBox::Ok);
   box->setDefaultButton(ok);
   box->setEscapeButton(ok);

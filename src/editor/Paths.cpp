@@ -58,8 +58,7 @@ std::string StorePath(StoreSource source, const std::string& baseFolder) {
 }
 
 std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slotBoxes) {
-  static constexpr std::array<std::string_view, 4> kKeys{"slot_1", "slot_2", "slot_3",
-                                                         "slot_auto"};
+  static constexpr std::array<std::string_view, 4> kKeys{"slot_1", "slot_2", "slot_3", "slot_auto"};
   std::optional<std::string> key;
   for (std::size_t i = 0; i < slotBoxes.size(); ++i) {
     if (slotBoxes[i]) key = std::string(kKeys[i]);

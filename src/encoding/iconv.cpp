@@ -127,7 +127,8 @@ class Conversion {
     std::array<char, kPiece> buffer;  // NOLINT: filled by iconv before it is read
     char* outputPointer = buffer.data();
     std::size_t outputRoom = buffer.size();
-    const std::size_t result = iconv(cd_, &inputPointer_, &inputCount_, &outputPointer, &outputRoom);
+    const std::size_t result =
+        iconv(cd_, &inputPointer_, &inputCount_, &outputPointer, &outputRoom);
     const int error = errno;
     output_.append(buffer.data(), static_cast<std::size_t>(outputPointer - buffer.data()));
     if (result != kIconvError) return Answer::kGoOn;

@@ -16,9 +16,10 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string& utf8Path) {
   const int rc = sqlite3_open_v2(utf8Path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   Connection connection(raw);
   if (rc != SQLITE_OK) {
-    if (!connection) throw ESQLiteException("Failed to open database \"" + utf8Path + "\" : unknown error");
-    throw ESQLiteException("Failed to open database \"" + utf8Path + "\" : " +
-                           sqlite3_errmsg(connection.get()));
+    if (!connection)
+      throw ESQLiteException("Failed to open database \"" + utf8Path + "\" : unknown error");
+    throw ESQLiteException("Failed to open database \"" + utf8Path +
+                           "\" : " + sqlite3_errmsg(connection.get()));
   }
   // The statements quote the slot key with double quotes, which some builds refuse.
   sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DQS_DML, 1, static_cast<int*>(nullptr));
@@ -29,8 +30,8 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string& utf8Path) {
 
 void TSQLiteDatabase::Raise(const char* base, const std::string& sql) const {
   if (sqlite3_errcode(connection_.get()) == SQLITE_OK) throw ESQLiteException(base);
-  throw ESQLiteException(std::string(base) + " \"" + sql + "\" : " +
-                         sqlite3_errmsg(connection_.get()));
+  throw ESQLiteException(std::string(base) + " \"" + sql +
+                         "\" : " + sqlite3_errmsg(connection_.get()));
 }
 
 Statement TSQLiteDatabase::Prepare(const std::string& sql, const char* compileError,

@@ -181,10 +181,10 @@ class MainWindowTest : public QObject {
       const char* typed;
       const char* expected;
     };
-    for (const Case& c : {Case{"Edit1", "12a-3", "123"}, Case{"Edit3", "4 5", "45"},
-                          Case{"Edit4", "7.8", "78"}, Case{"Edit5", "1,5", "15"},
-                          Case{"Edit6", "1.5", "1.5"}, Case{"Edit5", "1..", "1.."},
-                          Case{"Edit2", "Ab-1,", "Ab-1,"}}) {
+    for (const Case& c :
+         {Case{"Edit1", "12a-3", "123"}, Case{"Edit3", "4 5", "45"}, Case{"Edit4", "7.8", "78"},
+          Case{"Edit5", "1,5", "15"}, Case{"Edit6", "1.5", "1.5"}, Case{"Edit5", "1..", "1.."},
+          Case{"Edit2", "Ab-1,", "Ab-1,"}}) {
       QLineEdit* box = Edit(c.box);
       box->clear();
       box->setFocus(Qt::MouseFocusReason);
@@ -249,7 +249,8 @@ class MainWindowTest : public QObject {
 
   void readsTheGamesOwnStore() {
     const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
-    if (!path) QSKIP("shared fixtures absent (../shared/fixtures): the game's own store is not read");
+    if (!path)
+      QSKIP("shared fixtures absent (../shared/fixtures): the game's own store is not read");
     UseStore(*path);
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QCOMPARE(Edit("Edit1")->text(), QStringLiteral("110267383.736875"));

@@ -86,9 +86,7 @@ TEST(StoreChoice, SourcesAndSlotKeys) {
 class CommandsTest : public testing::Test {
  protected:
   void MakeStore(const std::vector<StoreRow>& rows) { CreateStore(path_, rows); }
-  std::optional<FieldValues> ReadSlot(std::size_t slot = 0) {
-    return Read(StateFor(path_, slot));
-  }
+  std::optional<FieldValues> ReadSlot(std::size_t slot = 0) { return Read(StateFor(path_, slot)); }
 
   TempDir dir_;
   std::string path_ = dir_.File("file__0.localstorage");
@@ -143,8 +141,8 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
     std::optional<FieldValues> expected;
     std::string failure;
   };
-  const std::string save1251 = ConvertText(
-      R"({"company":{"name":"Студия","cash":1}})", "UTF-8", "Windows-1251");
+  const std::string save1251 =
+      ConvertText(R"({"company":{"name":"Студия","cash":1}})", "UTF-8", "Windows-1251");
   const std::vector<Case> cases{
       {"no rows", {{"other", Utf16(kSave)}}, kNothingFound, ""},
       {"last row wins",
@@ -153,14 +151,22 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
        ""},
       {"empty last row", {{"slot_1", Utf16(kSave)}, {"slotX1", std::string()}}, kNothingFound, ""},
       {"NULL last row", {{"slot_1", Utf16(kSave)}, {"slotX1", std::nullopt}}, kNothingFound, ""},
-      {"8-bit Windows-1251 text", {{"slot_1", save1251}},
-       Values("1", "Студия", {}, {}, {}, {}), ""},
+      {"8-bit Windows-1251 text",
+       {{"slot_1", save1251}},
+       Values("1", "Студия", {}, {}, {}, {}),
+       ""},
       {"UTF-16LE starting above U+00FF reads as 8-bit",
-       {{"slot_1", Utf16("Ж" + kSave)}}, kNothingFound, ""},
+       {{"slot_1", Utf16("Ж" + kSave)}},
+       kNothingFound,
+       ""},
       {"one byte", {{"slot_1", std::string("{")}}, {}, "incomplete character or shift sequence"},
-      {"odd length", {{"slot_1", Utf16(kSave) + "x"}}, {},
+      {"odd length",
+       {{"slot_1", Utf16(kSave) + "x"}},
+       {},
        "incomplete character or shift sequence"},
-      {"odd row before a good one", {{"slot_1", std::string("{")}, {"SLOT_1", Utf16(kSave)}}, {},
+      {"odd row before a good one",
+       {{"slot_1", std::string("{")}, {"SLOT_1", Utf16(kSave)}},
+       {},
        "incomplete character or shift sequence"},
   };
   for (const Case& c : cases) {
@@ -199,8 +205,8 @@ TEST_F(WriteTest, ChangesTheFieldsAndKeepsEveryOtherRow) {
 }
 
 TEST_F(WriteTest, UnchangedBoxesLeaveTheStoreByteForByte) {
-  const std::string save = Utf16(
-      R"({"company":{"name":"\u00d1and\u00fa \"Q\" ☃ 😀","cash":1,"CASH":1,"fans":2}})");
+  const std::string save =
+      Utf16(R"({"company":{"name":"\u00d1and\u00fa \"Q\" ☃ 😀","cash":1,"CASH":1,"fans":2}})");
   MakeStore({{"slot_1", save}});
   const std::string before = ReadBytes(path_);
   EXPECT_EQ(Write(StateWithBoxes(*ReadSlot())), WriteResult::kWritten);
@@ -270,9 +276,9 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
   sqlite3_exec(game, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
   EditorState state = StateWithBoxes(kSaveValues);
   state.boxes[0] = "1";
-  EXPECT_EQ(FailureOf([&] { Write(state); }),
-            "Error executing SQL statement \"" + SlotUpdateText("slot_1") +
-                "\" : database is locked");
+  EXPECT_EQ(
+      FailureOf([&] { Write(state); }),
+      "Error executing SQL statement \"" + SlotUpdateText("slot_1") + "\" : database is locked");
   sqlite3_close(game);
   EXPECT_EQ(ReadBytes(path_), before);
 }
@@ -285,8 +291,8 @@ class GameStoreTest : public testing::Test {
 
 TEST_F(GameStoreTest, ReadsTheCompanysValues) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
-  EXPECT_EQ(Read(StateFor(*path, 0)),
-            Values("110267383.736875", "Farto Games", "368794", "77", "0.63", "0.7500000000000001"));
+  EXPECT_EQ(Read(StateFor(*path, 0)), Values("110267383.736875", "Farto Games", "368794", "77",
+                                             "0.63", "0.7500000000000001"));
   EXPECT_EQ(Read(StateFor(*path, 3)), Values("110474561.736875", "Farto Games", "368882", "77",
                                              "0.63", "0.7500000000000001"));
 }

@@ -40,19 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"AbsentKey", R"({"company":{"fans":5}})", kCash, std::nullopt},
         ScanCase{"KeyInOtherCaseDoesNotCount", R"({"CASH":5,"Cash":6})", kCash, std::nullopt},
         ScanCase{"KeyThenTerminatorIsEmpty", R"({"cash":,"fans":1})", kCash, ""},
-        ScanCase{"FirstOccurrenceCounts", R"({"staff":[{"speedF":0.6},{"speedF":0.9}]})",
-                 kSpeedF, "0.6"},
-        ScanCase{"LastMemberEndsAtItsBrace", R"({"company":{"researchF":0.75}},"x":1)",
-                 kResearchF, "0.75"},
+        ScanCase{"FirstOccurrenceCounts", R"({"staff":[{"speedF":0.6},{"speedF":0.9}]})", kSpeedF,
+                 "0.6"},
+        ScanCase{"LastMemberEndsAtItsBrace", R"({"company":{"researchF":0.75}},"x":1)", kResearchF,
+                 "0.75"},
         ScanCase{"LastItemEndsAtItsBracket", R"({"company":{"l":[{"fans":7]}})", kFans, "7"},
         ScanCase{"RunsToTheEndOfTheText", R"({"researchPoints":77)", kResearchPoints, "77"},
         ScanCase{"NumberCutAtTheScanWindow", "\"cash\":" + Repeat("1", 80) + ",", kCash,
                  Repeat("1", 64)},
-        ScanCase{"ScanWindowCountsCharacters", "\"cash\":" + Repeat("\xd0\xaf", 80) + ",",
-                 kCash, Repeat("\xd0\xaf", 64)},
-        ScanCase{"CompanyNameNotTheProjectName",
-                 R"({"currentRnDProject":{"name":"License Game Engines"},"company":{"name":"Farto Games"}})",
-                 kName, "Farto Games"},
+        ScanCase{"ScanWindowCountsCharacters", "\"cash\":" + Repeat("\xd0\xaf", 80) + ",", kCash,
+                 Repeat("\xd0\xaf", 64)},
+        ScanCase{
+            "CompanyNameNotTheProjectName",
+            R"({"currentRnDProject":{"name":"License Game Engines"},"company":{"name":"Farto Games"}})",
+            kName, "Farto Games"},
         ScanCase{"NoCompanyScansFromTheStart", R"({"name":"Lone Save"})", kName, "Lone Save"},
         ScanCase{"FieldsBeforeTheCompanyDoNotCount", R"({"cash":1,"company":{"fans":2}})", kCash,
                  std::nullopt},
@@ -62,10 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"company":{"name":"a\\b\/c\n\t\u00f1\ud83d\ude00\u0416"}})", kName,
                  "a\\b/c\n\t\xc3\xb1\xf0\x9f\x98\x80\xd0\x96"},
         ScanCase{"LoneSurrogateEscapeShowsAsReplacement", R"({"company":{"name":"a\ud800b"}})",
-                 kName, "a\xef\xbf\xbd" "b"},
+                 kName,
+                 "a\xef\xbf\xbd"
+                 "b"},
         ScanCase{"NameIsNotCutByTheScanWindow",
-                 "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\"}}", kName,
-                 Repeat("n", 100)},
+                 "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\"}}", kName, Repeat("n", 100)},
         ScanCase{"NameWithoutClosingQuoteRunsToTheEnd", R"({"company":{"name":"Open)", kName,
                  "Open"}));
 
@@ -98,8 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "6", R"({"company":{"fans":6,"fans":6}})"},
         ReplaceCase{"LongerValueIsLeftWhole", R"({"company":{"fans":5,"x":{"fans":55}}})", kFans,
                     "6", R"({"company":{"fans":6,"x":{"fans":55}}})"},
-        ReplaceCase{"EmptyOldValueReplacesOnlyEmptyValues", R"({"company":{"cash":,"y":{"cash":7}}})",
-                    kCash, "1", R"({"company":{"cash":1,"y":{"cash":7}}})"},
+        ReplaceCase{"EmptyOldValueReplacesOnlyEmptyValues",
+                    R"({"company":{"cash":,"y":{"cash":7}}})", kCash, "1",
+                    R"({"company":{"cash":1,"y":{"cash":7}}})"},
         ReplaceCase{"ValueAtTheEndOfTheText", R"({"company":{"fans":5)", kFans, "6",
                     R"({"company":{"fans":6)"},
         ReplaceCase{"NothingBeforeTheCompany", R"({"fans":5,"company":{"fans":5}})", kFans, "6",
@@ -109,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"UnchangedBoxLeavesTheTextAlone", R"({"company":{"fans":5,"FANS":5}})", kFans,
                     "5", R"({"company":{"fans":5,"FANS":5}})"},
         ReplaceCase{"UnchangedNameKeepsItsOwnEscapes", R"({"company":{"name":"\u00f1a"}})", kName,
-                    "\xc3\xb1" "a", R"({"company":{"name":"\u00f1a"}})"},
+                    "\xc3\xb1"
+                    "a",
+                    R"({"company":{"name":"\u00f1a"}})"},
         ReplaceCase{"NameIsWrittenEscaped", R"({"company":{"name":"Old","n":{"name":"Old"}}})",
                     kName, "A \"B\" \\ \n\x01/\xc3\x91",
                     R"({"company":{"name":"A \"B\" \\ \n\u0001/)"
@@ -122,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"company":{"name":"New","n":{"name":"Old Town"}}})"}));
 
 TEST(JsonNumber, AcceptsJsonNumbersOnly) {
-  for (const char* good : {"0", "-0", "7", "110267383.736875", "0.7500000000000001", "1e5",
-                           "-1.5E-7", "2e+10"}) {
+  for (const char* good :
+       {"0", "-0", "7", "110267383.736875", "0.7500000000000001", "1e5", "-1.5E-7", "2e+10"}) {
     EXPECT_NO_THROW(CheckJsonNumber(kSaveFields[kCash], good)) << good;
   }
-  for (const char* bad : {"", "-", "01", "1.", ".5", "12a", "+1", "1e", "0x10", " 1", "1 ",
-                          "NaN", "1,5"}) {
+  for (const char* bad :
+       {"", "-", "01", "1.", ".5", "12a", "+1", "1e", "0x10", " 1", "1 ", "NaN", "1,5"}) {
     EXPECT_EQ(test::FailureOf([&] { CheckJsonNumber(kSaveFields[kResearchPoints], bad); }),
               std::string("Not a number for research points: \"") + bad + "\"")
         << bad;

@@ -36,7 +36,9 @@ class OtherConnection {
   ~OtherConnection() { sqlite3_close(db_); }
   OtherConnection(const OtherConnection&) = delete;
   OtherConnection& operator=(const OtherConnection&) = delete;
-  void Exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  void Exec(const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
 
  private:
   sqlite3* db_ = nullptr;
@@ -95,7 +97,8 @@ TEST_F(StoreTest, QueryKeepsEveryByteAndEveryMatchingRowInTheLibrarysOrder) {
 }
 
 TEST_F(StoreTest, UpdateRewritesEveryMatchingRowAndNoOther) {
-  MakeStore({{"slot_1", std::string("old")}, {"Slot_1", std::string("old")},
+  MakeStore({{"slot_1", std::string("old")},
+             {"Slot_1", std::string("old")},
              {"slot_2", std::string("keep")}});
   TSQLiteDatabase store(path_);
   const std::string value("n\0ew", 4);

@@ -58,7 +58,8 @@ std::string FailureOf(Work&& work) {
 
 }  // namespace quillmarch::test
 
-#define QUILLMARCH_SHARED_STORE_OR_SKIP(dir, var)                                      \
-  const std::optional<std::string> var = ::quillmarch::test::CopyOfSharedStore(dir);   \
-  if (!var) GTEST_SKIP() << "shared fixtures absent (../shared/fixtures): the test of " \
-                            "the game's own store does not run"
+#define QUILLMARCH_SHARED_STORE_OR_SKIP(dir, var)                                    \
+  const std::optional<std::string> var = ::quillmarch::test::CopyOfSharedStore(dir); \
+  if (!var)                                                                          \
+  GTEST_SKIP() << "shared fixtures absent (../shared/fixtures): the test of "        \
+                  "the game's own store does not run"
