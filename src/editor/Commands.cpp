@@ -51,16 +51,8 @@ WriteResult Write(const EditorState& state) {
   if (slot->text.find("\"cash\":") == std::string::npos) return WriteResult::kNothingToWrite;
 
   // Every check runs before the text is touched, so a bad box changes nothing.
-  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
-    const SaveField& field = kSaveFields[i];
-    if (field.kind != FieldKind::kNumber) continue;
-    const std::optional<std::string> current = ScanFieldValue(slot->text, field);
-    if (current && *current != state.boxes[i]) CheckJsonNumber(field, state.boxes[i]);
-  }
-
-  std::string text = std::move(slot->text);
-  for (std::size_t i = 0; i < kSaveFields.size(); ++i)
-    text = ReplaceField(text, kSaveFields[i], state.boxes[i]);
+  CheckBoxes(slot->text, state.boxes);
+  const std::string text = ReplaceFields(std::move(slot->text), state.boxes);
 
   const std::string newValue = ConvertText(text, "UTF-8", "UTF-16LE");
   SlotUpdate(slot->store, slot->slotKey, newValue);

@@ -80,6 +80,14 @@ std::string ReplaceField(std::string_view text, const SaveField& field, std::str
 // Throws Failure("Not a number for <label>: \"<text>\"") unless `text` is a JSON number.
 void CheckJsonNumber(const SaveField& field, std::string_view text);
 
+// The checks Write makes before it changes anything: every number field that a box changes
+// must get a JSON number, and must hold a plain, whole value in the save (not an object, an
+// array, a string, or a number longer than the scan shows).
+void CheckBoxes(std::string_view text, const std::array<std::string, kSaveFields.size()>& boxes);
+// Every field replaced by its box, in the field table's order.
+std::string ReplaceFields(std::string text,
+                          const std::array<std::string, kSaveFields.size()>& boxes);
+
 std::string DecodeJsonString(std::string_view raw);
 std::string EscapeJsonString(std::string_view text);
 

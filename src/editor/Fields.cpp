@@ -256,6 +256,33 @@ void CheckJsonNumber(const SaveField& field, std::string_view text) {
   }
 }
 
+void CheckBoxes(std::string_view text, const std::array<std::string, kSaveFields.size()>& boxes) {
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
+    const SaveField& field = kSaveFields[i];
+    if (field.kind != FieldKind::kNumber) continue;
+    const std::optional<RawValue> raw = FindRawValue(text, field);
+    if (!raw) continue;
+    const std::string_view oldValue = text.substr(raw->begin, raw->end - raw->begin);
+    if (oldValue == boxes[i]) continue;  // not replaced
+    CheckJsonNumber(field, boxes[i]);
+    // A number put in place of an object, an array or a string, or of the head of a longer
+    // value, would break the save.
+    const bool plain = !oldValue.empty() && oldValue.front() != '{' && oldValue.front() != '[' &&
+                       oldValue.front() != '"' && IsWholeValueEnd(text, raw->end, field);
+    if (!plain) {
+      throw Failure("Cannot change " + std::string(field.label) +
+                    ": the save does not hold a plain number there");
+    }
+  }
+}
+
+std::string ReplaceFields(std::string text,
+                          const std::array<std::string, kSaveFields.size()>& boxes) {
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i)
+    text = ReplaceField(text, kSaveFields[i], boxes[i]);
+  return text;
+}
+
 std::optional<std::string> ScanFieldValue(std::string_view text, const SaveField& field) {
   const std::optional<RawValue> raw = FindRawValue(text, field);
   if (!raw) return std::nullopt;

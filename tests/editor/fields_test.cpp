@@ -149,3 +149,32 @@ TEST(JsonString, EscapedNamesDecodeToThemselves) {
 
 }  // namespace
 }  // namespace quillmarch
+
+namespace quillmarch {
+namespace {
+
+TEST(CheckBoxes, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
+  const std::array<std::string, 6> boxes{"1", "", "5", "0", "0.0", "0.0"};
+  const std::string refused = "Cannot change fans: the save does not hold a plain number there";
+  struct Case {
+    std::string text;
+    std::string failure;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"company":{"fans":[{"fans":1}]}})", refused},
+           {R"({"company":{"fans":{"n":1}}})", refused},
+           {R"({"company":{"fans":"1,5"}})", refused},
+           {"{\"company\":{\"fans\":" + std::string(80, '9') + "}}", refused},
+           {R"({"company":{"fans":null}})", "no failure"},
+           {R"({"company":{"fans":7 }})", "no failure"},
+           {R"({"company":{"fans":5,"x":[1]}})", "no failure"},  // unchanged: not replaced
+           {R"({"company":{"fans":7,"cash":"s"}})",
+            "Cannot change cash: the save does not "
+            "hold a plain number there"},
+       }) {
+    EXPECT_EQ(test::FailureOf([&] { CheckBoxes(c.text, boxes); }), c.failure) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace quillmarch
