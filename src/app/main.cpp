@@ -5,8 +5,10 @@
 #include "Main.h"
 #include "Platform.h"
 #include "Reports.h"
+#include "common/Memory.h"
 
 int main(int argc, char** argv) {
+  quillmarch::KeepLargeBlocksForReuse();
   QApplication application(argc, argv);
   // The banner is a JPEG picture that the window's description carries.
   if (!QImageReader::supportedImageFormats().contains("jpeg")) {

@@ -1,7 +1,9 @@
 #include <iostream>
 
 #include "cli/Cli.h"
+#include "common/Memory.h"
 
 int main(int argc, char** argv) {
+  quillmarch::KeepLargeBlocksForReuse();
   return quillmarch::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

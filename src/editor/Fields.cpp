@@ -276,25 +276,22 @@ void CheckBoxes(std::string_view text, const std::array<std::string, kSaveFields
   }
 }
 
-std::string ReplaceFields(std::string text,
-                          const std::array<std::string, kSaveFields.size()>& boxes) {
-  for (std::size_t i = 0; i < kSaveFields.size(); ++i)
-    text = ReplaceField(text, kSaveFields[i], boxes[i]);
-  return text;
-}
-
 std::optional<std::string> ScanFieldValue(std::string_view text, const SaveField& field) {
   const std::optional<RawValue> raw = FindRawValue(text, field);
   if (!raw) return std::nullopt;
   return Shown(text.substr(raw->begin, raw->end - raw->begin), field);
 }
 
-std::string ReplaceField(std::string_view text, const SaveField& field, std::string_view boxText) {
+namespace {
+
+// The text with the field replaced, or none when nothing changes.
+std::optional<std::string> Replaced(std::string_view text, const SaveField& field,
+                                    std::string_view boxText) {
   const std::optional<RawValue> raw = FindRawValue(text, field);
-  if (!raw) return std::string(text);
+  if (!raw) return std::nullopt;
   const std::string_view oldValue = text.substr(raw->begin, raw->end - raw->begin);
   // An unchanged box leaves the text alone, however its value happens to be written.
-  if (Shown(oldValue, field) == boxText) return std::string(text);
+  if (Shown(oldValue, field) == boxText) return std::nullopt;
 
   const std::string oldPattern = std::string(field.key) + std::string(oldValue);
   const std::string newText =
@@ -317,6 +314,22 @@ std::string ReplaceField(std::string_view text, const SaveField& field, std::str
   }
   result.append(text.substr(copied));
   return result;
+}
+
+}  // namespace
+
+std::string ReplaceField(std::string_view text, const SaveField& field, std::string_view boxText) {
+  std::optional<std::string> replaced = Replaced(text, field, boxText);
+  return replaced ? std::move(*replaced) : std::string(text);
+}
+
+std::string ReplaceFields(std::string text,
+                          const std::array<std::string, kSaveFields.size()>& boxes) {
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
+    if (std::optional<std::string> replaced = Replaced(text, kSaveFields[i], boxes[i]))
+      text = std::move(*replaced);
+  }
+  return text;
 }
 
 }  // namespace quillmarch

@@ -37,6 +37,18 @@ class Descriptor {
   iconv_t cd_;
 };
 
+std::string UpperCase(std::string_view name) {
+  std::string upper(name);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return upper;
+}
+
+bool NamesUtf16(std::string_view name) {
+  const std::string upper = UpperCase(name);
+  return upper.find("UTF-16") != std::string::npos || upper.find("UCS-2") != std::string::npos;
+}
+
 #if !QUILLMARCH_HAVE_ICONVCTL
 // glibc's iconv has no discard mode, so the conversion itself steps over what GNU libiconv
 // would discard: a character the target lacks is skipped whole, and input that the source
@@ -65,11 +77,8 @@ class DiscardEmulation {
 
  private:
   static std::size_t CodeUnitSize(std::string_view name) {
-    std::string upper(name);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper.find("UTF-16") != std::string::npos || upper.find("UCS-2") != std::string::npos)
-      return 2;
+    if (NamesUtf16(name)) return 2;
+    const std::string upper = UpperCase(name);
     if (upper.find("UTF-32") != std::string::npos || upper.find("UCS-4") != std::string::npos)
       return 4;
     return 1;
@@ -170,6 +179,15 @@ class Conversion {
   std::size_t carryCount_ = 0;
 };
 
+// The result's size for mostly ASCII text, so that big saves are converted into one block
+// instead of a chain of ever larger copies.
+std::size_t ExpectedSize(std::size_t inputSize, const char* fromEncoding, const char* toEncoding) {
+  const bool from16 = NamesUtf16(fromEncoding);
+  const bool to16 = NamesUtf16(toEncoding);
+  if (from16 == to16) return inputSize;
+  return to16 ? inputSize * 2 : inputSize / 2;
+}
+
 }  // namespace
 
 std::string ConvertText(std::string_view text, const char* fromEncoding, const char* toEncoding) {
@@ -182,6 +200,7 @@ std::string ConvertText(std::string_view text, const char* fromEncoding, const c
   iconv(descriptor.get(), nullptr, nullptr, nullptr, nullptr);
 
   std::string output;
+  output.reserve(ExpectedSize(text.size(), fromEncoding, toEncoding));
   Conversion conversion(descriptor.get(), fromEncoding, output);
   conversion.ConvertStream(text);
   return output;
