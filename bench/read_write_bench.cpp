@@ -206,7 +206,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                 "baseline ms", "ratio", "ms per MB", "peak MB", "peak x");
     for (const char* command : {"Read", "Write"}) {
       for (const std::int64_t size : kSizes) {
-        const std::string suffix = "/" + std::to_string(size) + "/min_time:1.000/real_time";
+        std::string suffix = "/";
+        suffix += std::to_string(size);
+        suffix += "/min_time:1.000/real_time";
         const auto run = Find("BM_" + std::string(command) + suffix);
         const auto base = Find("BM_" + std::string(command) + "Baseline" + suffix);
         if (run == runs_.end() || base == runs_.end()) continue;
