@@ -1,5 +1,6 @@
 #include "Reports.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,7 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, con
   QPushButton* ok = box->addButton(QMessageBox::Ok);
   box->setDefaultButton(ok);
   box->setEscapeButton(ok);
+  if (auto* buttons = box->findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
   return box;
 }
 
