@@ -43,13 +43,22 @@ bool IsWholeValueEnd(std::string_view text, std::size_t position, const SaveFiel
   return field.kind == FieldKind::kText ? text[position] == '"' : EndsNumber(text[position]);
 }
 
+// A quotation mark after an odd number of backslashes is escaped: it lies inside a string,
+// so it cannot open a member name.
+bool IsEscaped(std::string_view text, std::size_t quote) {
+  std::size_t backslashes = 0;
+  while (backslashes < quote && text[quote - backslashes - 1] == '\\') ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 struct RawValue {
   std::size_t begin;
   std::size_t end;
 };
 
 std::optional<RawValue> FindRawValue(std::string_view text, const SaveField& field) {
-  const std::size_t key = text.find(field.key, ScanStart(text));
+  std::size_t key = text.find(field.key, ScanStart(text));
+  while (key != std::string_view::npos && IsEscaped(text, key)) key = text.find(field.key, key + 1);
   if (key == std::string_view::npos) return std::nullopt;
   const std::size_t begin = key + field.key.size();
   return RawValue{begin, ValueEnd(text, begin, field)};
@@ -304,8 +313,8 @@ std::optional<std::string> Replaced(std::string_view text, const SaveField& fiel
   std::size_t at = ScanStart(text);
   while ((at = FindIgnoringAsciiCase(text, oldPattern, at)) != std::string_view::npos) {
     const std::size_t end = at + oldPattern.size();
-    if (!IsWholeValueEnd(text, end, field)) {
-      ++at;  // a longer value that only begins like the old one
+    if (!IsWholeValueEnd(text, end, field) || IsEscaped(text, at)) {
+      ++at;  // a longer value that only begins like the old one, or no key at all
       continue;
     }
     result.append(text.substr(copied, at - copied));

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "b"},
         ScanCase{"NameIsNotCutByTheScanWindow",
                  "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\"}}", kName, Repeat("n", 100)},
+        ScanCase{"EscapedQuoteOpensNoKey", R"({"company":{"a\"fans":1,"fans":2}})", kFans, "2"},
         ScanCase{"NameWithoutClosingQuoteRunsToTheEnd", R"({"company":{"name":"Open)", kName,
                  "Open"}));
 
@@ -122,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(","n":{"name":"A \"B\" \\ \n\u0001/)"
                     "\xc3\x91"
                     R"("}}})"},
+        ReplaceCase{"MemberNameEndingLikeAKeyIsLeft", R"({"company":{"fans":1,"x\"FANS":1}})",
+                    kFans, "2", R"({"company":{"fans":2,"x\"FANS":1}})"},
         ReplaceCase{"NameThatOnlyBeginsLikeTheOldIsLeft",
                     R"({"company":{"name":"Old","n":{"name":"Old Town"}}})", kName, "New",
                     R"({"company":{"name":"New","n":{"name":"Old Town"}}})"}));
