@@ -84,6 +84,19 @@ TEST_F(StoreTest, EmptyPathOpensAPrivateDatabaseThatHasNoTable) {
             "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
 }
 
+TEST_F(StoreTest, DamagedPageMetWhileTheQueryStepsFailsTheQuery) {
+  // A value longer than a page continues on overflow pages; the first one is page 4.
+  MakeStore({{"slot_1", std::string(20000, 'v')}});
+  {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(3 * 4096);  // its first four bytes name the next overflow page
+    file.write("\xff\xff\xff\xff", 4);
+  }
+  TSQLiteDatabase store(path_);
+  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }),
+            "Could not retrieve data \"" + kQuery + "\" : database disk image is malformed");
+}
+
 TEST_F(StoreTest, QueryKeepsEveryByteAndEveryMatchingRowInTheLibrarysOrder) {
   const std::string withNul("a\0b\0\0", 5);
   MakeStore({{"slot_1", withNul},
@@ -152,8 +165,9 @@ TEST_F(StoreTest, WriteLockHeldElsewhereFailsTheUpdateAndChangesNothing) {
   EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), std::vector<std::string>{"old"});
 }
 
-TEST_F(StoreTest, DoubleQuotedKeyWorksWhereTheLibraryRefusesItByDefault) {
-  // Builds with SQLITE_DQS=0 refuse double-quoted strings unless the connection allows them.
+TEST_F(StoreTest, SlotKeyInDoubleQuotesIsTakenAsText) {
+  // Builds with SQLITE_DQS=0 refuse double-quoted strings unless the connection allows them;
+  // the store allows them on every connection.
   MakeStore({{"slot_1", std::string("v")}});
   TSQLiteDatabase store(path_);
   EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), std::vector<std::string>{"v"});
