@@ -9,11 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <new>
-#include <sstream>
 
 #include "StoreWriter.h"
 #include "common/Memory.h"
@@ -58,13 +56,6 @@ using quillmarch::ConvertText;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A real save's text: slot 1 of the game's store when it is at hand, else the demo save.
 std::string BaseSave() {
   const std::filesystem::path source = QUILLMARCH_SOURCE_DIR;
@@ -75,9 +66,7 @@ std::string BaseSave() {
       if (row.key == "slot_1") return ConvertText(*row.value, "UTF-16LE", "UTF-8");
     }
   }
-  std::string demo = ReadFile(source / "assets" / "demo" / "demo-save.json");
-  while (!demo.empty() && (demo.back() == '\n' || demo.back() == '\r')) demo.pop_back();
-  return demo;
+  return quillmarch::ReadSaveJson((source / "assets" / "demo" / "demo-save.json").string());
 }
 
 // A valid save whose stored value is at least `bytes` long: the real save with copies of

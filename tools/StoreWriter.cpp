@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace quillmarch {
@@ -84,6 +86,19 @@ std::vector<StoreRow> ReadAllRows(const std::string& path) {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string ReadSaveJson(const std::string& path) {
+  std::string text = ReadFileBytes(path);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 }  // namespace quillmarch

@@ -20,4 +20,9 @@ void CreateStore(const std::string& path, const std::vector<StoreRow>& rows);
 // Every row of a store, in rowid order, its value as stored.
 std::vector<StoreRow> ReadAllRows(const std::string& path);
 
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// A save's JSON text from a file, without the line break an editor leaves at its end.
+std::string ReadSaveJson(const std::string& path);
+
 }  // namespace quillmarch

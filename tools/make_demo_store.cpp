@@ -1,9 +1,7 @@
 // Makes a local-storage store holding the demo save in slot 1 and the auto slot, so the
 // editor can be tried without the game.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "StoreWriter.h"
 #include "encoding/iconv.h"
@@ -14,12 +12,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-    std::ostringstream json;
-    json << in.rdbuf();
-    std::string text = json.str();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::string text = quillmarch::ReadSaveJson(argv[1]);
+    if (text.empty()) throw std::runtime_error(std::string("cannot read ") + argv[1]);
     const std::string save = quillmarch::ConvertText(text, "UTF-8", "UTF-16LE");
     std::remove(argv[2]);
     quillmarch::CreateStore(argv[2], {{"slot_1", save}, {"slot_auto", save}});

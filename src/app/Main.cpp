@@ -80,6 +80,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
 TForm1::~TForm1() = default;
 
+std::array<QLineEdit*, 6> TForm1::ValueBoxes() const {
+  return {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit6};
+}
+
 quillmarch::EditorState TForm1::ControlsState() const {
   quillmarch::EditorState state;
   state.offline = ui_->RB2->isChecked();
@@ -88,8 +92,7 @@ quillmarch::EditorState TForm1::ControlsState() const {
   state.pathText = ui_->Edit7->text().toStdString();
   state.slotBoxes = {ui_->CheckBox2->isChecked(), ui_->CheckBox3->isChecked(),
                      ui_->CheckBox4->isChecked(), ui_->CheckBox5->isChecked()};
-  const std::array<const QLineEdit*, 6> boxes{ui_->Edit1, ui_->Edit2, ui_->Edit3,
-                                              ui_->Edit4, ui_->Edit5, ui_->Edit6};
+  const std::array<QLineEdit*, 6> boxes = ValueBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) state.boxes[i] = boxes[i]->text().toStdString();
   return state;
 }
@@ -98,8 +101,7 @@ void TForm1::Button3Click() {
   quillmarch::app::Guarded(this, [this] {
     const std::optional<quillmarch::FieldValues> values = quillmarch::Read(ControlsState());
     if (!values) return;
-    const std::array<QLineEdit*, 6> boxes{ui_->Edit1, ui_->Edit2, ui_->Edit3,
-                                          ui_->Edit4, ui_->Edit5, ui_->Edit6};
+    const std::array<QLineEdit*, 6> boxes = ValueBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       if ((*values)[i]) boxes[i]->setText(QString::fromStdString(*(*values)[i]));
     }

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@ namespace Ui {
 class TForm1;
 }
 class QCheckBox;
+class QLineEdit;
 class QKeyEvent;
 
 // The editor's one window: the store and slot choice, the six value boxes, Read and Write,
@@ -44,6 +46,8 @@ class TForm1 : public QWidget {
   void CheckBox6Click();
   void Image1Click();
 
+  // Edit1 to Edit6, in the field table's order.
+  std::array<QLineEdit*, 6> ValueBoxes() const;
   quillmarch::EditorState ControlsState() const;
   void UncheckSlotBoxesBut(const QCheckBox* entered);
   void UpdateSourceTabStops();

@@ -1,11 +1,10 @@
 #include "Reports.h"
 
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <exception>
 
+#include "Platform.h"
 #include "common/Failure.h"
 
 namespace quillmarch::app {
@@ -44,11 +43,7 @@ void ShowReport(QMessageBox& report) {
     return;
   }
   report.adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = report.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    report.move(frame.topLeft());
-  }
+  CentreOnScreen(report);
   report.exec();
 }
 

@@ -48,7 +48,7 @@ WriteResult Write(const EditorState& state) {
   std::optional<LoadedSlot> slot = LoadSlotText(state);
   if (!slot) return WriteResult::kNoSlot;
   // Without cash this is no save the editor knows; it writes nothing.
-  if (slot->text.find("\"cash\":") == std::string::npos) return WriteResult::kNothingToWrite;
+  if (slot->text.find(kSaveFields[0].key) == std::string::npos) return WriteResult::kNothingToWrite;
 
   // Every check runs before the text is touched, so a bad box changes nothing.
   CheckBoxes(slot->text, state.boxes);

@@ -54,11 +54,11 @@ TEST_F(CliTest, WritePrintsWhatItChanged) {
 }
 
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
-  const std::string before = test::ReadBytes(path_);
+  const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = RunWith({"write", "--path", path_, "--research-points", "1x"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, "Not a number for research points: \"1x\"\n");
-  EXPECT_EQ(test::ReadBytes(path_), before);
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
 
   const std::string missing = dir_.File("missing");
   const Outcome failed = RunWith({"read", "--path", missing});

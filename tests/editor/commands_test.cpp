@@ -12,7 +12,7 @@ namespace quillmarch {
 namespace {
 
 using test::FailureOf;
-using test::ReadBytes;
+using test::ReadFileBytes;
 using test::StateFor;
 using test::TempDir;
 using test::Utf16;
@@ -208,22 +208,22 @@ TEST_F(WriteTest, UnchangedBoxesLeaveTheStoreByteForByte) {
   const std::string save =
       Utf16(R"({"company":{"name":"\u00d1and\u00fa \"Q\" ☃ 😀","cash":1,"CASH":1,"fans":2}})");
   MakeStore({{"slot_1", save}});
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadFileBytes(path_);
   EXPECT_EQ(Write(StateWithBoxes(*ReadSlot())), WriteResult::kWritten);
   EXPECT_EQ(ReadAllRows(path_).at(0).value, save);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
 TEST_F(WriteTest, BadNumberChangesNothing) {
   MakeStore({{"slot_1", Utf16(kSave)}});
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadFileBytes(path_);
   for (const char* bad : {"12a", "", "01", "1."}) {
     EditorState state = StateWithBoxes(kSaveValues);
     state.boxes[1] = "Changed name";
     state.boxes[2] = bad;
     EXPECT_EQ(FailureOf([&] { Write(state); }),
               std::string("Not a number for fans: \"") + bad + "\"");
-    EXPECT_EQ(ReadBytes(path_), before) << bad;
+    EXPECT_EQ(ReadFileBytes(path_), before) << bad;
   }
 }
 
@@ -270,7 +270,7 @@ TEST_F(WriteTest, EightBitSlotIsStoredAsUtf16) {
 
 TEST_F(WriteTest, LockedStoreChangesNothing) {
   MakeStore({{"slot_1", Utf16(kSave)}});
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadFileBytes(path_);
   sqlite3* game = nullptr;
   sqlite3_open(path_.c_str(), &game);
   sqlite3_exec(game, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
@@ -280,7 +280,7 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
       FailureOf([&] { Write(state); }),
       "Error executing SQL statement \"" + SlotUpdateText("slot_1") + "\" : database is locked");
   sqlite3_close(game);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
 // The store the game itself wrote.
@@ -299,13 +299,13 @@ TEST_F(GameStoreTest, ReadsTheCompanysValues) {
 
 TEST_F(GameStoreTest, WriteWithNothingChangedLeavesTheWholeStore) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
-  const std::string before = ReadBytes(*path);
+  const std::string before = ReadFileBytes(*path);
   for (std::size_t slot = 0; slot < 4; ++slot) {
     EditorState state = StateFor(*path, slot);
     if (const std::optional<FieldValues> values = Read(state)) ShowValues(*values, state);
     Write(state);
   }
-  EXPECT_EQ(ReadBytes(*path), before);
+  EXPECT_EQ(ReadFileBytes(*path), before);
 }
 
 TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {

@@ -19,7 +19,7 @@ namespace quillmarch {
 namespace {
 
 using test::FailureOf;
-using test::ReadBytes;
+using test::ReadFileBytes;
 using test::StateFor;
 using test::TempDir;
 using test::Utf16;
@@ -97,7 +97,7 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
   TempDir dir;
   const std::string path = dir.File("store.localstorage");
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
-  const std::string before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
   EditorState state = StateFor(path);
   state.boxes = {"2", "Kill Test", "10", "0", "0.5", "0.25"};
   {
@@ -107,7 +107,7 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
     EXPECT_EQ(read, *c.readFailure ? std::string(c.readFailure) : "no failure");
     EXPECT_EQ(FailureOf([&] { Write(state); }), c.writeFailure);
   }
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 const std::string kLockedUpdate =
@@ -139,7 +139,7 @@ TEST(StoreFaults, FullDiskFailsTheWriteAndChangesNothing) {
   const std::string path = dir.File("store.localstorage");
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
   std::filesystem::permissions(path, std::filesystem::perms::all);
-  const std::string before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
   EditorState state = StateFor(path);
   state.boxes = {"2", "Kill Test", "10", "0", "0.5", "0.25"};
   // No file may grow: the journal cannot be written, as on a full disk.
@@ -152,7 +152,7 @@ TEST(StoreFaults, FullDiskFailsTheWriteAndChangesNothing) {
       [&] { return FailureOf([&] { Write(state); }); });
   EXPECT_EQ(message,
             "Error executing SQL statement \"" + SlotUpdateText("slot_1") + "\" : disk I/O error");
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST(StoreFaults, FolderThatTakesNoJournalFailsTheWriteAndChangesNothing) {
@@ -166,14 +166,14 @@ TEST(StoreFaults, FolderThatTakesNoJournalFailsTheWriteAndChangesNothing) {
       folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                   std::filesystem::perms::others_exec);
-  const std::string before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
   EditorState state = StateFor(path);
   state.boxes = {"2", "Kill Test", "10", "0", "0.5", "0.25"};
   const std::string message =
       test::RunUnprivileged([&] { return FailureOf([&] { Write(state); }); });
   EXPECT_EQ(message, "Error executing SQL statement \"" + SlotUpdateText("slot_1") +
                          "\" : attempt to write a readonly database");
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 std::string IntegrityCheck(const std::string& path) {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "StoreWriter.h"
@@ -20,13 +19,6 @@ namespace {
 std::string g_pristine;
 std::string g_path;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,14 +28,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_path = (folder / "file__0.localstorage").string();
   const char* shared = std::getenv("QUILLMARCH_FUZZ_STORE");
   if (shared != nullptr && std::filesystem::exists(shared)) {
-    g_pristine = ReadFile(shared);
+    g_pristine = quillmarch::ReadFileBytes(shared);
   } else {
     const std::string save = quillmarch::ConvertText(
         R"({"currentRnDProject":{"name":"P"},"company":{"name":"Fuzz Co","cash":70000,)"
         R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})",
         "UTF-8", "UTF-16LE");
     quillmarch::CreateStore(g_path, {{"1", std::string("header")}, {"slot_1", save}});
-    g_pristine = ReadFile(g_path);
+    g_pristine = quillmarch::ReadFileBytes(g_path);
   }
   return 0;
 }

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "encoding/iconv.h"
 
@@ -28,13 +26,6 @@ TempDir::~TempDir() {
 }
 
 std::string Utf16(std::string_view utf8) { return ConvertText(utf8, "UTF-8", "UTF-16LE"); }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";

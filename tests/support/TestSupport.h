@@ -13,6 +13,8 @@
 
 namespace quillmarch::test {
 
+using quillmarch::ReadFileBytes;
+
 // A fresh folder that is removed with everything in it when the object goes.
 class TempDir {
  public:
@@ -29,7 +31,6 @@ class TempDir {
 };
 
 std::string Utf16(std::string_view utf8);
-std::string ReadBytes(const std::string& path);
 std::string Hex(std::string_view bytes);
 std::string Unhex(std::string_view hex);
 
