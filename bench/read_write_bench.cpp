@@ -1,8 +1,13 @@
-// Read and Write of one slot at three sizes, each beside a baseline that does only the work
-// no editor can avoid. Prints, per size, the time, the ratio to the baseline, the time per MB
-// and the peak memory (C++ heap plus SQLite's own).
+// Read and Write of one slot at three sizes, each beside the bare SQLite work of the same
+// command: no editor can do less. Prints, per size, the time, the ratio to the bare work, the
+// time per MB, the peak memory of the command in this process (C++ heap plus SQLite's own) and
+// the peak resident size of quillmarch-cli doing the same command.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,8 +20,8 @@
 
 #include "StoreWriter.h"
 #include "common/Memory.h"
-#include "editor/Editor.h"
-#include "encoding/iconv.h"
+#include "editor/Commands.h"
+#include "encoding/ConvertText.h"
 
 // Heap use, counted here so that every benchmark can report its peak.
 namespace {
@@ -83,13 +88,14 @@ std::string SaveOfSize(std::size_t bytes) {
   return text + "]}";
 }
 
-struct Store {
+struct BenchStore {
   std::string path;
   std::size_t valueSize;
+  std::string cash;  // as the save holds it
 };
 
-const Store& StoreOfSize(std::size_t bytes) {
-  static std::map<std::size_t, Store> stores;
+const BenchStore& StoreOfSize(std::size_t bytes) {
+  static std::map<std::size_t, BenchStore> stores;
   auto found = stores.find(bytes);
   if (found != stores.end()) return found->second;
   const std::filesystem::path folder =
@@ -99,15 +105,9 @@ const Store& StoreOfSize(std::size_t bytes) {
   const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
   std::filesystem::remove(path);
   quillmarch::CreateStore(path, {{"slot_1", value}});
-  return stores.emplace(bytes, Store{path, value.size()}).first->second;
-}
-
-quillmarch::EditorState StateFor(const Store& store) {
-  quillmarch::EditorState state;
-  state.myPath = true;
-  state.pathText = store.path;
-  if (const auto values = quillmarch::Read(state)) quillmarch::ShowValues(*values, state);
-  return state;
+  const std::string cash =
+      *quillmarch::ReadSlot({path, std::nullopt}, quillmarch::Slot::k1)[quillmarch::kCashField];
+  return stores.emplace(bytes, BenchStore{path, value.size(), cash}).first->second;
 }
 
 void StartMeasuring() {
@@ -115,59 +115,135 @@ void StartMeasuring() {
   sqlite3_memory_highwater(1);
 }
 
-void Report(benchmark::State& state, const Store& store) {
+// The peak resident size, in bytes, of quillmarch-cli running with `args`.
+double CliPeakResident(const std::vector<std::string>& args) {
+  std::vector<std::string> all{QUILLMARCH_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return 0;
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+void Report(benchmark::State& state, const BenchStore& store,
+            const std::vector<std::string>& cliArgs) {
   const double peak =
       static_cast<double>(g_peak.load()) + static_cast<double>(sqlite3_memory_highwater(0));
-  state.counters["value_MB"] = static_cast<double>(store.valueSize) / kMiB;
+  const auto value = static_cast<double>(store.valueSize);
+  state.counters["value_MB"] = value / kMiB;
   state.counters["peak_MB"] = peak / kMiB;
-  state.counters["peak_x"] = peak / static_cast<double>(store.valueSize);
+  state.counters["peak_x"] = peak / value;
+  if (!cliArgs.empty()) {
+    const double resident = CliPeakResident(cliArgs);
+    state.counters["rss_MB"] = resident / kMiB;
+    state.counters["rss_x"] = resident / value;
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(store.valueSize));
 }
 
-void BM_Read(benchmark::State& state) {
-  const Store& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
-  const quillmarch::EditorState editor = StateFor(store);
-  StartMeasuring();
-  for (auto _ : state) benchmark::DoNotOptimize(quillmarch::Read(editor));
-  Report(state, store);
+struct Connection {
+  explicit Connection(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  }
+  ~Connection() { sqlite3_close(db); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  sqlite3* db = nullptr;
+};
+
+// Bare SQLite: open the store, read the slot's blob whole, close.
+std::size_t ReadBlobBare(sqlite3* db) {
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, "select value from ItemTable where key like 'slot_1'", -1, &query,
+                     nullptr);
+  std::size_t size = 0;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    benchmark::DoNotOptimize(sqlite3_column_blob(query, 0));
+    size = static_cast<std::size_t>(sqlite3_column_bytes(query, 0));
+  }
+  sqlite3_finalize(query);
+  return size;
 }
 
-void BM_ReadBaseline(benchmark::State& state) {
-  const Store& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+void BM_ReadBare(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
   StartMeasuring();
   for (auto _ : state) {
-    quillmarch::TSQLiteDatabase db(store.path);
-    quillmarch::TSQLiteTable rows = quillmarch::SlotQuery(db, "slot_1");
-    benchmark::DoNotOptimize(ConvertText(rows.FieldAsBlob(), "UTF-16LE", "UTF-8"));
+    const Connection connection(store.path);
+    benchmark::DoNotOptimize(ReadBlobBare(connection.db));
   }
-  Report(state, store);
+  Report(state, store, {});
 }
 
-void BM_Write(benchmark::State& state) {
-  const Store& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
-  quillmarch::EditorState editor = StateFor(store);
-  const std::string cash = editor.boxes[0];
+void BM_Read(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(quillmarch::ReadSlot(location, quillmarch::Slot::k1));
+  Report(state, store, {"read", "--path", store.path});
+}
+
+// Bare SQLite: the read, then one UPDATE that binds new bytes of the same size. The bytes
+// differ from the stored ones on every page, so that SQLite writes every page, as it must
+// for an edit that changes a value's length.
+void BM_WriteBare(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  std::string first;
+  {
+    const Connection connection(store.path);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(connection.db, "select value from ItemTable where key like 'slot_1'", -1,
+                       &query, nullptr);
+    sqlite3_step(query);
+    first.assign(static_cast<const char*>(sqlite3_column_blob(query, 0)),
+                 static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+    sqlite3_finalize(query);
+  }
+  std::string second = first;
+  for (std::size_t i = 0; i < second.size(); i += 1000) second[i] = static_cast<char>(~second[i]);
   StartMeasuring();
   bool flip = false;
   for (auto _ : state) {
-    // Every write changes the cash, so the replacement runs over the whole text each time.
-    editor.boxes[0] = (flip = !flip) ? "123456789" : cash;
-    quillmarch::Write(editor);
+    const Connection connection(store.path);
+    ReadBlobBare(connection.db);
+    const std::string& bytes = (flip = !flip) ? second : first;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(connection.db, "UPDATE ItemTable SET value = ? WHERE key like 'slot_1'", -1,
+                       &update, nullptr);
+    sqlite3_bind_blob64(update, 1, bytes.data(), bytes.size(), SQLITE_STATIC);
+    sqlite3_step(update);
+    sqlite3_finalize(update);
   }
-  Report(state, store);
+  Report(state, store, {});
 }
 
-void BM_WriteBaseline(benchmark::State& state) {
-  const Store& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+void BM_Write(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  quillmarch::FieldEdits edits;
   StartMeasuring();
+  bool flip = false;
   for (auto _ : state) {
-    quillmarch::TSQLiteDatabase db(store.path);
-    quillmarch::TSQLiteTable rows = quillmarch::SlotQuery(db, "slot_1");
-    const std::string text = ConvertText(rows.FieldAsBlob(), "UTF-16LE", "UTF-8");
-    quillmarch::SlotUpdate(db, "slot_1", ConvertText(text, "UTF-8", "UTF-16LE"));
+    // Every write changes the cash, so the occurrences are looked for over the whole text.
+    edits[quillmarch::kCashField] = (flip = !flip) ? "123456789" : store.cash;
+    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits);
   }
-  Report(state, store);
+  Report(state, store, {"write", "--path", store.path, "--cash", flip ? "999" : "123456789"});
+  edits[quillmarch::kCashField] = store.cash;  // as the next run expects it
+  quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits);
 }
 
 constexpr std::int64_t kSizes[] = {414198, 8 << 20, 64 << 20};
@@ -177,9 +253,9 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 }
 
-BENCHMARK(BM_ReadBaseline)->Apply(Sizes);
+BENCHMARK(BM_ReadBare)->Apply(Sizes);
 BENCHMARK(BM_Read)->Apply(Sizes);
-BENCHMARK(BM_WriteBaseline)->Apply(Sizes);
+BENCHMARK(BM_WriteBare)->Apply(Sizes);
 BENCHMARK(BM_Write)->Apply(Sizes);
 
 // Keeps every run so that the summary can set each command beside its baseline.
@@ -191,22 +267,24 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintSummary() const {
-    std::printf("\n%-8s %9s %12s %12s %8s %10s %9s %8s\n", "command", "value MB", "time ms",
-                "baseline ms", "ratio", "ms per MB", "peak MB", "peak x");
+    std::printf("\n%-8s %9s %10s %10s %7s %10s %9s %7s %8s %6s\n", "command", "value MB", "time ms",
+                "bare ms", "ratio", "ms per MB", "peak MB", "peak x", "RSS MB", "RSS x");
     for (const char* command : {"Read", "Write"}) {
       for (const std::int64_t size : kSizes) {
         std::string suffix = "/";
         suffix += std::to_string(size);
         suffix += "/min_time:1.000/real_time";
         const auto run = Find("BM_" + std::string(command) + suffix);
-        const auto base = Find("BM_" + std::string(command) + "Baseline" + suffix);
+        const auto base = Find("BM_" + std::string(command) + "Bare" + suffix);
         if (run == runs_.end() || base == runs_.end()) continue;
         const double ms = run->second.GetAdjustedRealTime();
         const double baseMs = base->second.GetAdjustedRealTime();
         const double mb = run->second.counters.at("value_MB");
-        std::printf("%-8s %9.2f %12.2f %12.2f %8.2f %10.2f %9.1f %8.2f\n", command, mb, ms, baseMs,
-                    ms / baseMs, ms / mb, run->second.counters.at("peak_MB").value,
-                    run->second.counters.at("peak_x").value);
+        const auto& counters = run->second.counters;
+        std::printf("%-8s %9.2f %10.2f %10.2f %7.2f %10.2f %9.1f %7.2f %8.1f %6.2f\n", command, mb,
+                    ms, baseMs, ms / baseMs, ms / mb, counters.at("peak_MB").value,
+                    counters.at("peak_x").value, counters.at("rss_MB").value,
+                    counters.at("rss_x").value);
       }
     }
   }

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "StoreWriter.h"
-#include "encoding/iconv.h"
+#include "encoding/ConvertText.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

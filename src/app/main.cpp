@@ -2,7 +2,7 @@
 #include <QImageReader>
 #include <iostream>
 
-#include "Main.h"
+#include "MainWindow.h"
 #include "Platform.h"
 #include "Reports.h"
 #include "common/Memory.h"
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(quillmarch::app::ProgramIcon());
   quillmarch::app::EnsureWindowFont();
 
-  TForm1 form1;
-  form1.setWindowIcon(quillmarch::app::ProgramIcon());
-  form1.show();
-  quillmarch::app::CentreOnScreen(form1);
+  MainWindow window;
+  window.setWindowIcon(quillmarch::app::ProgramIcon());
+  window.show();
+  quillmarch::app::CentreOnScreen(window);
   QApplication::exec();
   return 0;
 }

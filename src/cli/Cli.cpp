@@ -4,15 +4,19 @@
 #include <optional>
 #include <string_view>
 
-#include "editor/Editor.h"
+#include "common/Failure.h"
+#include "editor/Commands.h"
+#include "editor/JsonText.h"
+#include "editor/StorePaths.h"
 
 namespace quillmarch {
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  quillmarch-cli read  [--offline | --online | --path FILE] [--slot 1|2|3|auto] [--json]\n"
-    "  quillmarch-cli write [--offline | --online | --path FILE] [--slot 1|2|3|auto]\n"
+    "  quillmarch-cli read  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                       [--json]\n"
+    "  quillmarch-cli write [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                       [--cash V] [--name V] [--fans V] [--research-points V]\n"
     "                       [--speed-factor V] [--research-factor V]\n"
     "  quillmarch-cli --help | --version\n"
@@ -23,7 +27,7 @@ constexpr std::string_view kUsage =
     "store file of your choice. --slot defaults to 1. A write changes only the fields given.\n";
 
 // The value options of `write`, in the field table's order.
-constexpr std::array<std::string_view, kSaveFields.size()> kFieldOptions{
+constexpr PerField<std::string_view> kFieldOptions{
     "--cash", "--name", "--fans", "--research-points", "--speed-factor", "--research-factor"};
 
 struct UsageError {
@@ -33,8 +37,10 @@ struct UsageError {
 struct Options {
   bool write = false;
   bool json = false;
-  EditorState state;
-  std::array<std::optional<std::string>, kSaveFields.size()> newValues;
+  std::optional<StoreSource> source = StoreSource::kOffline;  // none: --path
+  std::string path;
+  Slot slot = Slot::k1;
+  FieldEdits edits;
 };
 
 Options Parse(const std::vector<std::string>& args) {
@@ -45,7 +51,6 @@ Options Parse(const std::vector<std::string>& args) {
   else if (args[0] != "read")
     throw UsageError{"unknown command '" + args[0] + "'"};
 
-  options.state.slotBoxes = {true, false, false, false};
   bool sourceGiven = false;
   bool slotGiven = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -60,9 +65,10 @@ Options Parse(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
       return args[++i];
     };
-    const auto source = [&] {
+    const auto source = [&](std::optional<StoreSource> chosen) {
       if (sourceGiven) throw UsageError{"give only one of --offline, --online and --path"};
       sourceGiven = true;
+      options.source = chosen;
     };
     const auto flag = [&] {
       if (inlineValue) throw UsageError{name + " takes no value"};
@@ -70,26 +76,19 @@ Options Parse(const std::vector<std::string>& args) {
 
     if (name == "--offline") {
       flag();
-      source();
+      source(StoreSource::kOffline);
     } else if (name == "--online") {
       flag();
-      source();
-      options.state.offline = false;
-      options.state.online = true;
+      source(StoreSource::kOnline);
     } else if (name == "--path") {
-      source();
-      options.state.myPath = true;
-      options.state.pathText = value();
+      source(std::nullopt);
+      options.path = value();
     } else if (name == "--slot") {
       if (slotGiven) throw UsageError{"--slot given twice"};
       slotGiven = true;
-      const std::string slot = value();
-      static constexpr std::array<std::string_view, 4> kSlots{"1", "2", "3", "auto"};
-      std::size_t index = 0;
-      while (index < kSlots.size() && kSlots[index] != slot) ++index;
-      if (index == kSlots.size()) throw UsageError{"--slot takes 1, 2, 3 or auto"};
-      options.state.slotBoxes = {};
-      options.state.slotBoxes[index] = true;
+      const std::optional<Slot> slot = ParseSlot(value());
+      if (!slot) throw UsageError{"--slot takes 1, 2, 3, 4, 5 or auto"};
+      options.slot = *slot;
     } else if (name == "--json" && !options.write) {
       flag();
       options.json = true;
@@ -98,11 +97,17 @@ Options Parse(const std::vector<std::string>& args) {
       while (field < kFieldOptions.size() && kFieldOptions[field] != name) ++field;
       if (!options.write || field == kFieldOptions.size())
         throw UsageError{"unknown option '" + args[i] + "'"};
-      if (options.newValues[field]) throw UsageError{name + " given twice"};
-      options.newValues[field] = value();
+      if (options.edits[field]) throw UsageError{name + " given twice"};
+      options.edits[field] = value();
     }
   }
   return options;
+}
+
+// A value as JSON: a number with the save's own text, anything else as a string.
+std::string JsonValue(const SaveField& field, const std::string& value) {
+  if (field.kind == FieldKind::kNumber && IsJsonNumber(value)) return value;
+  return '"' + EscapeJsonString(value) + '"';
 }
 
 void PrintRead(const FieldValues& values, bool json, std::ostream& out) {
@@ -116,31 +121,23 @@ void PrintRead(const FieldValues& values, bool json, std::ostream& out) {
   bool first = true;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!values[i]) continue;
-    out << (first ? "" : ",") << '"' << kSaveFields[i].id << "\":\"" << EscapeJsonString(*values[i])
-        << '"';
+    out << (first ? "" : ",") << '"' << kSaveFields[i].id
+        << "\":" << JsonValue(kSaveFields[i], *values[i]);
     first = false;
   }
   out << "}\n";
 }
 
 int Run(const Options& options, std::ostream& out) {
-  std::optional<FieldValues> current = Read(options.state);
-  if (!current) return 0;
+  const StoreLocation location =
+      options.source ? LocateStore(*options.source) : StoreLocation{options.path, std::nullopt};
   if (!options.write) {
-    PrintRead(*current, options.json, out);
+    PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
   }
-  // Fields not given keep the value the slot holds now.
-  EditorState state = options.state;
-  ShowValues(*current, state);
-  for (std::size_t i = 0; i < options.newValues.size(); ++i) {
-    if (options.newValues[i]) state.boxes[i] = *options.newValues[i];
-  }
-  if (Write(state) != WriteResult::kWritten) return 0;
-  for (std::size_t i = 0; i < options.newValues.size(); ++i) {
-    const std::optional<std::string>& before = (*current)[i];
-    if (before && options.newValues[i] && *before != *options.newValues[i])
-      out << kSaveFields[i].id << ": " << *before << " -> " << *options.newValues[i] << '\n';
+  for (const FieldChange& change : WriteSlot(location, options.slot, options.edits)) {
+    out << kSaveFields[change.field].id << ": " << change.oldValue << " -> " << change.newValue
+        << '\n';
   }
   return 0;
 }

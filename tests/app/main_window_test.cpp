@@ -7,10 +7,11 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "Main.h"
+#include "MainWindow.h"
 #include "Platform.h"
 #include "Reports.h"
 #include "TestSupport.h"
+#include "editor/StorePaths.h"
 
 using quillmarch::test::TempDir;
 using quillmarch::test::Utf16;
@@ -28,6 +29,9 @@ struct ShownReport {
 const std::string kSave =
     R"({"currentRnDProject":{"name":"Project"},"company":{"name":"Studio","cash":70000,)"
     R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})";
+
+const char* const kValueBoxes[] = {"cashEdit",           "nameEdit",        "fansEdit",
+                                   "researchPointsEdit", "speedFactorEdit", "researchFactorEdit"};
 
 }  // namespace
 
@@ -48,18 +52,18 @@ class MainWindowTest : public QObject {
   }
   void PressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
   void UseStore(const std::string& path) {
-    QTest::mouseClick(Check("CheckBox6"), Qt::LeftButton);
-    Edit("Edit7")->setText(QString::fromStdString(path));
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    Edit("pathEdit")->setText(QString::fromStdString(path));
   }
   QStringList CheckedSlots() {
     QStringList checked;
-    for (const char* name : {"CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5"}) {
+    for (const char* name : {"slot1Check", "slot2Check", "slot3Check", "slotAutoCheck"}) {
       if (Check(name)->isChecked()) checked << QString::fromLatin1(name);
     }
     return checked;
   }
 
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
   std::vector<ShownReport> reports_;
   std::vector<QUrl> opened_;
   std::unique_ptr<TempDir> dir_;
@@ -78,7 +82,7 @@ class MainWindowTest : public QObject {
                           buttons.size() == 1 && box.defaultButton() == buttons.front() &&
                               box.escapeButton() == buttons.front()});
     });
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<MainWindow>();
     form_->SetAddressOpener([this](const QUrl& url) { opened_.push_back(url); });
     form_->show();
     form_->activateWindow();
@@ -96,18 +100,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(form_->palette().color(QPalette::Window), QColor(166, 202, 240));
-    QCOMPARE(Focused(), QStringLiteral("Edit1"));
-    QCOMPARE(Edit("Edit1")->selectedText(), QStringLiteral("0"));
-    QVERIFY(Control<QRadioButton>("RB2")->isChecked());
-    QCOMPARE(CheckedSlots(), QStringList{"CheckBox2"});
-    QVERIFY(!Check("CheckBox6")->isChecked());
-    QVERIFY(Edit("Edit7")->isHidden());
-    const QStringList texts{"0", "", "0", "0", "0.0", "0.0"};
-    for (int i = 0; i < texts.size(); ++i)
-      QCOMPARE(Edit(QStringLiteral("Edit%1").arg(i + 1).toLatin1().constData())->text(), texts[i]);
-    QCOMPARE(Control<QPushButton>("Button3")->geometry(), QRect(8, 256, 121, 25));
-    QCOMPARE(Control<QLabel>("Image1")->geometry(), QRect(0, 314, 371, 91));
-    QCOMPARE(Control<QLabel>("Image1")->pixmap().size(), QSize(369, 91));
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
+    QVERIFY(Control<QRadioButton>("offlineRadio")->isChecked());
+    QCOMPARE(CheckedSlots(), QStringList{"slot1Check"});
+    QVERIFY(!Check("myPathCheck")->isChecked());
+    QVERIFY(Edit("pathEdit")->isHidden());
+    QStringList texts;
+    for (const char* box : kValueBoxes) texts << Edit(box)->text();
+    QCOMPARE(texts, (QStringList{"0", "", "0", "0", "0.0", "0.0"}));
+    QCOMPARE(Control<QPushButton>("readButton")->geometry(), QRect(8, 256, 121, 25));
+    QCOMPARE(Control<QLabel>("bannerLabel")->geometry(), QRect(0, 314, 371, 91));
+    QCOMPARE(Control<QLabel>("bannerLabel")->pixmap().size(), QSize(369, 91));
   }
 
   void tabCycle() {
@@ -116,63 +120,64 @@ class MainWindowTest : public QObject {
       PressTab();
       visited << Focused();
     }
-    QCOMPARE(visited, (QStringList{"Button3", "Button4", "RB2", "Edit2", "CheckBox2", "CheckBox3",
-                                   "CheckBox4", "CheckBox5", "Edit3", "Edit4", "Edit5", "Edit6",
-                                   "CheckBox6", "Edit1"}));
-    QCOMPARE(Edit("Edit1")->selectedText(), QStringLiteral("0"));
+    QCOMPARE(visited, (QStringList{"readButton", "writeButton", "offlineRadio", "nameEdit",
+                                   "slot1Check", "slot2Check", "slot3Check", "slotAutoCheck",
+                                   "fansEdit", "researchPointsEdit", "speedFactorEdit",
+                                   "researchFactorEdit", "myPathCheck", "cashEdit"}));
+    QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
   }
 
   void sourceTabStopFollowsTheCheckedButton() {
-    QTest::mouseClick(Control<QRadioButton>("RB3"), Qt::LeftButton);
-    QVERIFY(!Control<QRadioButton>("RB2")->isChecked());
-    Control<QPushButton>("Button4")->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(Control<QRadioButton>("onlineRadio"), Qt::LeftButton);
+    QVERIFY(!Control<QRadioButton>("offlineRadio")->isChecked());
+    Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
     PressTab();
-    QCOMPARE(Focused(), QStringLiteral("RB3"));
+    QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
   }
 
   void pathBoxJoinsTheTabCycleWhileShown() {
-    QTest::mouseClick(Check("CheckBox6"), Qt::LeftButton);
-    Edit("Edit6")->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    Edit("researchFactorEdit")->setFocus(Qt::TabFocusReason);
     PressTab();
-    QCOMPARE(Focused(), QStringLiteral("Edit7"));
+    QCOMPARE(Focused(), QStringLiteral("pathEdit"));
   }
 
   void arrowKeysMoveThroughButtonsAndCheckRadios() {
-    Control<QPushButton>("Button4")->setFocus(Qt::TabFocusReason);
+    Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(Focused(), QStringLiteral("RB2"));
+    QCOMPARE(Focused(), QStringLiteral("offlineRadio"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(Focused(), QStringLiteral("RB3"));
-    QVERIFY(Control<QRadioButton>("RB3")->isChecked());
+    QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
+    QVERIFY(Control<QRadioButton>("onlineRadio")->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(Focused(), QStringLiteral("Edit2"));
-    Check("CheckBox6")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Focused(), QStringLiteral("nameEdit"));
+    Check("myPathCheck")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // wraps around
-    QCOMPARE(Focused(), QStringLiteral("Edit1"));
-    Control<QPushButton>("Button3")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    Control<QPushButton>("readButton")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-    QCOMPARE(Focused(), QStringLiteral("Edit1"));
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
   }
 
   void slotBoxesByClick() {
-    QTest::mouseClick(Check("CheckBox4"), Qt::LeftButton);
-    QCOMPARE(CheckedSlots(), QStringList{"CheckBox4"});
-    QTest::mouseClick(Check("CheckBox4"), Qt::LeftButton);
+    QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
+    QCOMPARE(CheckedSlots(), QStringList{"slot3Check"});
+    QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
     QCOMPARE(CheckedSlots(), QStringList{});
     UseStore(dir_->File("never-opened"));
-    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>("Button4"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 0U);
   }
 
   void slotBoxesByKeyboard() {
-    Edit("Edit2")->setFocus(Qt::TabFocusReason);
+    Edit("nameEdit")->setFocus(Qt::TabFocusReason);
     PressTab();
-    QCOMPARE(CheckedSlots(), QStringList{"CheckBox2"});
+    QCOMPARE(CheckedSlots(), QStringList{"slot1Check"});
     PressTab();
     QCOMPARE(CheckedSlots(), QStringList{});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(CheckedSlots(), QStringList{"CheckBox3"});
+    QCOMPARE(CheckedSlots(), QStringList{"slot2Check"});
   }
 
   void digitAndDecimalFilters() {
@@ -182,16 +187,17 @@ class MainWindowTest : public QObject {
       const char* expected;
     };
     for (const Case& c :
-         {Case{"Edit1", "12a-3", "123"}, Case{"Edit3", "4 5", "45"}, Case{"Edit4", "7.8", "78"},
-          Case{"Edit5", "1,5", "15"}, Case{"Edit6", "1.5", "1.5"}, Case{"Edit5", "1..", "1.."},
-          Case{"Edit2", "Ab-1,", "Ab-1,"}}) {
+         {Case{"cashEdit", "12a-3", "123"}, Case{"fansEdit", "4 5", "45"},
+          Case{"researchPointsEdit", "7.8", "78"}, Case{"speedFactorEdit", "1,5", "15"},
+          Case{"researchFactorEdit", "1.5", "1.5"}, Case{"speedFactorEdit", "1..", "1.."},
+          Case{"nameEdit", "Ab-1,", "Ab-1,"}}) {
       QLineEdit* box = Edit(c.box);
       box->clear();
       box->setFocus(Qt::MouseFocusReason);
       QTest::keyClicks(box, QString::fromLatin1(c.typed));
       QCOMPARE(box->text(), QString::fromLatin1(c.expected));
     }
-    QLineEdit* cash = Edit("Edit1");
+    QLineEdit* cash = Edit("cashEdit");
     QTest::keyClick(cash, Qt::Key_Backspace);
     QCOMPARE(cash->text(), QStringLiteral("12"));
     QTest::keyClick(cash, Qt::Key_Home);
@@ -200,7 +206,7 @@ class MainWindowTest : public QObject {
   }
 
   void shortcutsDoNothingInFilteredBoxes() {
-    QLineEdit* cash = Edit("Edit1");
+    QLineEdit* cash = Edit("cashEdit");
     cash->setText(QStringLiteral("42"));
     cash->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("999"));
@@ -208,19 +214,19 @@ class MainWindowTest : public QObject {
       QTest::keyClick(cash, key, Qt::ControlModifier);
       QCOMPARE(cash->text(), QStringLiteral("42"));
     }
-    QTest::keyClick(Edit("Edit2"), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Edit("Edit2")->text(), QStringLiteral("999"));
+    QTest::keyClick(Edit("nameEdit"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("999"));
   }
 
   void pathBoxToggleKeepsItsText() {
-    QLineEdit* path = Edit("Edit7");
+    QLineEdit* path = Edit("pathEdit");
     QCOMPARE(path->text(), QStringLiteral("Укажите тут путь к своему файлу сохранений!"));
-    QTest::mouseClick(Check("CheckBox6"), Qt::LeftButton);
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
     QVERIFY(path->isVisible());
     path->setText(QStringLiteral("/saves/mine"));
-    QTest::mouseClick(Check("CheckBox6"), Qt::LeftButton);
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
     QVERIFY(path->isHidden());
-    QTest::mouseClick(Check("CheckBox6"), Qt::LeftButton);
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
     QCOMPARE(path->text(), QStringLiteral("/saves/mine"));
   }
 
@@ -228,23 +234,23 @@ class MainWindowTest : public QObject {
     const std::string path = dir_->File("store.localstorage");
     quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
     UseStore(path);
-    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 1U);
     QCOMPARE(reports_[0].text, QStringLiteral("DONE"));
-    QCOMPARE(Edit("Edit1")->text(), QStringLiteral("70000"));
-    QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Studio"));
-    QCOMPARE(Edit("Edit6")->text(), QStringLiteral("0.5"));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("70000"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Studio"));
+    QCOMPARE(Edit("researchFactorEdit")->text(), QStringLiteral("0.5"));
 
-    Edit("Edit1")->setText(QStringLiteral("123456"));
-    Edit("Edit2")->setText(QStringLiteral("Студия ☃"));
-    QTest::mouseClick(Control<QPushButton>("Button4"), Qt::LeftButton);
+    Edit("cashEdit")->setText(QStringLiteral("123456"));
+    Edit("nameEdit")->setText(QStringLiteral("Студия ☃"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 2U);
     QCOMPARE(reports_[1].text, QStringLiteral("DONE"));
-    Edit("Edit1")->setText(QStringLiteral("0"));
-    Edit("Edit2")->clear();
-    QTest::keyClick(Control<QPushButton>("Button3"), Qt::Key_Space);
-    QCOMPARE(Edit("Edit1")->text(), QStringLiteral("123456"));
-    QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Студия ☃"));
+    Edit("cashEdit")->setText(QStringLiteral("0"));
+    Edit("nameEdit")->clear();
+    QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Space);
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("123456"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Студия ☃"));
   }
 
   void readsTheGamesOwnStore() {
@@ -252,17 +258,17 @@ class MainWindowTest : public QObject {
     if (!path)
       QSKIP("shared fixtures absent (../shared/fixtures): the game's own store is not read");
     UseStore(*path);
-    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
-    QCOMPARE(Edit("Edit1")->text(), QStringLiteral("110267383.736875"));
-    QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Farto Games"));
-    QCOMPARE(Edit("Edit3")->text(), QStringLiteral("368794"));
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("110267383.736875"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Farto Games"));
+    QCOMPARE(Edit("fansEdit")->text(), QStringLiteral("368794"));
   }
 
   void reportsLook() {
     const std::string path = dir_->File("store.localstorage");
     quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
     UseStore(path);
-    QTest::keyClick(Control<QPushButton>("Button3"), Qt::Key_Return);
+    QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Return);
     QCOMPARE(reports_.size(), 1U);
     QCOMPARE(reports_[0].caption, QStringLiteral("Quillmarch - Varnbrook"));
     QCOMPARE(reports_[0].icon, QMessageBox::NoIcon);
@@ -273,24 +279,70 @@ class MainWindowTest : public QObject {
   void failureBoxShowsTheMessageAndTheProgramGoesOn() {
     const std::string missing = dir_->File("missing.localstorage");
     UseStore(missing);
-    Edit("Edit1")->setText(QStringLiteral("5"));
-    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    Edit("cashEdit")->setText(QStringLiteral("5"));
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 1U);
     QCOMPARE(reports_[0].caption, QStringLiteral("Quillmarch - Varnbrook"));
     QCOMPARE(reports_[0].icon, QMessageBox::Critical);
     QCOMPARE(reports_[0].text, QString::fromStdString("Failed to open database \"" + missing +
                                                       "\" : unable to open database file."));
-    QCOMPARE(Edit("Edit1")->text(), QStringLiteral("5"));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
 
     quillmarch::CreateStore(missing, {{"slot_1", Utf16(kSave)}});
-    Edit("Edit3")->setText(QStringLiteral("-"));
-    QTest::mouseClick(Control<QPushButton>("Button4"), Qt::LeftButton);
+    Edit("fansEdit")->setText(QStringLiteral("-"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 2U);
     QCOMPARE(reports_[1].text, QStringLiteral("Not a number for fans: \"-\""));
   }
 
+  void slotWithoutASaveShowsTheFailureBoxAndKeepsTheBoxes() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)},
+                                   {"slot_auto", std::string()},
+                                   {"slot_3", Utf16(R"({"company":{"cash":9}})")}});
+    const std::string before = quillmarch::test::ReadFileBytes(path);
+    UseStore(path);
+    Edit("cashEdit")->setText(QStringLiteral("5"));
+    Edit("nameEdit")->setText(QStringLiteral("Mine"));
+    QTest::mouseClick(Check("slotAutoCheck"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 2U);
+    for (const ShownReport& report : reports_) {
+      QCOMPARE(report.icon, QMessageBox::Critical);
+      QCOMPARE(report.text, QStringLiteral("Slot auto holds no save."));
+    }
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
+    QCOMPARE(quillmarch::test::ReadFileBytes(path), before);
+
+    // A save without some fields leaves their boxes as they are.
+    QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("9"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Mine"));
+  }
+
+  void withoutASlotTheSourcesStoreIsStillOpened() {
+    const bool baseWasSet = qEnvironmentVariableIsSet("LOCALAPPDATA");
+    const QByteArray oldBase = qgetenv("LOCALAPPDATA");
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString(dir_->path().string()));
+    QTest::mouseClick(Check("slot1Check"), Qt::LeftButton);
+    QCOMPARE(CheckedSlots(), QStringList{});
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    if (baseWasSet)
+      qputenv("LOCALAPPDATA", oldBase);
+    else
+      qunsetenv("LOCALAPPDATA");
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].text,
+             QString::fromStdString("Failed to open database \"" +
+                                    quillmarch::OfflineStorePath(dir_->path().string()) +
+                                    "\" : unable to open database file."));
+  }
+
   void bannerOpensTheHomePage() {
-    QLabel* banner = Control<QLabel>("Image1");
+    QLabel* banner = Control<QLabel>("bannerLabel");
     QVERIFY(banner->cursor().shape() == Qt::PointingHandCursor);
     QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(370, 45));  // the 2-pixel column
     QCOMPARE(opened_.size(), 1U);

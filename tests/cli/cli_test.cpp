@@ -40,7 +40,7 @@ TEST_F(CliTest, ReadPrintsTheFieldsFound) {
   EXPECT_EQ(text.code, 0);
   EXPECT_EQ(text.out, "cash: 70000\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
   const Outcome json = RunWith({"read", "--path=" + path_, "--slot", "1", "--json"});
-  EXPECT_EQ(json.out, R"({"cash":"70000","name":"Tab\tCo","fans":"12","researchPoints":"3"})"
+  EXPECT_EQ(json.out, R"({"cash":70000,"name":"Tab\tCo","fans":12,"researchPoints":3})"
                       "\n");
 }
 
@@ -68,11 +68,48 @@ TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
             "Failed to open database \"" + missing + "\" : unable to open database file.\n");
 }
 
+TEST_F(CliTest, SlotWithoutASaveFailsAndChangesNothing) {
+  const std::string before = test::ReadFileBytes(path_);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"read", "--path", path_, "--slot", "2"},
+        std::vector<std::string>{"write", "--path", path_, "--slot", "2", "--cash", "1"}}) {
+    const Outcome outcome = RunWith(args);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Slot 2 holds no save.\n");
+  }
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+}
+
+TEST_F(CliTest, SlotsFourAndFive) {
+  CreateStore(dir_.File("more.localstorage"),
+              {{"slot_4", Utf16(R"({"company":{"cash":4}})")},
+               {"slot_5", Utf16(R"({"company":{"cash":5,"fans":"many"}})")}});
+  const std::string more = dir_.File("more.localstorage");
+  EXPECT_EQ(RunWith({"read", "--path", more, "--slot", "4"}).out, "cash: 4\n");
+  EXPECT_EQ(RunWith({"write", "--path", more, "--slot=5", "--cash", "50"}).out, "cash: 5 -> 50\n");
+  // A value that is no plain number is given as the text the window shows.
+  EXPECT_EQ(RunWith({"read", "--path", more, "--slot", "5", "--json"}).out,
+            R"({"cash":50,"fans":"\"many\""})"
+            "\n");
+}
+
+TEST(CliGameStore, JsonGivesTheSavesOwnNumberText) {
+  TempDir dir;
+  QUILLMARCH_SHARED_STORE_OR_SKIP(dir, path);
+  const Outcome json = RunWith({"read", "--path", *path, "--json"});
+  EXPECT_EQ(json.code, 0);
+  EXPECT_EQ(json.out,
+            R"({"cash":110267383.736875,"name":"Farto Games","fans":368794,"researchPoints":77,)"
+            R"("speedF":0.63,"researchF":0.7500000000000001})"
+            "\n");
+}
+
 TEST(CliUsage, WrongUsageExitsWith2) {
   const std::vector<std::vector<std::string>> wrong{
       {},
       {"erase"},
-      {"read", "--slot", "4"},
+      {"read", "--slot", "6"},
       {"read", "--slot"},
       {"read", "--online", "--path", "x"},
       {"read", "--cash", "1"},

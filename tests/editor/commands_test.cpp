@@ -5,15 +5,17 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "editor/Editor.h"
-#include "encoding/iconv.h"
+#include "editor/Commands.h"
+#include "editor/StorePaths.h"
+#include "encoding/ConvertText.h"
+#include "store/Store.h"
 
 namespace quillmarch {
 namespace {
 
+using test::At;
 using test::FailureOf;
 using test::ReadFileBytes;
-using test::StateFor;
 using test::TempDir;
 using test::Utf16;
 
@@ -52,6 +54,9 @@ FieldValues Values(std::optional<std::string> cash, std::optional<std::string> n
 const FieldValues kSaveValues = Values("70000", "Studio", "1250", "42", "0.55", "0.5");
 const FieldValues kNothingFound{};
 
+// Edits that give every field the value it shows, as the window's boxes do after a Read.
+FieldEdits EditsShowing(const FieldValues& values) { return values; }
+
 TEST(ExpandEnvString, ExpandsSetVariablesAndKeepsUnsetReferences) {
   const std::string longValue(300, 'p');
   ScopedEnv set("QUILLMARCH_TEST_SET", longValue);
@@ -63,30 +68,23 @@ TEST(ExpandEnvString, ExpandsSetVariablesAndKeepsUnsetReferences) {
   EXPECT_EQ(ExpandEnvString("%%"), "%%");
 }
 
-TEST(StoreChoice, SourcesAndSlotKeys) {
-  EXPECT_EQ(StorePath(StoreSource::kOffline, "/base"),
-            "/base/Game Dev Tycoon/Local Storage/file__0.localstorage");
-  EXPECT_EQ(StorePath(StoreSource::kOnline, "/base"),
+TEST(StoreChoice, PathsUnderTheBaseFolderAndSlotKeys) {
+  EXPECT_EQ(OfflineStorePath("/base"), "/base/Game Dev Tycoon/Local Storage/file__0.localstorage");
+  EXPECT_EQ(OnlineStorePath("/base"),
             "/base/Google/Chrome/User Data/Default/Local Storage/http_" QUILLMARCH_TEST_SITE_HOST
             "_0.localstorage");
-  EditorState state;
-  EXPECT_EQ(ChooseSource(state), StoreSource::kOffline);
-  state.offline = false;
-  state.online = true;
-  EXPECT_EQ(ChooseSource(state), StoreSource::kOnline);
-  state.myPath = true;
-  EXPECT_EQ(ChooseSource(state), StoreSource::kCustomPath);
-
-  EXPECT_EQ(ChooseSlotKey({false, false, false, false}), std::nullopt);
-  EXPECT_EQ(ChooseSlotKey({false, false, true, false}), "slot_3");
-  EXPECT_EQ(ChooseSlotKey({true, false, true, true}), "slot_auto");
-  EXPECT_EQ(ChooseSlotKey({true, true, false, false}), "slot_2");
+  EXPECT_EQ(SlotKey(Slot::k3), "slot_3");
+  EXPECT_EQ(SlotKey(Slot::k5), "slot_5");
+  EXPECT_EQ(SlotKey(Slot::kAuto), "slot_auto");
+  for (const Slot slot : kSlots) EXPECT_EQ(ParseSlot(SlotName(slot)), slot);
+  EXPECT_EQ(ParseSlot("6"), std::nullopt);
+  EXPECT_EQ(ParseSlot("Auto"), std::nullopt);
 }
 
 class CommandsTest : public testing::Test {
  protected:
   void MakeStore(const std::vector<StoreRow>& rows) { CreateStore(path_, rows); }
-  std::optional<FieldValues> ReadSlot(std::size_t slot = 0) { return Read(StateFor(path_, slot)); }
+  FieldValues ReadSlot(Slot slot = Slot::k1) { return quillmarch::ReadSlot(At(path_), slot); }
 
   TempDir dir_;
   std::string path_ = dir_.File("file__0.localstorage");
@@ -94,44 +92,17 @@ class CommandsTest : public testing::Test {
 
 TEST_F(CommandsTest, ReadsTheSourcesUnderTheBaseFolder) {
   ScopedEnv base("LOCALAPPDATA", dir_.path().string());
-  const std::filesystem::path offline = StorePath(StoreSource::kOffline, dir_.path().string());
-  const std::filesystem::path online = StorePath(StoreSource::kOnline, dir_.path().string());
+  const std::filesystem::path offline = OfflineStorePath(dir_.path().string());
+  const std::filesystem::path online = OnlineStorePath(dir_.path().string());
   for (const auto& path : {offline, online}) {
     std::filesystem::create_directories(path.parent_path());
     CreateStore(path.string(), {{"slot_1", Utf16(kSave)}});
   }
-  SlotUpdate(*std::make_unique<TSQLiteDatabase>(online.string()), "slot_1",
-             Utf16(R"({"company":{"cash":5}})"));
+  Store(online.string()).UpdateValue("slot_1", Utf16(R"({"company":{"cash":5}})"));
 
-  EditorState state;
-  EXPECT_EQ(Read(state), kSaveValues);
-  state.offline = false;
-  state.online = true;
-  EXPECT_EQ(Read(state), Values("5", {}, {}, {}, {}, {}));
-}
-
-TEST_F(CommandsTest, MyPathWinsOverTheCheckedSource) {
-  ScopedEnv base("LOCALAPPDATA", dir_.path().string());
-  MakeStore({{"slot_1", Utf16(kSave)}});
-  EditorState state = StateFor(path_);
-  state.offline = false;
-  state.online = true;
-  EXPECT_EQ(Read(state), kSaveValues);
-}
-
-TEST_F(CommandsTest, NoSlotChosen) {
-  ScopedEnv base("LOCALAPPDATA", dir_.path().string());
-  EditorState state;
-  state.slotBoxes = {};
-  // The source's store is opened first, so a missing one is still reported.
-  EXPECT_EQ(FailureOf([&] { Read(state); }),
-            "Failed to open database \"" + StorePath(StoreSource::kOffline, dir_.path().string()) +
-                "\" : unable to open database file");
-  // With My Path nothing is opened at all.
-  state.myPath = true;
-  state.pathText = dir_.File("missing");
-  EXPECT_EQ(Read(state), std::nullopt);
-  EXPECT_EQ(Write(state), WriteResult::kNoSlot);
+  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOffline), Slot::k1), kSaveValues);
+  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOnline), Slot::k1),
+            Values("5", {}, {}, {}, {}, {}));
 }
 
 TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
@@ -143,14 +114,18 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
   };
   const std::string save1251 =
       ConvertText(R"({"company":{"name":"Студия","cash":1}})", "UTF-8", "Windows-1251");
+  const std::string noSave = "Slot 1 holds no save.";
   const std::vector<Case> cases{
-      {"no rows", {{"other", Utf16(kSave)}}, kNothingFound, ""},
+      {"no rows", {{"other", Utf16(kSave)}}, std::nullopt, noSave},
       {"last row wins",
        {{"slot_1", Utf16(R"({"company":{"cash":1}})")}, {"SLOT_1", Utf16(kSave)}},
        kSaveValues,
        ""},
-      {"empty last row", {{"slot_1", Utf16(kSave)}, {"slotX1", std::string()}}, kNothingFound, ""},
-      {"NULL last row", {{"slot_1", Utf16(kSave)}, {"slotX1", std::nullopt}}, kNothingFound, ""},
+      {"empty last row",
+       {{"slot_1", Utf16(kSave)}, {"slotX1", std::string()}},
+       std::nullopt,
+       noSave},
+      {"NULL last row", {{"slot_1", Utf16(kSave)}, {"slotX1", std::nullopt}}, std::nullopt, noSave},
       {"8-bit Windows-1251 text",
        {{"slot_1", save1251}},
        Values("1", "Студия", {}, {}, {}, {}),
@@ -159,14 +134,17 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
        {{"slot_1", Utf16("Ж" + kSave)}},
        kNothingFound,
        ""},
-      {"one byte", {{"slot_1", std::string("{")}}, {}, "incomplete character or shift sequence"},
+      {"one byte",
+       {{"slot_1", std::string("{")}},
+       std::nullopt,
+       "incomplete character or shift sequence"},
       {"odd length",
        {{"slot_1", Utf16(kSave) + "x"}},
-       {},
+       std::nullopt,
        "incomplete character or shift sequence"},
       {"odd row before a good one",
        {{"slot_1", std::string("{")}, {"SLOT_1", Utf16(kSave)}},
-       {},
+       std::nullopt,
        "incomplete character or shift sequence"},
   };
   for (const Case& c : cases) {
@@ -179,28 +157,49 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
   }
 }
 
-TEST_F(CommandsTest, ShowValuesKeepsBoxesOfFieldsNotFound) {
-  EditorState state;
-  ShowValues(Values("5", {}, "", {}, {}, "0.1"), state);
-  EXPECT_EQ(state.boxes, (std::array<std::string, 6>{"5", "", "", "0", "0.0", "0.1"}));
+TEST_F(CommandsTest, EmptySlotFailsReadAndWriteAndChangesNothing) {
+  MakeStore({{"slot_1", Utf16(kSave)}, {"slot_2", std::string()}, {"slot_5", Utf16(kSave)}});
+  const std::string before = ReadFileBytes(path_);
+  FieldEdits edits;
+  edits[kCashField] = "1";
+  for (const Slot slot : {Slot::k2, Slot::k3, Slot::kAuto}) {
+    const std::string message = "Slot " + std::string(SlotName(slot)) + " holds no save.";
+    EXPECT_EQ(FailureOf([&] { ReadSlot(slot); }), message);
+    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path_), slot, edits); }), message);
+  }
+  EXPECT_EQ(ReadFileBytes(path_), before);
+}
+
+TEST_F(CommandsTest, SlotsFourAndFive) {
+  MakeStore({{"slot_4", Utf16(R"({"company":{"cash":4}})")},
+             {"slot_5", Utf16(R"({"company":{"cash":5}})")}});
+  EXPECT_EQ(ReadSlot(Slot::k4), Values("4", {}, {}, {}, {}, {}));
+  FieldEdits edits;
+  edits[kCashField] = "55";
+  EXPECT_EQ(WriteSlot(At(path_), Slot::k5, edits),
+            (std::vector<FieldChange>{{kCashField, "5", "55"}}));
+  EXPECT_EQ(ReadSlot(Slot::k5), Values("55", {}, {}, {}, {}, {}));
+  EXPECT_EQ(ReadSlot(Slot::k4), Values("4", {}, {}, {}, {}, {}));
 }
 
 class WriteTest : public CommandsTest {
  protected:
-  EditorState StateWithBoxes(const FieldValues& values) {
-    EditorState state = StateFor(path_);
-    ShowValues(values, state);
-    return state;
+  std::vector<FieldChange> Write(const FieldEdits& edits) {
+    return WriteSlot(At(path_), Slot::k1, edits);
   }
 };
 
 TEST_F(WriteTest, ChangesTheFieldsAndKeepsEveryOtherRow) {
   MakeStore({{"1", Utf16("header")}, {"slot_1", Utf16(kSave)}, {"slot_2", Utf16(kSave)}});
-  EditorState state = StateWithBoxes(kSaveValues);
-  state.boxes = {"-1.5e3", "Новая \"студия\"", "7", "8", "0.9", "1"};
-  EXPECT_EQ(Write(state), WriteResult::kWritten);
+  const FieldEdits edits{"-1.5e3", "Новая \"студия\"", "7", "8", "0.9", "1"};
+  EXPECT_EQ(Write(edits), (std::vector<FieldChange>{{kCashField, "70000", "-1.5e3"},
+                                                    {kNameField, "Studio", "Новая \"студия\""},
+                                                    {kFansField, "1250", "7"},
+                                                    {kResearchPointsField, "42", "8"},
+                                                    {kSpeedFactorField, "0.55", "0.9"},
+                                                    {kResearchFactorField, "0.5", "1"}}));
   EXPECT_EQ(ReadSlot(), Values("-1.5e3", "Новая \"студия\"", "7", "8", "0.9", "1"));
-  EXPECT_EQ(ReadSlot(1), kSaveValues);
+  EXPECT_EQ(ReadSlot(Slot::k2), kSaveValues);
   EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16("header"));
 }
 
@@ -209,7 +208,7 @@ TEST_F(WriteTest, UnchangedBoxesLeaveTheStoreByteForByte) {
       Utf16(R"({"company":{"name":"\u00d1and\u00fa \"Q\" ☃ 😀","cash":1,"CASH":1,"fans":2}})");
   MakeStore({{"slot_1", save}});
   const std::string before = ReadFileBytes(path_);
-  EXPECT_EQ(Write(StateWithBoxes(*ReadSlot())), WriteResult::kWritten);
+  EXPECT_EQ(Write(EditsShowing(ReadSlot())), std::vector<FieldChange>{});
   EXPECT_EQ(ReadAllRows(path_).at(0).value, save);
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
@@ -218,10 +217,10 @@ TEST_F(WriteTest, BadNumberChangesNothing) {
   MakeStore({{"slot_1", Utf16(kSave)}});
   const std::string before = ReadFileBytes(path_);
   for (const char* bad : {"12a", "", "01", "1."}) {
-    EditorState state = StateWithBoxes(kSaveValues);
-    state.boxes[1] = "Changed name";
-    state.boxes[2] = bad;
-    EXPECT_EQ(FailureOf([&] { Write(state); }),
+    FieldEdits edits = EditsShowing(kSaveValues);
+    edits[kNameField] = "Changed name";
+    edits[kFansField] = bad;
+    EXPECT_EQ(FailureOf([&] { Write(edits); }),
               std::string("Not a number for fans: \"") + bad + "\"");
     EXPECT_EQ(ReadFileBytes(path_), before) << bad;
   }
@@ -229,32 +228,29 @@ TEST_F(WriteTest, BadNumberChangesNothing) {
 
 TEST_F(WriteTest, OnlyFieldsThatWillBeReplacedAreChecked) {
   MakeStore({{"slot_1", Utf16(R"({"company":{"cash":1,"fans":xx}})")}});
-  EditorState state = StateWithBoxes(*ReadSlot());
-  state.boxes[0] = "2";
-  state.boxes[3] = "not checked: research points are not in this save";
-  EXPECT_EQ(Write(state), WriteResult::kWritten);
+  FieldEdits edits = EditsShowing(ReadSlot());
+  edits[kCashField] = "2";
+  edits[kResearchPointsField] = "not checked: research points are not in this save";
+  Write(edits);
   EXPECT_EQ(ReadSlot(), Values("2", {}, "xx", {}, {}, {}));
 }
 
-TEST_F(WriteTest, SlotWithoutCashIsLeftAlone) {
+TEST_F(WriteTest, SlotWithoutCashIsRefused) {
   const std::string save = Utf16(R"({"company":{"name":"N","fans":1}})");
   MakeStore({{"slot_1", save}});
-  EditorState state = StateWithBoxes(*ReadSlot());
-  state.boxes[2] = "99";
-  EXPECT_EQ(Write(state), WriteResult::kNothingToWrite);
-  EXPECT_EQ(ReadAllRows(path_).at(0).value, save);
-
-  std::filesystem::remove(path_);
-  MakeStore({});
-  EXPECT_EQ(Write(state), WriteResult::kNothingToWrite);
-  EXPECT_TRUE(ReadAllRows(path_).empty());
+  const std::string before = ReadFileBytes(path_);
+  FieldEdits edits = EditsShowing(ReadSlot());
+  edits[kFansField] = "99";
+  EXPECT_EQ(FailureOf([&] { Write(edits); }),
+            "Slot 1 holds no save that this editor knows: it has no cash.");
+  EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
 TEST_F(WriteTest, EveryMatchingRowGetsTheTextOfTheLastOne) {
   MakeStore({{"slot_1", Utf16(R"({"company":{"cash":1}})")}, {"Slot_1", Utf16(kSave)}});
-  EditorState state = StateWithBoxes(kSaveValues);
-  state.boxes[0] = "5";
-  EXPECT_EQ(Write(state), WriteResult::kWritten);
+  FieldEdits edits;
+  edits[kCashField] = "5";
+  Write(edits);
   const std::vector<StoreRow> rows = ReadAllRows(path_);
   EXPECT_EQ(rows.at(0).value, rows.at(1).value);
   EXPECT_EQ(ReadSlot(), Values("5", "Studio", "1250", "42", "0.55", "0.5"));
@@ -263,7 +259,7 @@ TEST_F(WriteTest, EveryMatchingRowGetsTheTextOfTheLastOne) {
 TEST_F(WriteTest, EightBitSlotIsStoredAsUtf16) {
   const std::string text = R"({"company":{"name":"Студия","cash":1}})";
   MakeStore({{"slot_1", ConvertText(text, "UTF-8", "Windows-1251")}});
-  EXPECT_EQ(Write(StateWithBoxes(*ReadSlot())), WriteResult::kWritten);
+  Write(EditsShowing(ReadSlot()));
   EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16(text));
   EXPECT_EQ(ReadSlot(), Values("1", "Студия", {}, {}, {}, {}));
 }
@@ -274,11 +270,10 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
   sqlite3* game = nullptr;
   sqlite3_open(path_.c_str(), &game);
   sqlite3_exec(game, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-  EditorState state = StateWithBoxes(kSaveValues);
-  state.boxes[0] = "1";
-  EXPECT_EQ(
-      FailureOf([&] { Write(state); }),
-      "Error executing SQL statement \"" + SlotUpdateText("slot_1") + "\" : database is locked");
+  FieldEdits edits;
+  edits[kCashField] = "1";
+  EXPECT_EQ(FailureOf([&] { Write(edits); }),
+            "Error executing SQL statement \"BEGIN IMMEDIATE;\" : database is locked");
   sqlite3_close(game);
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
@@ -291,33 +286,30 @@ class GameStoreTest : public testing::Test {
 
 TEST_F(GameStoreTest, ReadsTheCompanysValues) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
-  EXPECT_EQ(Read(StateFor(*path, 0)), Values("110267383.736875", "Farto Games", "368794", "77",
-                                             "0.63", "0.7500000000000001"));
-  EXPECT_EQ(Read(StateFor(*path, 3)), Values("110474561.736875", "Farto Games", "368882", "77",
-                                             "0.63", "0.7500000000000001"));
+  EXPECT_EQ(ReadSlot(At(*path), Slot::k1), Values("110267383.736875", "Farto Games", "368794", "77",
+                                                  "0.63", "0.7500000000000001"));
+  EXPECT_EQ(ReadSlot(At(*path), Slot::kAuto), Values("110474561.736875", "Farto Games", "368882",
+                                                     "77", "0.63", "0.7500000000000001"));
 }
 
 TEST_F(GameStoreTest, WriteWithNothingChangedLeavesTheWholeStore) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
   const std::string before = ReadFileBytes(*path);
-  for (std::size_t slot = 0; slot < 4; ++slot) {
-    EditorState state = StateFor(*path, slot);
-    if (const std::optional<FieldValues> values = Read(state)) ShowValues(*values, state);
-    Write(state);
-  }
+  for (const Slot slot : {Slot::k1, Slot::kAuto})
+    EXPECT_EQ(WriteSlot(At(*path), slot, EditsShowing(ReadSlot(At(*path), slot))),
+              std::vector<FieldChange>{});
   EXPECT_EQ(ReadFileBytes(*path), before);
 }
 
 TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
   const std::vector<StoreRow> before = ReadAllRows(*path);
-  EditorState state = StateFor(*path, 0);
-  ShowValues(*Read(state), state);
-  state.boxes[0] = "999999999";
-  state.boxes[1] = "Ñandú \"Best\" Games ☃";
-  ASSERT_EQ(Write(state), WriteResult::kWritten);
-  EXPECT_EQ(Read(state), Values("999999999", "Ñandú \"Best\" Games ☃", "368794", "77", "0.63",
-                                "0.7500000000000001"));
+  FieldEdits edits = EditsShowing(ReadSlot(At(*path), Slot::k1));
+  edits[kCashField] = "999999999";
+  edits[kNameField] = "Ñandú \"Best\" Games ☃";
+  ASSERT_EQ(WriteSlot(At(*path), Slot::k1, edits).size(), 2U);
+  EXPECT_EQ(ReadSlot(At(*path), Slot::k1), Values("999999999", "Ñandú \"Best\" Games ☃", "368794",
+                                                  "77", "0.63", "0.7500000000000001"));
 
   const std::vector<StoreRow> after = ReadAllRows(*path);
   ASSERT_EQ(after.size(), before.size());

@@ -12,15 +12,16 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "editor/Editor.h"
-#include "encoding/iconv.h"
+#include "editor/Commands.h"
+#include "encoding/ConvertText.h"
+#include "store/Store.h"
 
 namespace quillmarch {
 namespace {
 
+using test::At;
 using test::FailureOf;
 using test::ReadFileBytes;
-using test::StateFor;
 using test::TempDir;
 using test::Utf16;
 
@@ -34,6 +35,13 @@ std::string SaveWithCash(std::string_view cash) {
   }
   return R"({"company":{"name":"Kill Test","cash":)" + std::string(cash) +
          R"(,"fans":10,"staff":[)" + staff + "]}}";
+}
+
+// Edits that change the cash of a save made by SaveWithCash.
+FieldEdits CashEdit(int cash) {
+  FieldEdits edits;
+  edits[kCashField] = std::to_string(cash);
+  return edits;
 }
 
 // Another process holding the store: the game, or the browser.
@@ -98,25 +106,25 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
   const std::string path = dir.File("store.localstorage");
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
   const std::string before = ReadFileBytes(path);
-  EditorState state = StateFor(path);
-  state.boxes = {"2", "Kill Test", "10", "0", "0.5", "0.25"};
   {
     OtherProcess game(path, c.lock);
     ASSERT_TRUE(game.locked());
-    const std::string read = FailureOf([&] { Read(state); });
+    const std::string read = FailureOf([&] { ReadSlot(At(path), Slot::k1); });
     EXPECT_EQ(read, *c.readFailure ? std::string(c.readFailure) : "no failure");
-    EXPECT_EQ(FailureOf([&] { Write(state); }), c.writeFailure);
+    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2)); }), c.writeFailure);
   }
   EXPECT_EQ(ReadFileBytes(path), before);
 }
 
-const std::string kLockedUpdate =
-    "Error executing SQL statement \"" + SlotUpdateText("slot_1") + "\" : database is locked";
+// A Write takes the write lock first; it needs the store to itself when it commits.
+const std::string kLockedBegin =
+    "Error executing SQL statement \"BEGIN IMMEDIATE;\" : database is locked";
+const std::string kLockedCommit = "Error executing SQL statement \"COMMIT;\" : database is locked";
 
 INSTANTIATE_TEST_SUITE_P(
     Locks, LockedStoreTest,
-    testing::Values(LockCase{"ReadLock", OtherProcess::Lock::kRead, "", kLockedUpdate.c_str()},
-                    LockCase{"WriteLock", OtherProcess::Lock::kWrite, "", kLockedUpdate.c_str()},
+    testing::Values(LockCase{"ReadLock", OtherProcess::Lock::kRead, "", kLockedCommit.c_str()},
+                    LockCase{"WriteLock", OtherProcess::Lock::kWrite, "", kLockedBegin.c_str()},
                     LockCase{
                         "ExclusiveLock", OtherProcess::Lock::kExclusive,
                         "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked",
@@ -140,8 +148,6 @@ TEST(StoreFaults, FullDiskFailsTheWriteAndChangesNothing) {
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
   std::filesystem::permissions(path, std::filesystem::perms::all);
   const std::string before = ReadFileBytes(path);
-  EditorState state = StateFor(path);
-  state.boxes = {"2", "Kill Test", "10", "0", "0.5", "0.25"};
   // No file may grow: the journal cannot be written, as on a full disk.
   const std::string message = InChild(
       [] {
@@ -149,9 +155,9 @@ TEST(StoreFaults, FullDiskFailsTheWriteAndChangesNothing) {
         const rlimit limit{0, 0};
         setrlimit(RLIMIT_FSIZE, &limit);
       },
-      [&] { return FailureOf([&] { Write(state); }); });
+      [&] { return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2)); }); });
   EXPECT_EQ(message,
-            "Error executing SQL statement \"" + SlotUpdateText("slot_1") + "\" : disk I/O error");
+            "Error executing SQL statement \"" + ValueUpdateText("slot_1") + "\" : disk I/O error");
   EXPECT_EQ(ReadFileBytes(path), before);
 }
 
@@ -167,11 +173,9 @@ TEST(StoreFaults, FolderThatTakesNoJournalFailsTheWriteAndChangesNothing) {
                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                   std::filesystem::perms::others_exec);
   const std::string before = ReadFileBytes(path);
-  EditorState state = StateFor(path);
-  state.boxes = {"2", "Kill Test", "10", "0", "0.5", "0.25"};
-  const std::string message =
-      test::RunUnprivileged([&] { return FailureOf([&] { Write(state); }); });
-  EXPECT_EQ(message, "Error executing SQL statement \"" + SlotUpdateText("slot_1") +
+  const std::string message = test::RunUnprivileged(
+      [&] { return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2)); }); });
+  EXPECT_EQ(message, "Error executing SQL statement \"" + ValueUpdateText("slot_1") +
                          "\" : attempt to write a readonly database");
   EXPECT_EQ(ReadFileBytes(path), before);
 }
@@ -198,9 +202,10 @@ TEST(CrashSafety, WriteKilledAtRandomMomentsLeavesTheOldOrTheNewSaveWhole) {
   const auto writeInChild = [&](int cash) {
     const pid_t child = fork();
     if (child == 0) {
-      EditorState state = StateFor(path);
-      state.boxes = {std::to_string(cash), "Kill Test", "10", "0", "0.5", "0.25"};
-      Write(state);
+      try {
+        WriteSlot(At(path), Slot::k1, CashEdit(cash));
+      } catch (const Failure&) {
+      }
       _exit(0);
     }
     return child;

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "editor/Editor.h"
+#include "editor/JsonText.h"
+#include "editor/SaveText.h"
 
 namespace quillmarch {
 namespace {
@@ -70,7 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\"}}", kName, Repeat("n", 100)},
         ScanCase{"EscapedQuoteOpensNoKey", R"({"company":{"a\"fans":1,"fans":2}})", kFans, "2"},
         ScanCase{"NameWithoutClosingQuoteRunsToTheEnd", R"({"company":{"name":"Open)", kName,
-                 "Open"}));
+                 "Open"},
+        ScanCase{"WhiteSpaceBeforeAValueIsSkipped", "{\"company\":{\"fans\": \t\r\n5 ,\"x\":1}}",
+                 kFans, "5"},
+        ScanCase{"WhiteSpaceBeforeTheNameIsSkipped", R"({"company":{"name": "Spaced"}})", kName,
+                 "Spaced"},
+        ScanCase{"NameThatIsNoStringIsPassed", R"({"company":{"name":null,"x":{"name":"Sub"}}})",
+                 kName, "Sub"}));
 
 struct ReplaceCase {
   std::string name;
@@ -125,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("}}})"},
         ReplaceCase{"MemberNameEndingLikeAKeyIsLeft", R"({"company":{"fans":1,"x\"FANS":1}})",
                     kFans, "2", R"({"company":{"fans":2,"x\"FANS":1}})"},
+        ReplaceCase{"WhiteSpaceBeforeValuesIsKept", R"({"company":{"fans": 5,"x":{"FANS":  5 }}})",
+                    kFans, "6", R"({"company":{"fans": 6,"x":{"fans":  6 }}})"},
         ReplaceCase{"NameThatOnlyBeginsLikeTheOldIsLeft",
                     R"({"company":{"name":"Old","n":{"name":"Old Town"}}})", kName, "New",
                     R"({"company":{"name":"New","n":{"name":"Old Town"}}})"}));
@@ -156,8 +165,8 @@ TEST(JsonString, EscapedNamesDecodeToThemselves) {
 namespace quillmarch {
 namespace {
 
-TEST(CheckBoxes, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
-  const std::array<std::string, 6> boxes{"1", "", "5", "0", "0.0", "0.0"};
+TEST(EditFields, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
+  const FieldEdits edits{"1", "", "5", "0", "0.0", "0.0"};
   const std::string refused = "Cannot change fans: the save does not hold a plain number there";
   struct Case {
     std::string text;
@@ -168,15 +177,40 @@ TEST(CheckBoxes, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
            {R"({"company":{"fans":{"n":1}}})", refused},
            {R"({"company":{"fans":"1,5"}})", refused},
            {"{\"company\":{\"fans\":" + std::string(80, '9') + "}}", refused},
+           // JSON allows white space before a value; it must not hide an array.
+           {R"({"company":{"cash":1,"fans": [1,2],"x":0}})", refused},
+           {"{\"company\":{\"fans\":\n{\"n\":1}}}", refused},
            {R"({"company":{"fans":null}})", "no failure"},
            {R"({"company":{"fans":7 }})", "no failure"},
+           {R"({"company":{"fans": 7}})", "no failure"},
            {R"({"company":{"fans":5,"x":[1]}})", "no failure"},  // unchanged: not replaced
            {R"({"company":{"fans":7,"cash":"s"}})",
             "Cannot change cash: the save does not "
             "hold a plain number there"},
        }) {
-    EXPECT_EQ(test::FailureOf([&] { CheckBoxes(c.text, boxes); }), c.failure) << c.text;
+    EXPECT_EQ(test::FailureOf([&] {
+                EditFields({c.text, TextEncoding::kUtf8}, edits);
+              }),
+              c.failure)
+        << c.text;
   }
+}
+
+// The game's own encoding gives the same values and the same edits as UTF-8, byte for byte.
+TEST(EditFields, Utf16TextIsEditedWhereItLies) {
+  const std::string text =
+      "{\"company\":{\"name\":\"\u00d1o \\\"Q\\\" \xf0\x9f\x98\x80\",\"cash\":1,"
+      "\"staff\":[{\"speedF\":0.5},{\"SPEEDF\":0.5}],\"fans\":\xe2\x98\x83}}";
+  const std::string utf16 = test::Utf16(text);
+  const FieldEdits edits{"2", "Ж \"x\"", std::nullopt, std::nullopt, "0.9", std::nullopt};
+  EXPECT_EQ(ScanFields({utf16, TextEncoding::kUtf16Le}), ScanFields({text, TextEncoding::kUtf8}));
+  const EditedText fromUtf8 = EditFields({text, TextEncoding::kUtf8}, edits);
+  const EditedText fromUtf16 = EditFields({utf16, TextEncoding::kUtf16Le}, edits);
+  ASSERT_TRUE(fromUtf8.bytes && fromUtf16.bytes);
+  EXPECT_EQ(*fromUtf16.bytes, test::Utf16(*fromUtf8.bytes));
+  EXPECT_EQ(fromUtf16.changes, fromUtf8.changes);
+  EXPECT_EQ(ScanFields({*fromUtf16.bytes, TextEncoding::kUtf16Le}),
+            (FieldValues{"2", "Ж \"x\"", "\xe2\x98\x83", std::nullopt, "0.9", std::nullopt}));
 }
 
 }  // namespace

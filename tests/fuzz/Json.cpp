@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "editor/Editor.h"
+#include "editor/JsonText.h"
 
 namespace quillmarch::fuzz {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/Failure.h"
-#include "encoding/iconv.h"
+#include "encoding/ConvertText.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The field scan and replacement on arbitrary texts and box texts. Never a crash; every field
-// replaced by its own value gives the text back; on valid JSON with valid boxes the result is
-// valid JSON that differs only in the replaced values.
+// The field scan and edit on arbitrary texts and edits. Never a crash; every field given its
+// own value gives the text back; the game's UTF-16LE text is scanned and edited exactly as its
+// UTF-8 form; on valid JSON with accepted edits the result is valid JSON that differs only in
+// the edited values.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +10,16 @@
 
 #include "Json.h"
 #include "common/Failure.h"
-#include "editor/Editor.h"
+#include "editor/SaveText.h"
+#include "encoding/ConvertText.h"
 
 namespace {
 
+using quillmarch::EditedText;
+using quillmarch::FieldEdits;
 using quillmarch::FieldKind;
 using quillmarch::kSaveFields;
+using quillmarch::TextEncoding;
 using quillmarch::fuzz::Json;
 
 std::string Lower(std::string_view text) {
@@ -33,15 +38,16 @@ const quillmarch::SaveField* FieldNamed(std::string_view member) {
   return nullptr;
 }
 
-bool HoldsBox(const Json& value, const quillmarch::SaveField& field, const std::string& box) {
+bool HoldsBox(const Json& value, const quillmarch::SaveField& field,
+              const std::optional<std::string>& box) {
+  if (!box) return false;
   const Json::Kind kind =
       field.kind == FieldKind::kText ? Json::Kind::kString : Json::Kind::kNumber;
-  return value.kind == kind && value.text == box;
+  return value.kind == kind && value.text == *box;
 }
 
 // True when `after` is `before` but for members of changed fields that now hold the box text.
-bool DiffersOnlyInFields(const Json& before, const Json& after,
-                         const std::array<std::string, kSaveFields.size()>& boxes,
+bool DiffersOnlyInFields(const Json& before, const Json& after, const FieldEdits& boxes,
                          const std::array<bool, kSaveFields.size()>& changed) {
   if (before.kind != after.kind || before.text != after.text) return false;
   if (before.items.size() != after.items.size() || before.keys.size() != after.keys.size())
@@ -62,7 +68,7 @@ bool DiffersOnlyInFields(const Json& before, const Json& after,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The text, then the six box texts, separated by zero bytes.
+  // The text, then the six edits, separated by zero bytes; an empty edit asks for nothing.
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::array<std::string, kSaveFields.size() + 1> parts;
   for (std::string& part : parts) {
@@ -71,31 +77,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
   }
   const std::string& text = parts[0];
-  std::array<std::string, kSaveFields.size()> boxes;
-  std::copy(parts.begin() + 1, parts.end(), boxes.begin());
-
-  // Every field replaced by what the box would show leaves the text as it was.
-  std::string same = text;
-  for (const quillmarch::SaveField& field : kSaveFields) {
-    const std::optional<std::string> value = quillmarch::ScanFieldValue(same, field);
-    same = quillmarch::ReplaceField(same, field, value.value_or(""));
+  FieldEdits edits;
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
+    if (!parts[i + 1].empty()) edits[i] = parts[i + 1];
   }
-  if (same != text) std::abort();
+
+  // Every field given the value it shows leaves the text as it was.
+  const quillmarch::FieldValues shown = quillmarch::ScanFields({text, TextEncoding::kUtf8});
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
+    if (quillmarch::ReplaceField(text, kSaveFields[i], shown[i].value_or("")) != text) std::abort();
+  }
+
+  std::optional<EditedText> edited;
+  try {
+    edited = quillmarch::EditFields({text, TextEncoding::kUtf8}, edits);
+  } catch (const quillmarch::Failure&) {
+  }
+
+  // The same text as the game stores it gives the same values and the same edit.
+  std::string utf16;
+  try {
+    utf16 = quillmarch::ConvertText(text, "UTF-8", "UTF-16LE");
+  } catch (const quillmarch::Failure&) {
+    utf16.clear();  // the text ends inside a character: it has no UTF-16LE form
+  }
+  if (!utf16.empty() && quillmarch::ConvertText(utf16, "UTF-16LE", "UTF-8") == text) {
+    if (quillmarch::ScanFields({utf16, TextEncoding::kUtf16Le}) != shown) std::abort();
+    std::optional<EditedText> edited16;
+    try {
+      edited16 = quillmarch::EditFields({utf16, TextEncoding::kUtf16Le}, edits);
+    } catch (const quillmarch::Failure&) {
+    }
+    if (edited.has_value() != edited16.has_value()) std::abort();
+    if (edited && (edited->changes != edited16->changes ||
+                   edited->bytes.has_value() != edited16->bytes.has_value() ||
+                   (edited->bytes && quillmarch::ConvertText(*edited->bytes, "UTF-8", "UTF-16LE") !=
+                                         *edited16->bytes)))
+      std::abort();
+  }
 
   const std::optional<Json> before = quillmarch::fuzz::ParseJson(text);
-  if (!before) return 0;
+  if (!before || !edited) return 0;  // not JSON, or the edits are refused
   std::array<bool, kSaveFields.size()> changed{};
-  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
-    const std::optional<std::string> value = quillmarch::ScanFieldValue(text, kSaveFields[i]);
-    changed[i] = value && *value != boxes[i];
-  }
-  try {
-    quillmarch::CheckBoxes(text, boxes);
-  } catch (const quillmarch::Failure&) {
-    return 0;  // Write refuses these boxes
-  }
-  const std::string written = quillmarch::ReplaceFields(text, boxes);
+  for (const quillmarch::FieldChange& change : edited->changes) changed[change.field] = true;
+  const std::string written = edited->bytes.value_or(text);
   const std::optional<Json> after = quillmarch::fuzz::ParseJson(written);
-  if (!after || !DiffersOnlyInFields(*before, *after, boxes, changed)) std::abort();
+  if (!after || !DiffersOnlyInFields(*before, *after, edits, changed)) std::abort();
   return 0;
 }

@@ -11,8 +11,8 @@
 
 #include "StoreWriter.h"
 #include "common/Failure.h"
-#include "editor/Editor.h"
-#include "encoding/iconv.h"
+#include "editor/Commands.h"
+#include "encoding/ConvertText.h"
 
 namespace {
 
@@ -60,20 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
   }
 
-  quillmarch::EditorState state;
-  state.myPath = true;
-  state.pathText = g_path;
+  const quillmarch::StoreLocation location{g_path, std::nullopt};
   try {
-    const std::optional<quillmarch::FieldValues> values = quillmarch::Read(state);
-    if (!values) std::abort();  // a slot box is checked
-    quillmarch::ShowValues(*values, state);
-    state.boxes[0] = "123456789";
-    if (quillmarch::Write(state) == quillmarch::WriteResult::kWritten) {
-      // A store damaged elsewhere may still take the write; then the cash reads back as
-      // written, or as it was where the old value was not whole.
-      const std::optional<quillmarch::FieldValues> after = quillmarch::Read(state);
-      if (!after || ((*after)[0] != (*values)[0] && (*after)[0] != "123456789")) std::abort();
-    }
+    const quillmarch::FieldValues values = quillmarch::ReadSlot(location, quillmarch::Slot::k1);
+    quillmarch::FieldEdits edits = values;
+    edits[quillmarch::kCashField] = "123456789";
+    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits);
+    // A store damaged elsewhere may still take the write; then the cash reads back as
+    // written, or as it was where the old value was not whole.
+    const quillmarch::FieldValues after = quillmarch::ReadSlot(location, quillmarch::Slot::k1);
+    if (after[quillmarch::kCashField] != values[quillmarch::kCashField] &&
+        after[quillmarch::kCashField] != "123456789")
+      std::abort();
   } catch (const quillmarch::Failure&) {
   }
   return 0;

@@ -1,4 +1,4 @@
-#include "store/SQLiteTable3.h"
+#include "store/Store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,13 +17,9 @@ using test::TempDir;
 const std::string kQuery = "select value from ItemTable where key like \"slot_1\"";
 const std::string kUpdate = "UPDATE ItemTable SET value = ? WHERE key like \"slot_1\"";
 
-std::vector<std::string> ValuesOf(TSQLiteTable table) {
+std::vector<std::string> ValuesOf(Store& store, std::string_view key) {
   std::vector<std::string> values;
-  for (std::uint32_t i = 0; i < table.Count(); ++i) {
-    values.push_back(table.FieldAsBlob());
-    table.Next();
-  }
-  EXPECT_TRUE(table.Eof());
+  store.ForEachValue(key, [&](std::string_view value) { values.emplace_back(value); });
   return values;
 }
 
@@ -54,33 +50,33 @@ class StoreTest : public testing::Test {
 
 TEST_F(StoreTest, MissingFolderFailsToOpen) {
   const std::string path = dir_.File("no-such-folder/file__0.localstorage");
-  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path); }),
+  EXPECT_EQ(FailureOf([&] { Store store(path); }),
             "Failed to open database \"" + path + "\" : unable to open database file");
 }
 
 TEST_F(StoreTest, MissingFileFailsToOpenAndIsNotCreated) {
-  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path_); }),
+  EXPECT_EQ(FailureOf([&] { Store store(path_); }),
             "Failed to open database \"" + path_ + "\" : unable to open database file");
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 TEST_F(StoreTest, FileThatIsNoDatabaseFailsOnTheFirstPragma) {
   { std::ofstream(path_) << std::string(4096, 'x'); }
-  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path_); }),
+  EXPECT_EQ(FailureOf([&] { Store store(path_); }),
             "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : file is not a database");
 }
 
 TEST_F(StoreTest, DatabaseWithoutTheTableFailsTheQuery) {
   MakeStore({});
   { OtherConnection(path_).Exec("DROP TABLE ItemTable;"); }
-  TSQLiteDatabase store(path_);
-  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }),
+  Store store(path_);
+  EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
             "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
 }
 
 TEST_F(StoreTest, EmptyPathOpensAPrivateDatabaseThatHasNoTable) {
-  TSQLiteDatabase store("");
-  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }),
+  Store store("");
+  EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
             "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
 }
 
@@ -92,8 +88,8 @@ TEST_F(StoreTest, DamagedPageMetWhileTheQueryStepsFailsTheQuery) {
     file.seekp(3 * 4096);  // its first four bytes name the next overflow page
     file.write("\xff\xff\xff\xff", 4);
   }
-  TSQLiteDatabase store(path_);
-  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }),
+  Store store(path_);
+  EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
             "Could not retrieve data \"" + kQuery + "\" : database disk image is malformed");
 }
 
@@ -104,21 +100,21 @@ TEST_F(StoreTest, QueryKeepsEveryByteAndEveryMatchingRowInTheLibrarysOrder) {
              {"SLOT_1", std::string()},
              {"slotX1", std::nullopt},
              {"slot_10", std::string("no")}});
-  TSQLiteDatabase store(path_);
-  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), (std::vector<std::string>{withNul, "", ""}));
-  EXPECT_EQ(SlotQuery(store, "slot_3").Count(), 0U);
+  Store store(path_);
+  EXPECT_EQ(ValuesOf(store, "slot_1"), (std::vector<std::string>{withNul, "", ""}));
+  EXPECT_EQ(ValuesOf(store, "slot_3").size(), 0U);
 }
 
 TEST_F(StoreTest, UpdateRewritesEveryMatchingRowAndNoOther) {
   MakeStore({{"slot_1", std::string("old")},
              {"Slot_1", std::string("old")},
              {"slot_2", std::string("keep")}});
-  TSQLiteDatabase store(path_);
+  Store store(path_);
   const std::string value("n\0ew", 4);
-  SlotUpdate(store, "slot_1", value);
-  SlotUpdate(store, "slot_3", "nothing matches");
-  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), (std::vector<std::string>{value, value}));
-  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_2")), std::vector<std::string>{"keep"});
+  store.UpdateValue("slot_1", value);
+  store.UpdateValue("slot_3", "nothing matches");
+  EXPECT_EQ(ValuesOf(store, "slot_1"), (std::vector<std::string>{value, value}));
+  EXPECT_EQ(ValuesOf(store, "slot_2"), std::vector<std::string>{"keep"});
 }
 
 TEST_F(StoreTest, ReadOnlyFileReadsButRefusesTheUpdate) {
@@ -127,9 +123,9 @@ TEST_F(StoreTest, ReadOnlyFileReadsButRefusesTheUpdate) {
                                           std::filesystem::perms::group_read |
                                           std::filesystem::perms::others_read);
   const std::string outcome = test::RunUnprivileged([&] {
-    TSQLiteDatabase store(path_);
-    std::string result = ValuesOf(SlotQuery(store, "slot_1")).at(0);
-    return result + "|" + FailureOf([&] { SlotUpdate(store, "slot_1", "new"); });
+    Store store(path_);
+    std::string result = ValuesOf(store, "slot_1").at(0);
+    return result + "|" + FailureOf([&] { store.UpdateValue("slot_1", "new"); });
   });
   EXPECT_EQ(outcome, "old|Error executing SQL statement \"" + kUpdate +
                          "\" : attempt to write a readonly database");
@@ -139,38 +135,54 @@ TEST_F(StoreTest, StoreLockedBeforeOpenFailsOnThePragma) {
   MakeStore({{"slot_1", std::string("old")}});
   OtherConnection game(path_);
   game.Exec("BEGIN EXCLUSIVE;");
-  EXPECT_EQ(FailureOf([&] { TSQLiteDatabase store(path_); }),
+  EXPECT_EQ(FailureOf([&] { Store store(path_); }),
             "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
 }
 
 TEST_F(StoreTest, LockMetWhileTheQuerySteps) {
   MakeStore({{"slot_1", std::string("old")}});
-  TSQLiteDatabase store(path_);
+  Store store(path_);
   OtherConnection game(path_);
   game.Exec("BEGIN EXCLUSIVE;");
-  EXPECT_EQ(FailureOf([&] { SlotQuery(store, "slot_1"); }), "Could not prepare SQL statement");
+  EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }), "Could not prepare SQL statement");
 }
 
 TEST_F(StoreTest, WriteLockHeldElsewhereFailsTheUpdateAndChangesNothing) {
   MakeStore({{"slot_1", std::string("old")}});
   {
-    TSQLiteDatabase store(path_);
-    const TSQLiteTable rows = SlotQuery(store, "slot_1");
+    Store store(path_);
+    ValuesOf(store, "slot_1");
     OtherConnection game(path_);
     game.Exec("BEGIN IMMEDIATE;");
-    EXPECT_EQ(FailureOf([&] { SlotUpdate(store, "slot_1", "new"); }),
+    EXPECT_EQ(FailureOf([&] { store.UpdateValue("slot_1", "new"); }),
               "Error executing SQL statement \"" + kUpdate + "\" : database is locked");
   }
-  TSQLiteDatabase store(path_);
-  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), std::vector<std::string>{"old"});
+  Store store(path_);
+  EXPECT_EQ(ValuesOf(store, "slot_1"), std::vector<std::string>{"old"});
+}
+
+TEST_F(StoreTest, TransactionWithoutCommitChangesNothing) {
+  MakeStore({{"slot_1", std::string("old")}});
+  Store store(path_);
+  {
+    StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
+    store.UpdateValue("slot_1", "new");
+  }
+  EXPECT_EQ(ValuesOf(store, "slot_1"), std::vector<std::string>{"old"});
+  {
+    StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
+    store.UpdateValue("slot_1", "new");
+    transaction.Commit();
+  }
+  EXPECT_EQ(ValuesOf(store, "slot_1"), std::vector<std::string>{"new"});
 }
 
 TEST_F(StoreTest, SlotKeyInDoubleQuotesIsTakenAsText) {
   // Builds with SQLITE_DQS=0 refuse double-quoted strings unless the connection allows them;
   // the store allows them on every connection.
   MakeStore({{"slot_1", std::string("v")}});
-  TSQLiteDatabase store(path_);
-  EXPECT_EQ(ValuesOf(SlotQuery(store, "slot_1")), std::vector<std::string>{"v"});
+  Store store(path_);
+  EXPECT_EQ(ValuesOf(store, "slot_1"), std::vector<std::string>{"v"});
 }
 
 }  // namespace

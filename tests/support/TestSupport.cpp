@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "encoding/iconv.h"
+#include "encoding/ConvertText.h"
 
 namespace quillmarch::test {
 
@@ -66,15 +66,6 @@ std::optional<std::string> CopyOfSharedStore(const TempDir& dir) {
   std::filesystem::permissions(copy, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   return copy;
-}
-
-EditorState StateFor(const std::string& path, std::size_t slot) {
-  EditorState state;
-  state.myPath = true;
-  state.pathText = path;
-  state.slotBoxes = {};
-  state.slotBoxes.at(slot) = true;
-  return state;
 }
 
 std::string RunUnprivileged(const std::function<std::string()>& work) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "StoreWriter.h"
-#include "editor/Editor.h"
+#include "editor/StoreLocation.h"
 
 namespace quillmarch::test {
 
@@ -39,8 +39,8 @@ std::optional<std::string> SharedStorePath();
 // Copies the shared store into `dir`; the caller skips when it is absent.
 std::optional<std::string> CopyOfSharedStore(const TempDir& dir);
 
-// State of the window with My Path pointing at `path` and one slot box (0..3) checked.
-EditorState StateFor(const std::string& path, std::size_t slot = 0);
+// The store at `path`, without a cloud folder.
+inline StoreLocation At(const std::string& path) { return {path, std::nullopt}; }
 
 // Runs `work` in a child process without root's rights (as "nobody" when run as root), so
 // that file permissions hold; returns what it returned.

@@ -1,6 +1,7 @@
-#include <cstdlib>
+#include "editor/StorePaths.h"
 
-#include "editor/Editor.h"
+#include <cstdlib>
+#include <initializer_list>
 
 namespace quillmarch {
 namespace {
@@ -44,26 +45,19 @@ std::string ExpandEnvString(std::string_view text) {
   return result;
 }
 
-StoreSource ChooseSource(const EditorState& state) {
-  if (state.myPath) return StoreSource::kCustomPath;
-  return state.online ? StoreSource::kOnline : StoreSource::kOffline;
-}
-
-std::string StorePath(StoreSource source, const std::string& baseFolder) {
-  if (source == StoreSource::kOnline) {
-    return JoinUnder(baseFolder, {"Google", "Chrome", "User Data", "Default", "Local Storage",
-                                  "http_" QUILLMARCH_ONLINE_SITE_HOST "_0.localstorage"});
-  }
+std::string OfflineStorePath(const std::string& baseFolder) {
   return JoinUnder(baseFolder, {"Game Dev Tycoon", "Local Storage", "file__0.localstorage"});
 }
 
-std::optional<std::string> ChooseSlotKey(const std::array<bool, 4>& slotBoxes) {
-  static constexpr std::array<std::string_view, 4> kKeys{"slot_1", "slot_2", "slot_3", "slot_auto"};
-  std::optional<std::string> key;
-  for (std::size_t i = 0; i < slotBoxes.size(); ++i) {
-    if (slotBoxes[i]) key = std::string(kKeys[i]);
-  }
-  return key;
+std::string OnlineStorePath(const std::string& baseFolder) {
+  return JoinUnder(baseFolder, {"Google", "Chrome", "User Data", "Default", "Local Storage",
+                                "http_" QUILLMARCH_ONLINE_SITE_HOST "_0.localstorage"});
+}
+
+StoreLocation LocateStore(StoreSource source) {
+  const std::string baseFolder = ExpandEnvString("%LOCALAPPDATA%");
+  if (source == StoreSource::kOnline) return {OnlineStorePath(baseFolder), std::nullopt};
+  return {OfflineStorePath(baseFolder), std::nullopt};
 }
 
 }  // namespace quillmarch

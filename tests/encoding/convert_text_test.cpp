@@ -1,4 +1,4 @@
-#include "encoding/iconv.h"
+#include "encoding/ConvertText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmarch {
+
+// A save slot of the game: 1 to 3 and auto in every version, 4 and 5 since 1.5.
+enum class Slot { k1, k2, k3, k4, k5, kAuto };
+
+inline constexpr std::array<Slot, 6> kSlots{Slot::k1, Slot::k2, Slot::k3,
+                                            Slot::k4, Slot::k5, Slot::kAuto};
+
+// "1" .. "5", "auto": how the player names the slot, and the key of its header.
+std::string_view SlotName(Slot slot);
+// The key of the slot's save in the store: "slot_1" .. "slot_auto".
+std::string SlotKey(Slot slot);
+std::optional<Slot> ParseSlot(std::string_view name);
+
+}  // namespace quillmarch

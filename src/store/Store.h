@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/Failure.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillmarch {
+
+// Every failure of the store. Its message is a fixed text, followed by " \"<statement>\" :
+// <library message>" when the library has an error to tell.
+class StoreFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+namespace detail {
+struct ConnectionCloser {
+  void operator()(sqlite3* connection) const;
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const;
+};
+}  // namespace detail
+
+// One open local-storage store (an SQLite file whose ItemTable holds one value per key).
+// Opening never creates a missing file; a file that may only be read opens for reading. The
+// connection closes when the object goes.
+class Store {
+ public:
+  explicit Store(const std::string& utf8Path);
+
+  // Hands every value whose key matches `key` by LIKE to `visit`, in the library's order,
+  // as every stored byte (empty for NULL). The bytes live only during the call: a command
+  // works on them where SQLite holds them instead of copying a big save.
+  void ForEachValue(std::string_view key, const std::function<void(std::string_view)>& visit);
+  // Sets the value of every row whose key matches `key` by LIKE.
+  void UpdateValue(std::string_view key, std::string_view bytes);
+
+  // Runs one statement that returns no rows (BEGIN, COMMIT, ...).
+  void Execute(const std::string& sql);
+
+ private:
+  using Statement = std::unique_ptr<sqlite3_stmt, detail::StatementFinalizer>;
+  Statement Prepare(const std::string& sql, const char* compileError);
+  [[noreturn]] void Raise(const char* base, const std::string& sql) const;
+
+  std::unique_ptr<sqlite3, detail::ConnectionCloser> connection_;
+};
+
+// A transaction on a store: rolled back when it goes without Commit, so a failed command
+// leaves the store as it found it.
+class StoreTransaction {
+ public:
+  enum class Kind { kDeferred, kImmediate };
+  StoreTransaction(Store& store, Kind kind);
+  ~StoreTransaction();
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+  void Commit();
+
+ private:
+  Store& store_;
+  bool open_ = true;
+};
+
+// The statements the store sends for a key. Keys are the editor's own fixed keys; the game's
+// store is matched with LIKE, so "_" matches any character and case is ignored.
+std::string ValueQueryText(std::string_view key);
+std::string ValueUpdateText(std::string_view key);
+
+}  // namespace quillmarch
