@@ -3,11 +3,7 @@
 // time per MB, the peak memory of the command in this process (C++ heap plus SQLite's own) and
 // the peak resident size of quillmarch-cli doing the same command.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -115,25 +111,18 @@ void StartMeasuring() {
   sqlite3_memory_highwater(1);
 }
 
-// The peak resident size, in bytes, of quillmarch-cli running with `args`.
+// The peak resident size, in bytes, of quillmarch-cli running with `args`; 0 when it fails.
 double CliPeakResident(const std::vector<std::string>& args) {
-  std::vector<std::string> all{QUILLMARCH_CLI_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return 0;
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+  std::string command =
+      std::string("'") + QUILLMARCH_PEAK_RSS_PATH + "' '" + QUILLMARCH_CLI_PATH + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0;
+  long kib = 0;
+  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = 0;
+  pclose(pipe);
+  return static_cast<double>(kib) * 1024.0;
 }
 
 void Report(benchmark::State& state, const BenchStore& store,

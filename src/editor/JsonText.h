@@ -14,6 +14,7 @@ std::string DecodeJsonString(std::string_view raw);
 std::string EscapeJsonString(std::string_view text);
 
 bool IsJsonNumber(std::string_view text);
+bool IsValidUtf8(std::string_view text);
 // Throws Failure("Not a number for <label>: \"<text>\"") unless `text` is a JSON number.
 void CheckJsonNumber(const SaveField& field, std::string_view text);
 

@@ -1,8 +1,8 @@
 #include "editor/SaveText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <functional>
 
 #include "common/Failure.h"
 #include "editor/JsonText.h"
@@ -64,34 +64,50 @@ class Units {
 
   // The first exact occurrence of an ASCII text at or after `from`.
   std::size_t Find(std::string_view ascii, std::size_t from) const {
-    const std::string pattern = Encode(ascii);
-    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+    std::string pattern;
+    for (const char c : ascii) {
+      pattern += c;
+      if constexpr (!kUtf8) pattern += '\0';
+    }
     for (std::size_t at = from * kUnitBytes; at < bytes_.size();) {
-      const auto hit =
-          std::search(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), searcher);
-      if (hit == bytes_.end()) return kNone;
-      const auto offset = static_cast<std::size_t>(hit - bytes_.begin());
+      const std::size_t offset = FindBytes(at, pattern);
+      if (offset == kNone) return kNone;
       if (offset % kUnitBytes == 0) return offset / kUnitBytes;
       at = offset + 1;  // the bytes straddle two code units
     }
     return kNone;
   }
 
-  // The first unit at or after `from` that is the ASCII character `c`.
-  std::size_t FindUnit(char c, std::size_t from) const {
-    for (std::size_t at = from * kUnitBytes; at < bytes_.size();) {
-      const void* hit = std::memchr(data_ + at, c, bytes_.size() - at);
-      if (hit == nullptr) return kNone;
-      const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data_);
-      if (offset % kUnitBytes == 0 && offset / kUnitBytes < size() &&
-          (*this)[offset / kUnitBytes] == static_cast<char32_t>(c))
-        return offset / kUnitBytes;
-      at = offset + 1;
+  // The first '"' at or after `from` that is followed by an ASCII letter of `letters` (bit 0
+  // for 'a'), in either case.
+  std::size_t FindKeyStart(std::size_t from, std::uint32_t letters) const {
+    const std::size_t units = size();
+    for (std::size_t at = from; at + 1 < units; ++at) {
+      const unsigned char* unit = data_ + at * kUnitBytes;
+      if (unit[0] != '"') continue;
+      if constexpr (!kUtf8) {
+        if (unit[1] != 0 || unit[3] != 0) continue;
+      }
+      const unsigned letter = (unit[kUnitBytes] | 0x20U) - 'a';
+      if (letter < 26 && ((letters >> letter) & 1U) != 0) return at;
     }
     return kNone;
   }
 
  private:
+  std::size_t FindBytes(std::size_t from, std::string_view pattern) const {
+#if defined(__GLIBC__) || defined(__APPLE__)
+    // glibc's memmem compares byte pairs, which keeps it fast on UTF-16 text, where every
+    // other byte of a pattern is 0.
+    const void* hit = memmem(data_ + from, bytes_.size() - from, pattern.data(), pattern.size());
+    return hit == nullptr
+               ? kNone
+               : static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data_);
+#else
+    return bytes_.find(pattern, from);
+#endif
+  }
+
   std::string_view bytes_;
   const unsigned char* data_;
 };
@@ -247,6 +263,8 @@ EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
     if (!raw) continue;
     std::string old = Shown(text, *raw, field);
     if (old == *edits[i]) continue;  // an unchanged value stays as it is written
+    if (check && field.kind == FieldKind::kText && !IsValidUtf8(*edits[i]))
+      throw Failure("Not a valid UTF-8 text for " + std::string(field.label));
     if (check && field.kind == FieldKind::kNumber) {
       CheckJsonNumber(field, *edits[i]);
       const char32_t first = raw->begin < raw->end ? text[raw->begin] : U'\0';
@@ -260,15 +278,19 @@ EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
   }
   if (planned.empty()) return result;
 
-  // One pass over the quotation marks from the company on finds every occurrence.
+  // One pass from the company on finds every occurrence. Member names of JSON text are dense,
+  // so a quotation mark is only looked at further when the letter after it starts a key.
+  std::uint32_t keyLetters = 0;
+  for (const PlannedEdit& edit : planned)
+    keyLetters |= 1U << (AsciiLower(static_cast<unsigned char>(edit.field->key[1])) - 'a');
   std::vector<Occurrence> occurrences;
-  for (std::size_t quote = text.FindUnit('"', start); quote != kNone;) {
+  for (std::size_t at = text.FindKeyStart(start, keyLetters); at != kNone;) {
     std::optional<Occurrence> found;
     for (const PlannedEdit& edit : planned) {
-      if ((found = MatchAt(text, quote, edit))) break;
+      if ((found = MatchAt(text, at, edit))) break;
     }
     if (found) occurrences.push_back(*found);
-    quote = text.FindUnit('"', found ? found->valueEnd : quote + 1);
+    at = text.FindKeyStart(found ? found->valueEnd : at + 1, keyLetters);
   }
 
   std::size_t size = text.size() * Units<E>::kUnitBytes;

@@ -196,6 +196,20 @@ TEST(EditFields, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
   }
 }
 
+TEST(EditFields, RefusesANameThatIsNoUtf8) {
+  const std::string text = R"({"company":{"name":"Old","cash":1}})";
+  for (const std::string& bad : {std::string("A\xe2"), std::string("\xc0\xaf"),
+                                 std::string("\xed\xa0\x80"), std::string("\xff")}) {
+    FieldEdits edits;
+    edits[kName] = bad;
+    EXPECT_EQ(test::FailureOf([&] {
+                EditFields({text, TextEncoding::kUtf8}, edits);
+              }),
+              "Not a valid UTF-8 text for company name")
+        << test::Hex(bad);
+  }
+}
+
 // The game's own encoding gives the same values and the same edits as UTF-8, byte for byte.
 TEST(EditFields, Utf16TextIsEditedWhereItLies) {
   const std::string text =
