@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "Reports.h"
 #include "editor/Commands.h"
+#include "editor/StoreFinder.h"
 #include "editor/StorePaths.h"
 #include "ui_MainWindow.h"
 
@@ -49,7 +50,10 @@ bool PassesFilter(const QKeyEvent& key, bool allowPoint) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()) {
+MainWindow::MainWindow(quillmarch::Environment environment, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      environment_(std::move(environment)) {
   Q_INIT_RESOURCE(assets);
   ui_->setupUi(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -79,9 +83,25 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
   connect(ui_->myPathCheck, &QCheckBox::toggled, this, &MainWindow::onMyPathToggled);
   connect(ui_->offlineRadio, &QRadioButton::toggled, this, &MainWindow::UpdateSourceTabStops);
   UpdateSourceTabStops();
+  UpdateOfflineTip();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::UpdateOfflineTip() {
+  const quillmarch::StoreSearch search = quillmarch::FindGameStore(environment_);
+  ui_->offlineRadio->setToolTip(
+      search.found ? QStringLiteral("The game's store: %1")
+                         .arg(QString::fromStdString(search.found->storePath))
+                   : QStringLiteral("No Game Dev Tycoon save store found on this computer"));
+}
+
+void MainWindow::ReportDone(const quillmarch::StoreLocation& location) {
+  const std::unique_ptr<QMessageBox> report =
+      quillmarch::app::MakeSuccessReport(this, QStringLiteral("DONE"));
+  report->setInformativeText(QString::fromStdString(location.storePath));
+  quillmarch::app::ShowReport(*report);
+}
 
 quillmarch::PerField<QLineEdit*> MainWindow::ValueEdits() const {
   return {ui_->cashEdit,           ui_->nameEdit,        ui_->fansEdit,
@@ -108,7 +128,8 @@ quillmarch::StoreLocation MainWindow::ChosenLocation() const {
   // My Path takes the path box's text as it is, whichever source button is checked.
   if (ui_->myPathCheck->isChecked()) return {ui_->pathEdit->text().toStdString(), std::nullopt};
   return quillmarch::LocateStore(ui_->onlineRadio->isChecked() ? quillmarch::StoreSource::kOnline
-                                                               : quillmarch::StoreSource::kOffline);
+                                                               : quillmarch::StoreSource::kOffline,
+                                 environment_);
 }
 
 std::optional<quillmarch::Slot> MainWindow::SlotOrCheckStore() const {
@@ -119,27 +140,31 @@ std::optional<quillmarch::Slot> MainWindow::SlotOrCheckStore() const {
 
 void MainWindow::onReadClicked() {
   quillmarch::app::Guarded(this, [this] {
+    UpdateOfflineTip();
     const std::optional<quillmarch::Slot> slot = SlotOrCheckStore();
     if (!slot) return;
-    const quillmarch::FieldValues values = quillmarch::ReadSlot(ChosenLocation(), *slot);
+    const quillmarch::StoreLocation location = ChosenLocation();
+    const quillmarch::FieldValues values = quillmarch::ReadSlot(location, *slot);
     const quillmarch::PerField<QLineEdit*> edits = ValueEdits();
     for (std::size_t i = 0; i < edits.size(); ++i) {
       if (values[i]) edits[i]->setText(QString::fromStdString(*values[i]));
     }
-    quillmarch::app::ShowReport(*quillmarch::app::MakeSuccessReport(this, QStringLiteral("DONE")));
+    ReportDone(location);
   });
 }
 
 void MainWindow::onWriteClicked() {
   quillmarch::app::Guarded(this, [this] {
+    UpdateOfflineTip();
     const std::optional<quillmarch::Slot> slot = SlotOrCheckStore();
     if (!slot) return;
     // Every box is written; a box that shows the save's value changes nothing.
     quillmarch::FieldEdits edits;
     const quillmarch::PerField<QLineEdit*> boxes = ValueEdits();
     for (std::size_t i = 0; i < boxes.size(); ++i) edits[i] = boxes[i]->text().toStdString();
-    quillmarch::WriteSlot(ChosenLocation(), *slot, edits);
-    quillmarch::app::ShowReport(*quillmarch::app::MakeSuccessReport(this, QStringLiteral("DONE")));
+    const quillmarch::StoreLocation location = ChosenLocation();
+    quillmarch::WriteSlot(location, *slot, edits);
+    ReportDone(location);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "editor/Environment.h"
 #include "editor/SaveFields.h"
 #include "editor/Slot.h"
 #include "editor/StoreLocation.h"
@@ -25,7 +26,9 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // `environment` is the system whose game store the Offline source finds.
+  explicit MainWindow(quillmarch::Environment environment = quillmarch::Environment::Current(),
+                      QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // What the banner does with the publisher's address; tests replace it.
@@ -53,10 +56,15 @@ class MainWindow : public QWidget {
   // A command needs a slot. Without one nothing is done, but the chosen source's store is
   // still opened, so that a store that cannot be opened is reported.
   std::optional<quillmarch::Slot> SlotOrCheckStore() const;
+  // Reports success, naming the store file that was read or written.
+  void ReportDone(const quillmarch::StoreLocation& location);
+  // The Offline button's tooltip names the store it will use.
+  void UpdateOfflineTip();
   void UpdateSourceTabStops();
   void MoveFocusByArrow(QWidget* from, bool forward);
 
   std::unique_ptr<Ui::MainWindow> ui_;
+  quillmarch::Environment environment_;
   std::vector<QWidget*> tabOrder_;
   AddressOpener openAddress_;
   bool shown_ = false;

@@ -7,6 +7,7 @@
 #include "common/Failure.h"
 #include "editor/Commands.h"
 #include "editor/JsonText.h"
+#include "editor/StoreFinder.h"
 #include "editor/StorePaths.h"
 
 namespace quillmarch {
@@ -19,11 +20,13 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli write [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                       [--cash V] [--name V] [--fans V] [--research-points V]\n"
     "                       [--speed-factor V] [--research-factor V]\n"
+    "  quillmarch-cli where [--json]\n"
     "  quillmarch-cli --help | --version\n"
     "\n"
     "Reads or changes cash, company name, fans, research points, speed factor and research\n"
     "factor of one save slot of Game Dev Tycoon. --offline (the default) is the game's own\n"
-    "store under %LOCALAPPDATA%, --online the browser's store of the online edition, --path a\n"
+    "store on this computer, wherever this install keeps it (`where` shows the places looked\n"
+    "at and the store used), --online the browser's store of the online edition, --path a\n"
     "store file of your choice. --slot defaults to 1. A write changes only the fields given.\n";
 
 // The value options of `write`, in the field table's order.
@@ -35,6 +38,7 @@ struct UsageError {
 };
 
 struct Options {
+  enum class Command { kRead, kWrite, kWhere } command = Command::kRead;
   bool write = false;
   bool json = false;
   std::optional<StoreSource> source = StoreSource::kOffline;  // none: --path
@@ -47,9 +51,13 @@ Options Parse(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Options options;
   if (args[0] == "write")
-    options.write = true;
+    options.command = Options::Command::kWrite;
+  else if (args[0] == "where")
+    options.command = Options::Command::kWhere;
   else if (args[0] != "read")
     throw UsageError{"unknown command '" + args[0] + "'"};
+  options.write = options.command == Options::Command::kWrite;
+  const bool where = options.command == Options::Command::kWhere;
 
   bool sourceGiven = false;
   bool slotGiven = false;
@@ -74,6 +82,7 @@ Options Parse(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{name + " takes no value"};
     };
 
+    if (where && name != "--json") throw UsageError{"unknown option '" + args[i] + "'"};
     if (name == "--offline") {
       flag();
       source(StoreSource::kOffline);
@@ -128,9 +137,37 @@ void PrintRead(const FieldValues& values, bool json, std::ostream& out) {
   out << "}\n";
 }
 
-int Run(const Options& options, std::ostream& out) {
-  const StoreLocation location =
-      options.source ? LocateStore(*options.source) : StoreLocation{options.path, std::nullopt};
+std::string JsonText(const std::optional<std::string>& text) {
+  return text ? '"' + EscapeJsonString(*text) + '"' : "null";
+}
+
+void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
+  const std::optional<std::string> store =
+      search.found ? std::optional(search.found->storePath) : std::nullopt;
+  const std::optional<std::string> cloud = search.found ? search.found->cloudFolder : std::nullopt;
+  if (json) {
+    out << "{\"places\":[";
+    for (std::size_t i = 0; i < search.places.size(); ++i) {
+      out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(search.places[i].path)
+          << ",\"exists\":" << (search.places[i].exists ? "true" : "false") << '}';
+    }
+    out << "],\"store\":" << JsonText(store) << ",\"cloudFolder\":" << JsonText(cloud) << "}\n";
+    return;
+  }
+  out << "Places looked at for the game's store, in order:\n";
+  for (const StorePlace& place : search.places)
+    out << (place.exists ? "  found    " : "  missing  ") << place.path << '\n';
+  out << "Store used: " << store.value_or("none found") << '\n';
+  out << "Steam Cloud folder: " << cloud.value_or("none") << '\n';
+}
+
+int Run(const Options& options, std::ostream& out, const Environment& environment) {
+  if (options.command == Options::Command::kWhere) {
+    PrintWhere(FindGameStore(environment), options.json, out);
+    return 0;
+  }
+  const StoreLocation location = options.source ? LocateStore(*options.source, environment)
+                                                : StoreLocation{options.path, std::nullopt};
   if (!options.write) {
     PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
@@ -144,7 +181,8 @@ int Run(const Options& options, std::ostream& out) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const Environment& environment) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
@@ -156,7 +194,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
   try {
-    return Run(Parse(args), out);
+    return Run(Parse(args), out, environment);
   } catch (const UsageError& usage) {
     err << "quillmarch-cli: " << usage.message << "\n\n" << kUsage;
     return 2;

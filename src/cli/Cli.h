@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/Environment.h"
+
 namespace quillmarch {
 
-// The command line front end: `read` and `write` over the same core as the window.
-// Returns the exit code: 0 done, 1 failure (message on `err`), 2 wrong usage.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The command line front end: `read`, `write` and `where` over the same core as the window,
+// on the system `environment` describes. Returns the exit code: 0 done, 1 failure (message
+// on `err`), 2 wrong usage.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const Environment& environment);
 
 }  // namespace quillmarch

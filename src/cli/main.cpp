@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
   quillmarch::KeepLargeBlocksForReuse();
-  return quillmarch::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  return quillmarch::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                            quillmarch::Environment::Current());
 }

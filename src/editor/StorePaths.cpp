@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "common/Failure.h"
+#include "editor/StoreFinder.h"
+
 namespace quillmarch {
 namespace {
 
@@ -45,19 +48,20 @@ std::string ExpandEnvString(std::string_view text) {
   return result;
 }
 
-std::string OfflineStorePath(const std::string& baseFolder) {
-  return JoinUnder(baseFolder, {"Game Dev Tycoon", "Local Storage", "file__0.localstorage"});
-}
-
 std::string OnlineStorePath(const std::string& baseFolder) {
   return JoinUnder(baseFolder, {"Google", "Chrome", "User Data", "Default", "Local Storage",
                                 "http_" QUILLMARCH_ONLINE_SITE_HOST "_0.localstorage"});
 }
 
-StoreLocation LocateStore(StoreSource source) {
-  const std::string baseFolder = ExpandEnvString("%LOCALAPPDATA%");
-  if (source == StoreSource::kOnline) return {OnlineStorePath(baseFolder), std::nullopt};
-  return {OfflineStorePath(baseFolder), std::nullopt};
+StoreLocation LocateStore(StoreSource source, const Environment& environment) {
+  if (source == StoreSource::kOffline) return GameStoreOrFail(environment);
+  const std::optional<std::string> baseFolder = environment.Get("LOCALAPPDATA");
+  if (!baseFolder) {
+    throw Failure(
+        "The online edition's store lies in the local application-data folder, which this "
+        "system does not have (LOCALAPPDATA is not set). Name the store file with My Path.");
+  }
+  return {OnlineStorePath(*baseFolder), std::nullopt};
 }
 
 }  // namespace quillmarch

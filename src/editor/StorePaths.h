@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/Environment.h"
 #include "editor/StoreLocation.h"
 
 namespace quillmarch {
@@ -11,15 +12,16 @@ namespace quillmarch {
 // written, as Windows does.
 std::string ExpandEnvString(std::string_view text);
 
-// The game's own store and the browser's store of the online edition under `baseFolder`
-// (the user's local application-data folder).
-std::string OfflineStorePath(const std::string& baseFolder);
+// The browser's store of the online edition under `baseFolder` (the user's local
+// application-data folder).
 std::string OnlineStorePath(const std::string& baseFolder);
 
 // The two stores the editor knows by name: the game's own and the online edition's.
 enum class StoreSource { kOffline, kOnline };
 
-// Where the source's store lies on this computer.
-StoreLocation LocateStore(StoreSource source);
+// Where the source's store lies on this computer: the game's own wherever this install keeps
+// it (the one saved last), the online edition's in the local application-data folder.
+// Fails, naming the places looked in, where there is none.
+StoreLocation LocateStore(StoreSource source, const Environment& environment);
 
 }  // namespace quillmarch

@@ -11,7 +11,6 @@
 #include "Platform.h"
 #include "Reports.h"
 #include "TestSupport.h"
-#include "editor/StorePaths.h"
 
 using quillmarch::test::TempDir;
 using quillmarch::test::Utf16;
@@ -21,6 +20,7 @@ namespace {
 struct ShownReport {
   QString caption;
   QString text;
+  QString informativeText;
   QMessageBox::Icon icon;
   int buttons;
   bool okIsDefaultAndEscape;
@@ -77,12 +77,13 @@ class MainWindowTest : public QObject {
     dir_ = std::make_unique<TempDir>();
     quillmarch::app::SetReportHook([this](QMessageBox& box) {
       const auto buttons = box.buttons();
-      reports_.push_back({box.windowTitle(), box.text(), box.icon(),
+      reports_.push_back({box.windowTitle(), box.text(), box.informativeText(), box.icon(),
                           static_cast<int>(buttons.size()),
                           buttons.size() == 1 && box.defaultButton() == buttons.front() &&
                               box.escapeButton() == buttons.front()});
     });
-    form_ = std::make_unique<MainWindow>();
+    // The Offline source looks in a home folder of the test's own.
+    form_ = std::make_unique<MainWindow>(quillmarch::test::HomeAt(dir_->path() / "home"));
     form_->SetAddressOpener([this](const QUrl& url) { opened_.push_back(url); });
     form_->show();
     form_->activateWindow();
@@ -323,22 +324,28 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Mine"));
   }
 
-  void withoutASlotTheSourcesStoreIsStillOpened() {
-    const bool baseWasSet = qEnvironmentVariableIsSet("LOCALAPPDATA");
-    const QByteArray oldBase = qgetenv("LOCALAPPDATA");
-    qputenv("LOCALAPPDATA", QByteArray::fromStdString(dir_->path().string()));
+  void withoutASlotTheSourcesStoreIsStillLookedFor() {
     QTest::mouseClick(Check("slot1Check"), Qt::LeftButton);
     QCOMPARE(CheckedSlots(), QStringList{});
     QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
-    if (baseWasSet)
-      qputenv("LOCALAPPDATA", oldBase);
-    else
-      qunsetenv("LOCALAPPDATA");
     QCOMPARE(reports_.size(), 1U);
-    QCOMPARE(reports_[0].text,
-             QString::fromStdString("Failed to open database \"" +
-                                    quillmarch::OfflineStorePath(dir_->path().string()) +
-                                    "\" : unable to open database file."));
+    QVERIFY(reports_[0].text.startsWith(
+        QStringLiteral("No Game Dev Tycoon save store found. Looked in:\n")));
+  }
+
+  void offlineFindsTheGamesStoreAndNamesIt() {
+    QCOMPARE(Control<QRadioButton>("offlineRadio")->toolTip(),
+             QStringLiteral("No Game Dev Tycoon save store found on this computer"));
+    const std::filesystem::path store = dir_->path() / "home/.config/Game Dev Tycoon - Steam" /
+                                        "Local Storage/file__0.localstorage";
+    quillmarch::test::PlantStore(store);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].text, QStringLiteral("DONE"));
+    QCOMPARE(reports_[0].informativeText, QString::fromStdString(store.string()));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("110267383.736875"));
+    QCOMPARE(Control<QRadioButton>("offlineRadio")->toolTip(),
+             QString::fromStdString("The game's store: " + store.string()));
   }
 
   void bannerOpensTheHomePage() {

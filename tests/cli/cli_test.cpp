@@ -18,10 +18,13 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunWith(const std::vector<std::string>& args) {
+// A system with nothing in it: the tests name their stores, or build a home for the finder.
+const Environment kNoHome{};
+
+Outcome RunWith(const std::vector<std::string>& args, const Environment& environment = kNoHome) {
   std::ostringstream out;
   std::ostringstream err;
-  const int code = RunCli(args, out, err);
+  const int code = RunCli(args, out, err, environment);
   return {code, out.str(), err.str()};
 }
 
@@ -105,6 +108,50 @@ TEST(CliGameStore, JsonGivesTheSavesOwnNumberText) {
             "\n");
 }
 
+// The Offline source finds the game's store in a home folder, wherever the install keeps it.
+TEST(CliOffline, ReadsTheStoreTheFinderFinds) {
+  for (const std::string place :
+       {".config/Game Dev Tycoon - Steam", ".config/Game Dev Tycoon",
+        ".local/share/Steam/steamapps/compatdata/239820/pfx/drive_c/users/steamuser/AppData/"
+        "Local/Game Dev Tycoon - Steam"}) {
+    TempDir dir;
+    const std::filesystem::path store =
+        dir.path() / "home" / place / "Local Storage" / "file__0.localstorage";
+    test::PlantStore(store);
+    const Environment home = test::HomeAt(dir.path() / "home");
+    const Outcome read = RunWith({"read"}, home);
+    EXPECT_EQ(read.code, 0) << place << ": " << read.err;
+    EXPECT_NE(read.out.find("cash: 110267383.736875\n"), std::string::npos) << place;
+    const Outcome where = RunWith({"where"}, home);
+    EXPECT_EQ(where.code, 0);
+    EXPECT_NE(where.out.find("  found    " + store.string() + "\n"), std::string::npos)
+        << where.out;
+    EXPECT_NE(where.out.find("Store used: " + store.string() + "\n"), std::string::npos);
+  }
+}
+
+TEST(CliOffline, NoStoreFailsAndWhereSaysSo) {
+  TempDir dir;
+  const Environment home = test::HomeAt(dir.path() / "home");
+  const std::string config = (dir.path() / "home" / ".config").string();
+  const Outcome read = RunWith({"read"}, home);
+  EXPECT_EQ(read.code, 1);
+  EXPECT_EQ(read.err,
+            "No Game Dev Tycoon save store found. Looked in:\n  " + config +
+                "/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage\n  " + config +
+                "/Game Dev Tycoon/Local Storage/file__0.localstorage\nName the store file "
+                "with My Path in the window, or --path on the command line.\n");
+  const Outcome where = RunWith({"where", "--json"}, home);
+  EXPECT_EQ(where.code, 0);
+  EXPECT_EQ(where.out,
+            "{\"places\":[{\"path\":\"" + config +
+                "/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage\",\"exists\":"
+                "false},{\"path\":\"" +
+                config +
+                "/Game Dev Tycoon/Local Storage/file__0.localstorage\",\"exists\":false}],"
+                "\"store\":null,\"cloudFolder\":null}\n");
+}
+
 TEST(CliUsage, WrongUsageExitsWith2) {
   const std::vector<std::vector<std::string>> wrong{
       {},
@@ -117,6 +164,7 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"read", "--json=yes"},
       {"write", "--cash", "1", "--cash", "2"},
       {"read", "extra"},
+      {"where", "--slot", "1"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

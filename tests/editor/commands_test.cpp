@@ -69,7 +69,6 @@ TEST(ExpandEnvString, ExpandsSetVariablesAndKeepsUnsetReferences) {
 }
 
 TEST(StoreChoice, PathsUnderTheBaseFolderAndSlotKeys) {
-  EXPECT_EQ(OfflineStorePath("/base"), "/base/Game Dev Tycoon/Local Storage/file__0.localstorage");
   EXPECT_EQ(OnlineStorePath("/base"),
             "/base/Google/Chrome/User Data/Default/Local Storage/http_" QUILLMARCH_TEST_SITE_HOST
             "_0.localstorage");
@@ -91,8 +90,10 @@ class CommandsTest : public testing::Test {
 };
 
 TEST_F(CommandsTest, ReadsTheSourcesUnderTheBaseFolder) {
-  ScopedEnv base("LOCALAPPDATA", dir_.path().string());
-  const std::filesystem::path offline = OfflineStorePath(dir_.path().string());
+  Environment environment = test::HomeAt(dir_.path() / "home");
+  environment.variables["LOCALAPPDATA"] = dir_.path().string();
+  const std::filesystem::path offline =
+      dir_.path() / "Game Dev Tycoon" / "Local Storage" / "file__0.localstorage";
   const std::filesystem::path online = OnlineStorePath(dir_.path().string());
   for (const auto& path : {offline, online}) {
     std::filesystem::create_directories(path.parent_path());
@@ -100,9 +101,16 @@ TEST_F(CommandsTest, ReadsTheSourcesUnderTheBaseFolder) {
   }
   Store(online.string()).UpdateValue("slot_1", Utf16(R"({"company":{"cash":5}})"));
 
-  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOffline), Slot::k1), kSaveValues);
-  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOnline), Slot::k1),
+  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOffline, environment), Slot::k1),
+            kSaveValues);
+  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOnline, environment), Slot::k1),
             Values("5", {}, {}, {}, {}, {}));
+
+  // Without the variable the online store has no place, and the message names no "%...%".
+  environment.variables.erase("LOCALAPPDATA");
+  const std::string message = FailureOf([&] { LocateStore(StoreSource::kOnline, environment); });
+  EXPECT_NE(message.find("LOCALAPPDATA is not set"), std::string::npos);
+  EXPECT_EQ(message.find('%'), std::string::npos);
 }
 
 TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {

@@ -68,6 +68,26 @@ std::optional<std::string> CopyOfSharedStore(const TempDir& dir) {
   return copy;
 }
 
+Environment HomeAt(const std::filesystem::path& home) {
+  std::filesystem::create_directories(home);
+  Environment environment;
+  environment.system = HostSystem::kLinux;
+  environment.variables["HOME"] = home.string();
+  return environment;
+}
+
+void PlantStore(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  if (const std::optional<std::string> shared = SharedStorePath()) {
+    std::filesystem::copy_file(*shared, path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    return;
+  }
+  CreateStore(path.string(),
+              {{"slot_1", Utf16(R"({"company":{"name":"Farto Games","cash":110267383.736875}})")}});
+}
+
 std::string RunUnprivileged(const std::function<std::string()>& work) {
   if (geteuid() != 0) return work();
   int channel[2];

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "StoreWriter.h"
+#include "editor/Environment.h"
 #include "editor/StoreLocation.h"
 
 namespace quillmarch::test {
@@ -41,6 +42,13 @@ std::optional<std::string> CopyOfSharedStore(const TempDir& dir);
 
 // The store at `path`, without a cloud folder.
 inline StoreLocation At(const std::string& path) { return {path, std::nullopt}; }
+
+// A Linux system whose home folder is `home` (created), with no other variable set.
+Environment HomeAt(const std::filesystem::path& home);
+
+// Creates the folders above `path` and a store there: a copy of the game's store where it is
+// at hand, else a small store with a save in slot 1.
+void PlantStore(const std::filesystem::path& path);
 
 // Runs `work` in a child process without root's rights (as "nobody" when run as root), so
 // that file permissions hold; returns what it returned.
