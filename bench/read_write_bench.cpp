@@ -106,6 +106,13 @@ const BenchStore& StoreOfSize(std::size_t bytes) {
   return stores.emplace(bytes, BenchStore{path, value.size(), cash}).first->second;
 }
 
+// Where the benchmark's Writes keep their backups.
+std::string BackupFolder() {
+  return (std::filesystem::temp_directory_path() /
+          ("quillmarch-bench-" + std::to_string(getpid())) / "backups")
+      .string();
+}
+
 void StartMeasuring() {
   g_peak = g_current.load();
   sqlite3_memory_highwater(1);
@@ -228,11 +235,11 @@ void BM_Write(benchmark::State& state) {
   for (auto _ : state) {
     // Every write changes the cash, so the occurrences are looked for over the whole text.
     edits[quillmarch::kCashField] = (flip = !flip) ? "123456789" : store.cash;
-    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits);
+    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, BackupFolder());
   }
   Report(state, store, {"write", "--path", store.path, "--cash", flip ? "999" : "123456789"});
   edits[quillmarch::kCashField] = store.cash;  // as the next run expects it
-  quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits);
+  quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, BackupFolder());
 }
 
 constexpr std::int64_t kSizes[] = {414198, 8 << 20, 64 << 20};

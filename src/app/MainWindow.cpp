@@ -96,10 +96,10 @@ void MainWindow::UpdateOfflineTip() {
                    : QStringLiteral("No Game Dev Tycoon save store found on this computer"));
 }
 
-void MainWindow::ReportDone(const quillmarch::StoreLocation& location) {
+void MainWindow::ReportDone(const QString& details) {
   const std::unique_ptr<QMessageBox> report =
       quillmarch::app::MakeSuccessReport(this, QStringLiteral("DONE"));
-  report->setInformativeText(QString::fromStdString(location.storePath));
+  report->setInformativeText(details);
   quillmarch::app::ShowReport(*report);
 }
 
@@ -149,7 +149,7 @@ void MainWindow::onReadClicked() {
     for (std::size_t i = 0; i < edits.size(); ++i) {
       if (values[i]) edits[i]->setText(QString::fromStdString(*values[i]));
     }
-    ReportDone(location);
+    ReportDone(QStringLiteral("Read from %1").arg(QString::fromStdString(location.storePath)));
   });
 }
 
@@ -163,8 +163,17 @@ void MainWindow::onWriteClicked() {
     const quillmarch::PerField<QLineEdit*> boxes = ValueEdits();
     for (std::size_t i = 0; i < boxes.size(); ++i) edits[i] = boxes[i]->text().toStdString();
     const quillmarch::StoreLocation location = ChosenLocation();
-    quillmarch::WriteSlot(location, *slot, edits);
-    ReportDone(location);
+    const quillmarch::WriteResult written =
+        quillmarch::WriteSlot(location, *slot, edits, quillmarch::BackupRoot(environment_));
+    QStringList details;
+    for (const std::string& file : written.changedFiles)
+      details << QStringLiteral("Written: %1").arg(QString::fromStdString(file));
+    if (details.isEmpty())
+      details << QStringLiteral("Nothing changed in %1")
+                     .arg(QString::fromStdString(location.storePath));
+    if (written.backup)
+      details << QStringLiteral("Backup: %1").arg(QString::fromStdString(written.backup->folder));
+    ReportDone(details.join(QLatin1Char('\n')));
   });
 }
 

@@ -56,8 +56,8 @@ class MainWindow : public QWidget {
   // A command needs a slot. Without one nothing is done, but the chosen source's store is
   // still opened, so that a store that cannot be opened is reported.
   std::optional<quillmarch::Slot> SlotOrCheckStore() const;
-  // Reports success, naming the store file that was read or written.
-  void ReportDone(const quillmarch::StoreLocation& location);
+  // Reports success; `details` names the files read or written and the backup.
+  void ReportDone(const QString& details);
   // The Offline button's tooltip names the store it will use.
   void UpdateOfflineTip();
   void UpdateSourceTabStops();

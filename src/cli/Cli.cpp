@@ -21,13 +21,17 @@ constexpr std::string_view kUsage =
     "                       [--cash V] [--name V] [--fans V] [--research-points V]\n"
     "                       [--speed-factor V] [--research-factor V]\n"
     "  quillmarch-cli where [--json]\n"
+    "  quillmarch-cli backups\n"
+    "  quillmarch-cli restore [ID]\n"
     "  quillmarch-cli --help | --version\n"
     "\n"
     "Reads or changes cash, company name, fans, research points, speed factor and research\n"
     "factor of one save slot of Game Dev Tycoon. --offline (the default) is the game's own\n"
     "store on this computer, wherever this install keeps it (`where` shows the places looked\n"
     "at and the store used), --online the browser's store of the online edition, --path a\n"
-    "store file of your choice. --slot defaults to 1. A write changes only the fields given.\n";
+    "store file of your choice. --slot defaults to 1. A write changes only the fields given,\n"
+    "in every copy of the slot the game reads, after backing the files up; `backups` lists\n"
+    "the backups, newest first, and `restore` puts the newest (or the one named) back.\n";
 
 // The value options of `write`, in the field table's order.
 constexpr PerField<std::string_view> kFieldOptions{
@@ -38,26 +42,39 @@ struct UsageError {
 };
 
 struct Options {
-  enum class Command { kRead, kWrite, kWhere } command = Command::kRead;
+  enum class Command { kRead, kWrite, kWhere, kBackups, kRestore } command = Command::kRead;
   bool write = false;
   bool json = false;
   std::optional<StoreSource> source = StoreSource::kOffline;  // none: --path
   std::string path;
   Slot slot = Slot::k1;
   FieldEdits edits;
+  std::optional<std::string> backupId;
 };
 
 Options Parse(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Options options;
+  using Command = Options::Command;
   if (args[0] == "write")
-    options.command = Options::Command::kWrite;
+    options.command = Command::kWrite;
   else if (args[0] == "where")
-    options.command = Options::Command::kWhere;
+    options.command = Command::kWhere;
+  else if (args[0] == "backups")
+    options.command = Command::kBackups;
+  else if (args[0] == "restore")
+    options.command = Command::kRestore;
   else if (args[0] != "read")
     throw UsageError{"unknown command '" + args[0] + "'"};
-  options.write = options.command == Options::Command::kWrite;
-  const bool where = options.command == Options::Command::kWhere;
+  options.write = options.command == Command::kWrite;
+  if (options.command == Command::kBackups || options.command == Command::kRestore) {
+    const std::size_t most = options.command == Command::kRestore ? 2 : 1;
+    if (args.size() > most || (args.size() == 2 && args[1].starts_with("-")))
+      throw UsageError{"unknown option '" + args.back() + "'"};
+    if (args.size() == 2) options.backupId = args[1];
+    return options;
+  }
+  const bool where = options.command == Command::kWhere;
 
   bool sourceGiven = false;
   bool slotGiven = false;
@@ -162,9 +179,24 @@ void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
 }
 
 int Run(const Options& options, std::ostream& out, const Environment& environment) {
-  if (options.command == Options::Command::kWhere) {
-    PrintWhere(FindGameStore(environment), options.json, out);
-    return 0;
+  switch (options.command) {
+    case Options::Command::kWhere:
+      PrintWhere(FindGameStore(environment), options.json, out);
+      return 0;
+    case Options::Command::kBackups:
+      for (const Backup& backup : ListBackups(BackupRoot(environment))) {
+        out << backup.id << '\n';
+        for (const BackupFile& file : backup.files) out << "  " << file.originalPath << '\n';
+      }
+      return 0;
+    case Options::Command::kRestore: {
+      const Backup restored = RestoreBackup(BackupRoot(environment), options.backupId);
+      out << "restored " << restored.id << ":\n";
+      for (const BackupFile& file : restored.files) out << "  " << file.originalPath << '\n';
+      return 0;
+    }
+    default:
+      break;
   }
   const StoreLocation location = options.source ? LocateStore(*options.source, environment)
                                                 : StoreLocation{options.path, std::nullopt};
@@ -172,10 +204,14 @@ int Run(const Options& options, std::ostream& out, const Environment& environmen
     PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
   }
-  for (const FieldChange& change : WriteSlot(location, options.slot, options.edits)) {
+  const WriteResult written =
+      WriteSlot(location, options.slot, options.edits, BackupRoot(environment));
+  for (const FieldChange& change : written.changes) {
     out << kSaveFields[change.field].id << ": " << change.oldValue << " -> " << change.newValue
         << '\n';
   }
+  for (const std::string& file : written.changedFiles) out << "changed: " << file << '\n';
+  if (written.backup) out << "backup: " << written.backup->folder << '\n';
   return 0;
 }
 

@@ -151,6 +151,97 @@ std::string EscapeJsonString(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t SkipSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  return at;
+}
+
+// The end of the string whose opening quotation mark is at `at`, after its closing one.
+std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
+  for (++at; at < text.size(); ++at) {
+    if (text[at] == '\\')
+      ++at;
+    else if (text[at] == '"')
+      return at + 1;
+  }
+  return std::nullopt;
+}
+
+// The end of the value that starts at `at`: a string, an object or array with all it holds,
+// or a number or literal.
+std::optional<std::size_t> ValueEnd(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return std::nullopt;
+  if (text[at] == '"') return StringEnd(text, at);
+  if (text[at] == '{' || text[at] == '[') {
+    int depth = 0;
+    while (at < text.size()) {
+      const char c = text[at];
+      if (c == '"') {
+        const std::optional<std::size_t> end = StringEnd(text, at);
+        if (!end) return std::nullopt;
+        at = *end;
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && --depth == 0) return at + 1;
+      ++at;
+    }
+    return std::nullopt;
+  }
+  const std::size_t begin = at;
+  while (at < text.size() && !IsSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
+         text[at] != ']')
+    ++at;
+  if (at == begin) return std::nullopt;
+  return at;
+}
+
+}  // namespace
+
+std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
+  std::size_t at = SkipSpace(text, 0);
+  if (at >= text.size() || text[at] != '{') return std::nullopt;
+  std::vector<JsonMember> members;
+  at = SkipSpace(text, at + 1);
+  if (at < text.size() && text[at] == '}') return members;
+  for (;;) {
+    if (at >= text.size() || text[at] != '"') return std::nullopt;
+    const std::optional<std::size_t> nameEnd = StringEnd(text, at);
+    if (!nameEnd) return std::nullopt;
+    std::string name = DecodeJsonString(text.substr(at + 1, *nameEnd - at - 2));
+    at = SkipSpace(text, *nameEnd);
+    if (at >= text.size() || text[at] != ':') return std::nullopt;
+    at = SkipSpace(text, at + 1);
+    const std::optional<std::size_t> valueEnd = ValueEnd(text, at);
+    if (!valueEnd) return std::nullopt;
+    const bool isString = text[at] == '"';
+    members.push_back(
+        {std::move(name), isString ? at + 1 : at, isString ? *valueEnd - 1 : *valueEnd, isString});
+    at = SkipSpace(text, *valueEnd);
+    if (at < text.size() && text[at] == '}') return members;
+    if (at >= text.size() || text[at] != ',') return std::nullopt;
+    at = SkipSpace(text, at + 1);
+  }
+}
+
+std::optional<std::string> StringMember(std::string_view text, std::string_view name) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  if (!members) return std::nullopt;
+  // As JSON.parse, the last of several members of one name counts.
+  for (auto member = members->rbegin(); member != members->rend(); ++member) {
+    if (member->name == name) {
+      if (!member->isString) return std::nullopt;
+      return DecodeJsonString(
+          text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+    }
+  }
+  return std::nullopt;
+}
+
 bool IsJsonNumber(std::string_view text) {
   std::size_t i = 0;
   const auto digits = [&] {

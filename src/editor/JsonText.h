@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/SaveFields.h"
 
@@ -12,6 +14,22 @@ namespace quillmarch {
 std::string DecodeJsonString(std::string_view raw);
 // A string's contents escaped as JSON.stringify escapes them.
 std::string EscapeJsonString(std::string_view text);
+
+// One member of a JSON object: its name (decoded) and where its value lies in the text, in
+// bytes. For a string value the span runs between its quotation marks.
+struct JsonMember {
+  std::string name;
+  std::size_t valueBegin;
+  std::size_t valueEnd;
+  bool isString;
+};
+
+// The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
+// no JSON object.
+std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text);
+// The string value of member `name` of the object `text` holds, decoded; none when there is
+// no such string member.
+std::optional<std::string> StringMember(std::string_view text, std::string_view name);
 
 bool IsJsonNumber(std::string_view text);
 bool IsValidUtf8(std::string_view text);

@@ -54,12 +54,32 @@ class Units {
     return bytes_.substr(begin * kUnitBytes, (end - begin) * kUnitBytes);
   }
   std::string ToUtf8(std::size_t begin, std::size_t end) const {
-    if constexpr (kUtf8) return std::string(Bytes(begin, end));
-    return ConvertText(Bytes(begin, end), "UTF-16LE", "UTF-8");
+    if constexpr (kUtf8) {
+      return std::string(Bytes(begin, end));
+    } else {
+      // Numbers, the values most often shown, are ASCII and need no converter.
+      std::string ascii;
+      for (std::size_t i = begin; i < end; ++i) {
+        const char32_t unit = (*this)[i];
+        if (unit >= 0x80) return ConvertText(Bytes(begin, end), "UTF-16LE", "UTF-8");
+        ascii += static_cast<char>(unit);
+      }
+      return ascii;
+    }
   }
   static std::string Encode(std::string_view utf8) {
-    if constexpr (kUtf8) return std::string(utf8);
-    return ConvertText(utf8, "UTF-8", "UTF-16LE");
+    if constexpr (kUtf8) {
+      return std::string(utf8);
+    } else {
+      std::string units;
+      for (const char c : utf8) {
+        if ((static_cast<unsigned char>(c) & 0x80U) != 0)
+          return ConvertText(utf8, "UTF-8", "UTF-16LE");
+        units += c;
+        units += '\0';
+      }
+      return units;
+    }
   }
 
   // The first exact occurrence of an ASCII text at or after `from`.

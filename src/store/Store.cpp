@@ -62,7 +62,7 @@ void Store::ForEachValue(std::string_view key, const std::function<void(std::str
   }
 }
 
-void Store::UpdateValue(std::string_view key, std::string_view bytes) {
+int Store::UpdateValue(std::string_view key, std::string_view bytes) {
   const std::string sql = ValueUpdateText(key);
   Statement statement = Prepare(sql, "Could not prepare SQL statement");
   // A null pointer would bind NULL, not an empty blob.
@@ -70,6 +70,7 @@ void Store::UpdateValue(std::string_view key, std::string_view bytes) {
   if (sqlite3_bind_blob64(statement.get(), 1, data, bytes.size(), SQLITE_STATIC) != SQLITE_OK)
     Raise("Error binding blob to database", sql);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise("Error executing SQL statement", sql);
+  return sqlite3_changes(connection_.get());
 }
 
 StoreTransaction::StoreTransaction(Store& store, Kind kind) : store_(store) {

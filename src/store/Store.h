@@ -39,8 +39,8 @@ class Store {
   // as every stored byte (empty for NULL). The bytes live only during the call: a command
   // works on them where SQLite holds them instead of copying a big save.
   void ForEachValue(std::string_view key, const std::function<void(std::string_view)>& visit);
-  // Sets the value of every row whose key matches `key` by LIKE.
-  void UpdateValue(std::string_view key, std::string_view bytes);
+  // Sets the value of every row whose key matches `key` by LIKE; gives the number of rows.
+  int UpdateValue(std::string_view key, std::string_view bytes);
 
   // Runs one statement that returns no rows (BEGIN, COMMIT, ...).
   void Execute(const std::string& sql);

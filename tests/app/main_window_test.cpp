@@ -342,7 +342,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 1U);
     QCOMPARE(reports_[0].text, QStringLiteral("DONE"));
-    QCOMPARE(reports_[0].informativeText, QString::fromStdString(store.string()));
+    QCOMPARE(reports_[0].informativeText, QString::fromStdString("Read from " + store.string()));
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("110267383.736875"));
     QCOMPARE(Control<QRadioButton>("offlineRadio")->toolTip(),
              QString::fromStdString("The game's store: " + store.string()));

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "editor/Backups.h"
 
 namespace quillmarch {
 namespace {
@@ -30,41 +31,47 @@ Outcome RunWith(const std::vector<std::string>& args, const Environment& environ
 
 class CliTest : public testing::Test {
  protected:
+  Outcome Run(const std::vector<std::string>& args) { return RunWith(args, home_); }
+
   void SetUp() override {
     CreateStore(path_, {{"slot_1", Utf16(R"({"company":{"name":"Tab\tCo","cash":70000,)"
                                          R"("fans":12,"researchPoints":3}})")}});
   }
   TempDir dir_;
   std::string path_ = dir_.File("store.localstorage");
+  Environment home_ = test::HomeAt(dir_.path() / "home");
 };
 
 TEST_F(CliTest, ReadPrintsTheFieldsFound) {
-  const Outcome text = RunWith({"read", "--path", path_});
+  const Outcome text = Run({"read", "--path", path_});
   EXPECT_EQ(text.code, 0);
   EXPECT_EQ(text.out, "cash: 70000\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
-  const Outcome json = RunWith({"read", "--path=" + path_, "--slot", "1", "--json"});
+  const Outcome json = Run({"read", "--path=" + path_, "--slot", "1", "--json"});
   EXPECT_EQ(json.out, R"({"cash":70000,"name":"Tab\tCo","fans":12,"researchPoints":3})"
                       "\n");
 }
 
 TEST_F(CliTest, WritePrintsWhatItChanged) {
-  const Outcome written = RunWith({"write", "--path", path_, "--cash", "999", "--fans", "12"});
+  const Outcome written = Run({"write", "--path", path_, "--cash", "999", "--fans", "12"});
   EXPECT_EQ(written.code, 0);
-  EXPECT_EQ(written.out, "cash: 70000 -> 999\n");
-  EXPECT_EQ(RunWith({"read", "--path", path_}).out,
+  const std::vector<Backup> backups = ListBackups(BackupRoot(home_));
+  ASSERT_EQ(backups.size(), 1U);
+  EXPECT_EQ(written.out,
+            "cash: 70000 -> 999\nchanged: " + path_ + "\nbackup: " + backups[0].folder + "\n");
+  EXPECT_EQ(Run({"read", "--path", path_}).out,
             "cash: 999\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
-  EXPECT_EQ(RunWith({"write", "--path", path_}).out, "");
+  EXPECT_EQ(Run({"write", "--path", path_}).out, "");
 }
 
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
-  const Outcome bad = RunWith({"write", "--path", path_, "--research-points", "1x"});
+  const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, "Not a number for research points: \"1x\"\n");
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 
   const std::string missing = dir_.File("missing");
-  const Outcome failed = RunWith({"read", "--path", missing});
+  const Outcome failed = Run({"read", "--path", missing});
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err,
@@ -76,7 +83,7 @@ TEST_F(CliTest, SlotWithoutASaveFailsAndChangesNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"read", "--path", path_, "--slot", "2"},
         std::vector<std::string>{"write", "--path", path_, "--slot", "2", "--cash", "1"}}) {
-    const Outcome outcome = RunWith(args);
+    const Outcome outcome = Run(args);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Slot 2 holds no save.\n");
@@ -89,10 +96,12 @@ TEST_F(CliTest, SlotsFourAndFive) {
               {{"slot_4", Utf16(R"({"company":{"cash":4}})")},
                {"slot_5", Utf16(R"({"company":{"cash":5,"fans":"many"}})")}});
   const std::string more = dir_.File("more.localstorage");
-  EXPECT_EQ(RunWith({"read", "--path", more, "--slot", "4"}).out, "cash: 4\n");
-  EXPECT_EQ(RunWith({"write", "--path", more, "--slot=5", "--cash", "50"}).out, "cash: 5 -> 50\n");
+  EXPECT_EQ(Run({"read", "--path", more, "--slot", "4"}).out, "cash: 4\n");
+  EXPECT_EQ(
+      Run({"write", "--path", more, "--slot=5", "--cash", "50"}).out.rfind("cash: 5 -> 50\n", 0),
+      0U);
   // A value that is no plain number is given as the text the window shows.
-  EXPECT_EQ(RunWith({"read", "--path", more, "--slot", "5", "--json"}).out,
+  EXPECT_EQ(Run({"read", "--path", more, "--slot", "5", "--json"}).out,
             R"({"cash":50,"fans":"\"many\""})"
             "\n");
 }

@@ -84,6 +84,7 @@ class CommandsTest : public testing::Test {
  protected:
   void MakeStore(const std::vector<StoreRow>& rows) { CreateStore(path_, rows); }
   FieldValues ReadSlot(Slot slot = Slot::k1) { return quillmarch::ReadSlot(At(path_), slot); }
+  std::string Backups() const { return dir_.File("backups"); }
 
   TempDir dir_;
   std::string path_ = dir_.File("file__0.localstorage");
@@ -173,7 +174,7 @@ TEST_F(CommandsTest, EmptySlotFailsReadAndWriteAndChangesNothing) {
   for (const Slot slot : {Slot::k2, Slot::k3, Slot::kAuto}) {
     const std::string message = "Slot " + std::string(SlotName(slot)) + " holds no save.";
     EXPECT_EQ(FailureOf([&] { ReadSlot(slot); }), message);
-    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path_), slot, edits); }), message);
+    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path_), slot, edits, Backups()); }), message);
   }
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
@@ -184,7 +185,7 @@ TEST_F(CommandsTest, SlotsFourAndFive) {
   EXPECT_EQ(ReadSlot(Slot::k4), Values("4", {}, {}, {}, {}, {}));
   FieldEdits edits;
   edits[kCashField] = "55";
-  EXPECT_EQ(WriteSlot(At(path_), Slot::k5, edits),
+  EXPECT_EQ(WriteSlot(At(path_), Slot::k5, edits, Backups()).changes,
             (std::vector<FieldChange>{{kCashField, "5", "55"}}));
   EXPECT_EQ(ReadSlot(Slot::k5), Values("55", {}, {}, {}, {}, {}));
   EXPECT_EQ(ReadSlot(Slot::k4), Values("4", {}, {}, {}, {}, {}));
@@ -193,7 +194,7 @@ TEST_F(CommandsTest, SlotsFourAndFive) {
 class WriteTest : public CommandsTest {
  protected:
   std::vector<FieldChange> Write(const FieldEdits& edits) {
-    return WriteSlot(At(path_), Slot::k1, edits);
+    return WriteSlot(At(path_), Slot::k1, edits, Backups()).changes;
   }
 };
 
@@ -289,6 +290,7 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
 // The store the game itself wrote.
 class GameStoreTest : public testing::Test {
  protected:
+  std::string Backups() const { return dir_.File("backups"); }
   TempDir dir_;
 };
 
@@ -304,8 +306,9 @@ TEST_F(GameStoreTest, WriteWithNothingChangedLeavesTheWholeStore) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
   const std::string before = ReadFileBytes(*path);
   for (const Slot slot : {Slot::k1, Slot::kAuto})
-    EXPECT_EQ(WriteSlot(At(*path), slot, EditsShowing(ReadSlot(At(*path), slot))),
-              std::vector<FieldChange>{});
+    EXPECT_EQ(
+        WriteSlot(At(*path), slot, EditsShowing(ReadSlot(At(*path), slot)), Backups()).changes,
+        std::vector<FieldChange>{});
   EXPECT_EQ(ReadFileBytes(*path), before);
 }
 
@@ -315,23 +318,34 @@ TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {
   FieldEdits edits = EditsShowing(ReadSlot(At(*path), Slot::k1));
   edits[kCashField] = "999999999";
   edits[kNameField] = "Ñandú \"Best\" Games ☃";
-  ASSERT_EQ(WriteSlot(At(*path), Slot::k1, edits).size(), 2U);
+  ASSERT_EQ(WriteSlot(At(*path), Slot::k1, edits, Backups()).changes.size(), 2U);
   EXPECT_EQ(ReadSlot(At(*path), Slot::k1), Values("999999999", "Ñandú \"Best\" Games ☃", "368794",
                                                   "77", "0.63", "0.7500000000000001"));
 
+  // The save, its header and the header's copy in "general" change in those two values only.
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
   const std::vector<StoreRow> after = ReadAllRows(*path);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
-    if (after[i].key == "slot_1") {
-      const std::string oldText = ConvertText(*before[i].value, "UTF-16LE", "UTF-8");
-      const std::string newText = ConvertText(*after[i].value, "UTF-16LE", "UTF-8");
-      std::string expected = oldText;
-      expected.replace(expected.find("\"name\":\"Farto Games\""), 20,
-                       R"("name":"Ñandú \"Best\" Games ☃")");
-      expected.replace(expected.find("\"cash\":110267383.736875"), 23, "\"cash\":999999999");
-      EXPECT_EQ(newText, expected);
+    const std::string& key = after[i].key;
+    if (key != "slot_1" && key != "1" && key != "general") {
+      EXPECT_EQ(after[i].value, before[i].value) << key;
+      continue;
+    }
+    const std::string oldText = ConvertText(*before[i].value, "UTF-16LE", "UTF-8");
+    const std::string newText = ConvertText(*after[i].value, "UTF-16LE", "UTF-8");
+    if (key == "general") {
+      EXPECT_EQ(newText, replaced(replaced(oldText, R"(\"name\":\"Farto Games\")",
+                                           R"(\"name\":\"Ñandú \\\"Best\\\" Games ☃\")"),
+                                  R"(\"cash\":110267383.736875)", R"(\"cash\":999999999)"));
     } else {
-      EXPECT_EQ(after[i].value, before[i].value) << after[i].key;
+      EXPECT_EQ(newText, replaced(replaced(oldText, R"("name":"Farto Games")",
+                                           R"("name":"Ñandú \"Best\" Games ☃")"),
+                                  R"("cash":110267383.736875)", R"("cash":999999999)"))
+          << key;
     }
   }
 }

@@ -94,12 +94,12 @@ struct LockCase {
   const char* name;
   OtherProcess::Lock lock;
   const char* readFailure;  // empty: Read works
-  const char* writeFailure;
   friend void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LockedStoreTest : public testing::TestWithParam<LockCase> {};
 
+// A Write refuses any store another process holds open: the game would overwrite the edit.
 TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
   const LockCase& c = GetParam();
   TempDir dir;
@@ -111,23 +111,21 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
     ASSERT_TRUE(game.locked());
     const std::string read = FailureOf([&] { ReadSlot(At(path), Slot::k1); });
     EXPECT_EQ(read, *c.readFailure ? std::string(c.readFailure) : "no failure");
-    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2)); }), c.writeFailure);
+    const std::string write =
+        FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
+    EXPECT_EQ(write.rfind("The game is running: process ", 0), 0U) << write;
+    EXPECT_NE(write.find("Close the game first"), std::string::npos) << write;
   }
   EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("backups")));
 }
-
-// A Write takes the write lock first; it needs the store to itself when it commits.
-const std::string kLockedBegin =
-    "Error executing SQL statement \"BEGIN IMMEDIATE;\" : database is locked";
-const std::string kLockedCommit = "Error executing SQL statement \"COMMIT;\" : database is locked";
 
 INSTANTIATE_TEST_SUITE_P(
     Locks, LockedStoreTest,
-    testing::Values(LockCase{"ReadLock", OtherProcess::Lock::kRead, "", kLockedCommit.c_str()},
-                    LockCase{"WriteLock", OtherProcess::Lock::kWrite, "", kLockedBegin.c_str()},
+    testing::Values(LockCase{"ReadLock", OtherProcess::Lock::kRead, ""},
+                    LockCase{"WriteLock", OtherProcess::Lock::kWrite, ""},
                     LockCase{
                         "ExclusiveLock", OtherProcess::Lock::kExclusive,
-                        "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked",
                         "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked"}),
     [](const testing::TestParamInfo<LockCase>& p) { return std::string(p.param.name); });
 
@@ -148,16 +146,18 @@ TEST(StoreFaults, FullDiskFailsTheWriteAndChangesNothing) {
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
   std::filesystem::permissions(path, std::filesystem::perms::all);
   const std::string before = ReadFileBytes(path);
-  // No file may grow: the journal cannot be written, as on a full disk.
+  // No file may grow, as on a full disk: the backup cannot be written, so nothing else is.
   const std::string message = InChild(
       [] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{0, 0};
         setrlimit(RLIMIT_FSIZE, &limit);
       },
-      [&] { return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2)); }); });
-  EXPECT_EQ(message,
-            "Error executing SQL statement \"" + ValueUpdateText("slot_1") + "\" : disk I/O error");
+      [&] {
+        return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
+      });
+  EXPECT_EQ(message.rfind("Cannot write \"" + dir.File("backups/"), 0), 0U) << message;
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   EXPECT_EQ(ReadFileBytes(path), before);
 }
 
@@ -173,8 +173,13 @@ TEST(StoreFaults, FolderThatTakesNoJournalFailsTheWriteAndChangesNothing) {
                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                   std::filesystem::perms::others_exec);
   const std::string before = ReadFileBytes(path);
-  const std::string message = test::RunUnprivileged(
-      [&] { return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2)); }); });
+  // Backups go where anyone may write; only the store's folder refuses.
+  const std::filesystem::path backups = dir.path() / "backups";
+  std::filesystem::create_directory(backups);
+  std::filesystem::permissions(backups, std::filesystem::perms::all);
+  const std::string message = test::RunUnprivileged([&] {
+    return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), backups.string()); });
+  });
   EXPECT_EQ(message, "Error executing SQL statement \"" + ValueUpdateText("slot_1") +
                          "\" : attempt to write a readonly database");
   EXPECT_EQ(ReadFileBytes(path), before);
@@ -203,7 +208,7 @@ TEST(CrashSafety, WriteKilledAtRandomMomentsLeavesTheOldOrTheNewSaveWhole) {
     const pid_t child = fork();
     if (child == 0) {
       try {
-        WriteSlot(At(path), Slot::k1, CashEdit(cash));
+        WriteSlot(At(path), Slot::k1, CashEdit(cash), dir.File("backups"));
       } catch (const Failure&) {
       }
       _exit(0);

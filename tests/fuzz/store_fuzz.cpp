@@ -18,6 +18,7 @@ namespace {
 
 std::string g_pristine;
 std::string g_path;
+std::string g_backups;
 
 }  // namespace
 
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                        ("quillmarch-store-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   g_path = (folder / "file__0.localstorage").string();
+  g_backups = (folder / "backups").string();
   const char* shared = std::getenv("QUILLMARCH_FUZZ_STORE");
   if (shared != nullptr && std::filesystem::exists(shared)) {
     g_pristine = quillmarch::ReadFileBytes(shared);
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quillmarch::FieldValues values = quillmarch::ReadSlot(location, quillmarch::Slot::k1);
     quillmarch::FieldEdits edits = values;
     edits[quillmarch::kCashField] = "123456789";
-    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits);
+    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, g_backups);
     // A store damaged elsewhere may still take the write; then the cash reads back as
     // written, or as it was where the old value was not whole.
     const quillmarch::FieldValues after = quillmarch::ReadSlot(location, quillmarch::Slot::k1);

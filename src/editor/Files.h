@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmarch {
+
+// Paths are UTF-8 text, whatever the system's own encoding of file names.
+
+// A whole file's bytes; none when it does not exist or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Replaces a file whole or not at all: the bytes go to a new file in the same folder, are
+// flushed to the disk, and that file is renamed over the old one. Throws Failure.
+void ReplaceFile(const std::string& path, std::string_view bytes);
+// Whether this process may change the file.
+bool CanReplace(const std::string& path);
+
+}  // namespace quillmarch

@@ -1,0 +1,60 @@
+#include "editor/Headers.h"
+
+#include "editor/JsonText.h"
+
+namespace quillmarch {
+namespace {
+
+// The edits that give a header the save's name, cash and fans.
+FieldEdits HeaderEdits(const FieldValues& save) {
+  FieldEdits edits;
+  for (const std::size_t field : {kNameField, kCashField, kFansField}) edits[field] = save[field];
+  return edits;
+}
+
+// The last member named after the slot: as JSON.parse, the last of one name counts.
+std::optional<JsonMember> HeaderMember(std::string_view general, Slot slot) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(general);
+  if (!members) return std::nullopt;
+  for (auto member = members->rbegin(); member != members->rend(); ++member) {
+    if (member->name == SlotName(slot)) {
+      if (!member->isString) return std::nullopt;
+      return *member;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& save) {
+  return EditFields(header, HeaderEdits(save)).bytes;
+}
+
+std::optional<std::string> GeneralHeader(std::string_view general, Slot slot) {
+  const std::optional<JsonMember> member = HeaderMember(general, slot);
+  if (!member) return std::nullopt;
+  return DecodeJsonString(
+      general.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+}
+
+std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
+                                             const FieldValues& save) {
+  const std::optional<JsonMember> member = HeaderMember(general, slot);
+  if (!member) return std::nullopt;
+  const std::string_view raw =
+      general.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+  const std::string header = DecodeJsonString(raw);
+  const std::optional<std::string> synced = SyncHeader({header, TextEncoding::kUtf8}, save);
+  if (!synced) return std::nullopt;
+  std::string result(general.substr(0, member->valueBegin));
+  result += EscapeJsonString(*synced);
+  result += general.substr(member->valueEnd);
+  return result;
+}
+
+std::optional<std::string> HeaderDate(std::string_view header) {
+  return StringMember(header, "date");
+}
+
+}  // namespace quillmarch
