@@ -148,8 +148,9 @@ std::vector<Backup> ListBackups(const std::string& root) {
   return backups;
 }
 
-void PutBack(const Backup& backup) {
+void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {
   for (const BackupFile& file : backup.files) {
+    if (only && std::find(only->begin(), only->end(), file.originalPath) == only->end()) continue;
     const std::optional<std::string> bytes =
         ReadWholeFile(TextOf(PathOf(backup.folder) / PathOf(file.name)));
     if (!bytes) throw Failure("The backup \"" + backup.folder + "\" lacks \"" + file.name + "\"");

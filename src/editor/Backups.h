@@ -39,8 +39,8 @@ void PruneBackups(const std::string& root);
 // Every backup under `root`, the newest first.
 std::vector<Backup> ListBackups(const std::string& root);
 
-// Puts every file of the backup back where it came from, byte for byte, each whole or not at
-// all. Throws Failure.
-void PutBack(const Backup& backup);
+// Puts the files of the backup back where they came from, byte for byte, each whole or not
+// at all: every file, or those of `only` (original paths). Throws Failure.
+void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only = {});
 
 }  // namespace quillmarch

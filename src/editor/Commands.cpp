@@ -291,13 +291,13 @@ WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits
       ReplaceFile(file.path, file.bytes);
     } catch (const Failure& failure) {
       try {
-        PutBack(*result.backup);
+        PutBack(*result.backup, result.changedFiles);
       } catch (const Failure&) {
         throw Failure(std::string(failure.what()) + ". Some files were changed and could not be " +
                       "put back; they are all in the backup \"" + result.backup->folder +
-                      "\" (quillmarch-cli restore " + result.backup->id + ")");
+                      "\" (quillmarch-cli restore " + result.backup->id + ").");
       }
-      throw Failure(std::string(failure.what()) + ". Nothing was changed");
+      throw Failure(std::string(failure.what()) + ". Nothing was changed.");
     }
     result.changedFiles.push_back(file.path);
   }
