@@ -247,6 +247,12 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 2U);
     QCOMPARE(reports_[1].text, QStringLiteral("DONE"));
+    const QStringList details = reports_[1].informativeText.split(QLatin1Char('\n'));
+    QCOMPARE(details.size(), 2);
+    QCOMPARE(details[0], QString::fromStdString("Written: " + path));
+    const QString backups =
+        QString::fromStdString((dir_->path() / "home/.local/share/quillmarch/backups/").string());
+    QVERIFY2(details[1].startsWith(QStringLiteral("Backup: ") + backups), qPrintable(details[1]));
     Edit("cashEdit")->setText(QStringLiteral("0"));
     Edit("nameEdit")->clear();
     QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Space);
