@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 constexpr const char* kManifest = "manifest.txt";
 constexpr const char* kManifestHeading = "quillmarch backup 1";
 
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-std::string TextOf(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // "20261216T023012.345Z": sorts as the times do.
 std::string TimeStamp() {
   const auto now = std::chrono::system_clock::now();

@@ -53,9 +53,7 @@ Failure NoSave(Slot slot) {
 }
 
 std::string CloudFile(const std::string& folder, std::string_view name) {
-  return (std::filesystem::path(std::u8string(folder.begin(), folder.end())) /
-          std::filesystem::path(std::u8string(name.begin(), name.end())))
-      .string();
+  return TextOf(PathOf(folder) / PathOf(std::string(name)));
 }
 
 // The value of the last row of a key, copied; none without a row.
@@ -92,8 +90,7 @@ void CheckCopiesAgree(const std::optional<std::string>& storeGeneral,
 // never finished. SQLite would roll it back into the store; the editor leaves that to the game.
 void CheckNoUnfinishedChange(const std::string& storePath) {
   const std::string journal = storePath + "-journal";
-  std::ifstream file(std::filesystem::path(std::u8string(journal.begin(), journal.end())),
-                     std::ios::binary);
+  std::ifstream file(PathOf(journal), std::ios::binary);
   char header[8] = {};
   if (!file || !file.read(header, sizeof header)) return;
   for (const char byte : header) {
@@ -271,9 +268,8 @@ WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits
     std::vector<BackupFile> backupFiles{
         {BackupFile::Kind::kStore, "file__0.localstorage", storePath}};
     for (const PlannedFile& file : cloudFiles) {
-      backupFiles.push_back({BackupFile::Kind::kCloud,
-                             "cloud-" + std::filesystem::path(file.path).filename().string(),
-                             file.path});
+      backupFiles.push_back(
+          {BackupFile::Kind::kCloud, "cloud-" + TextOf(PathOf(file.path).filename()), file.path});
     }
     result.backup = CreateBackup(backupRoot, slotKey, backupFiles);
 

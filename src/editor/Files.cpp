@@ -22,13 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
 fs::path PathOf(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string ErrorText(int error) { return std::generic_category().message(error); }
-
-}  // namespace
+std::string TextOf(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream file(PathOf(path), std::ios::binary);

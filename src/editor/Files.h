@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,8 @@
 namespace quillmarch {
 
 // Paths are UTF-8 text, whatever the system's own encoding of file names.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string TextOf(const std::filesystem::path& path);
 
 // A whole file's bytes; none when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);

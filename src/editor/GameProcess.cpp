@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Failure.h"
+#include "editor/Files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,10 +17,6 @@ namespace quillmarch {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 [[noreturn]] void GameIsRunning(const std::string& holder) {
   throw Failure("The game is running: " + holder +

@@ -1,24 +1,14 @@
 #include "editor/StoreFinder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/Failure.h"
+#include "editor/Files.h"
 
 namespace quillmarch {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Paths are UTF-8 text here, whatever the system's own encoding of file names.
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-std::string TextOf(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 bool IsFile(const std::string& path) {
   std::error_code error;
@@ -60,13 +50,6 @@ std::vector<std::string> SteamRootPlaces(const Environment& environment) {
           JoinPath(system, *home, {"snap", "steam", "common", ".local", "share", "Steam"})};
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(PathOf(path), std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Every Steam library: each Steam folder and the libraries it lists, each once.
 std::vector<std::string> SteamLibraries(const std::vector<std::string>& roots, HostSystem system) {
   std::vector<std::string> libraries;
@@ -84,7 +67,8 @@ std::vector<std::string> SteamLibraries(const std::vector<std::string>& roots, H
     add(root);
     const std::string vdf = JoinPath(system, root, {"steamapps", "libraryfolders.vdf"});
     if (IsFile(vdf)) {
-      for (const std::string& library : ParseLibraryFolders(ReadWholeFile(vdf))) add(library);
+      for (const std::string& library : ParseLibraryFolders(ReadWholeFile(vdf).value_or("")))
+        add(library);
     }
   }
   return libraries;
