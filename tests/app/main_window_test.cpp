@@ -26,9 +26,7 @@ struct ShownReport {
   bool okIsDefaultAndEscape;
 };
 
-const std::string kSave =
-    R"({"currentRnDProject":{"name":"Project"},"company":{"name":"Studio","cash":70000,)"
-    R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})";
+const std::string& kSave = quillmarch::test::kStudioSave;
 
 const char* const kValueBoxes[] = {"cashEdit",           "nameEdit",        "fansEdit",
                                    "researchPointsEdit", "speedFactorEdit", "researchFactorEdit"};

@@ -19,9 +19,7 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::Utf16;
 
-const std::string kSave =
-    R"({"currentRnDProject":{"name":"Project"},"company":{"name":"Studio","cash":70000,)"
-    R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})";
+const std::string& kSave = test::kStudioSave;
 
 // Sets an environment variable for one test and restores it afterwards.
 class ScopedEnv {

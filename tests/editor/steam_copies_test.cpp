@@ -32,9 +32,7 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::Utf16;
 
-const std::string kSave =
-    R"({"currentRnDProject":{"name":"Project"},"company":{"name":"Studio","cash":70000,)"
-    R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})";
+const std::string& kSave = test::kStudioSave;
 
 std::string Header(std::string_view date) {
   return R"({"name":"Studio","cash":70000,"fans":1250,"currentWeek":12.5,"mods":[],"date":")" +

@@ -31,6 +31,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A small save with all six fields, a research project's "name" before the company's, and
+// one staff member.
+inline const std::string kStudioSave =
+    R"({"currentRnDProject":{"name":"Project"},"company":{"name":"Studio","cash":70000,)"
+    R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})";
+
 std::string Utf16(std::string_view utf8);
 std::string Hex(std::string_view bytes);
 std::string Unhex(std::string_view hex);
