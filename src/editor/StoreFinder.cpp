@@ -224,7 +224,7 @@ StoreLocation GameStoreOrFail(const Environment& environment) {
   std::string message = "No Game Dev Tycoon save store found. Looked in:\n";
   for (const StorePlace& place : search.places) message += "  " + place.path + "\n";
   if (search.places.empty()) message += "  (no place: the home folder is not known)\n";
-  message += "Name the store file with My Path in the window, or --path on the command line.";
+  message += kNameTheStoreFile;
   throw Failure(message);
 }
 

@@ -16,6 +16,10 @@ inline constexpr std::string_view kClassicBuildFolder = "Game Dev Tycoon";
 // The game's Steam app id: its cloud folder and its Proton prefix are named by it.
 inline constexpr std::string_view kSteamAppId = "239820";
 
+// What a player does where the editor cannot find a store on its own.
+inline constexpr std::string_view kNameTheStoreFile =
+    "Name the store file with My Path in the window, or --path on the command line.";
+
 struct StorePlace {
   std::string path;
   bool exists = false;

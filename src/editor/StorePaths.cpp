@@ -59,7 +59,8 @@ StoreLocation LocateStore(StoreSource source, const Environment& environment) {
   if (!baseFolder) {
     throw Failure(
         "The online edition's store lies in the local application-data folder, which this "
-        "system does not have (LOCALAPPDATA is not set). Name the store file with My Path.");
+        "system does not have (LOCALAPPDATA is not set). " +
+        std::string(kNameTheStoreFile));
   }
   return {OnlineStorePath(*baseFolder), std::nullopt};
 }
