@@ -90,10 +90,18 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::UpdateOfflineTip() {
   const quillmarch::StoreSearch search = quillmarch::FindGameStore(environment_);
-  ui_->offlineRadio->setToolTip(
-      search.found ? QStringLiteral("The game's store: %1")
-                         .arg(QString::fromStdString(search.found->storePath))
-                   : QStringLiteral("No Game Dev Tycoon save store found on this computer"));
+  if (!search.found) {
+    ui_->offlineRadio->setToolTip(
+        QStringLiteral("No Game Dev Tycoon save store found on this computer"));
+    return;
+  }
+  QString tip = QStringLiteral("The game's store: %1")
+                    .arg(QString::fromStdString(search.found->storePath));
+  if (search.found->cloudFolder) {
+    tip += QStringLiteral("\nIts Steam Cloud folder: %1")
+               .arg(QString::fromStdString(*search.found->cloudFolder));
+  }
+  ui_->offlineRadio->setToolTip(tip);
 }
 
 void MainWindow::ReportDone(const QString& details) {

@@ -106,11 +106,8 @@ Backup CreateBackup(const std::string& root, const std::string& label,
   }
   Backup backup{TextOf(folder.filename()), TextOf(folder), files};
   try {
-    for (const BackupFile& file : files) {
-      const std::optional<std::string> bytes = ReadWholeFile(file.originalPath);
-      if (!bytes) throw Failure("Cannot read \"" + file.originalPath + "\" to back it up");
-      ReplaceFile(TextOf(folder / PathOf(file.name)), *bytes);
-    }
+    for (const BackupFile& file : files)
+      CopyFileWhole(file.originalPath, TextOf(folder / PathOf(file.name)));
     // The manifest last: a folder without one is no backup.
     ReplaceFile(TextOf(folder / kManifest), ManifestText(files));
   } catch (...) {
@@ -143,10 +140,7 @@ std::vector<Backup> ListBackups(const std::string& root) {
 void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {
   for (const BackupFile& file : backup.files) {
     if (only && std::find(only->begin(), only->end(), file.originalPath) == only->end()) continue;
-    const std::optional<std::string> bytes =
-        ReadWholeFile(TextOf(PathOf(backup.folder) / PathOf(file.name)));
-    if (!bytes) throw Failure("The backup \"" + backup.folder + "\" lacks \"" + file.name + "\"");
-    ReplaceFile(file.originalPath, *bytes);
+    CopyFileWhole(TextOf(PathOf(backup.folder) / PathOf(file.name)), file.originalPath);
   }
 }
 

@@ -52,6 +52,12 @@ Failure NoSave(Slot slot) {
   return Failure("Slot " + std::string(SlotName(slot)) + " holds no save.");
 }
 
+// A text without cash is no save this editor knows: a Write would change nothing in it.
+Failure NoKnownSave(Slot slot) {
+  return Failure("Slot " + std::string(SlotName(slot)) +
+                 " holds no save that this editor knows: it has no cash.");
+}
+
 std::string CloudFile(const std::string& folder, std::string_view name) {
   return TextOf(PathOf(folder) / PathOf(std::string(name)));
 }
@@ -125,10 +131,7 @@ EditedSave EditStoreCopy(Store& store, Slot slot, const FieldEdits& edits) {
     const StoredText save(bytes);
     EditedSave edited;
     try {
-      if (!HoldsCash(save.Text())) {
-        throw Failure("Slot " + std::string(SlotName(slot)) +
-                      " holds no save that this editor knows: it has no cash.");
-      }
+      if (!HoldsCash(save.Text())) throw NoKnownSave(slot);
       EditedText text = EditFields(save.Text(), edits);
       edited.changes = std::move(text.changes);
       if (save.IsEightBit()) {
@@ -153,10 +156,7 @@ EditedSave EditStoreCopy(Store& store, Slot slot, const FieldEdits& edits) {
 // Edits the Steam Cloud's copy, which the game loads first; the store's takes the same text.
 EditedSave EditCloudCopy(const std::string& text, Slot slot, const FieldEdits& edits) {
   const EncodedText save{text, TextEncoding::kUtf8};
-  if (!HoldsCash(save)) {
-    throw Failure("Slot " + std::string(SlotName(slot)) +
-                  " holds no save that this editor knows: it has no cash.");
-  }
+  if (!HoldsCash(save)) throw NoKnownSave(slot);
   EditedText edited = EditFields(save, edits);
   EditedSave result;
   result.changes = std::move(edited.changes);
@@ -321,7 +321,8 @@ Backup RestoreBackup(const std::string& backupRoot, const std::optional<std::str
       CheckGameClosed(file.originalPath);
       CheckNoUnfinishedChange(file.originalPath);
     }
-    if (ReadWholeFile(file.originalPath)) present.push_back(file);
+    std::error_code missing;
+    if (std::filesystem::exists(PathOf(file.originalPath), missing)) present.push_back(file);
   }
   CreateBackup(backupRoot, "before-restore", present);
   PutBack(*chosen);

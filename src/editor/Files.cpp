@@ -44,64 +44,119 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(bytes).str();
 }
 
+namespace {
+
+// A new file beside `path` that takes its place only when it is complete: written, flushed
+// to the disk and renamed over it. One that is not committed is removed.
+class NewFile {
+ public:
+  explicit NewFile(std::string path)
+      : path_(std::move(path)), temporary_(path_ + ".quillmarch-new") {
 #ifdef _WIN32
+    file_.open(PathOf(temporary_), std::ios::binary | std::ios::trunc);
+    if (!file_) throw Failure("Cannot write \"" + temporary_ + "\"");
+#else
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw Failure("Cannot write \"" + temporary_ + "\": " + ErrorText(errno));
+    // A file that is replaced keeps its permissions.
+    struct stat old {};
+    if (stat(path_.c_str(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
+#endif
+  }
+  ~NewFile() {
+#ifdef _WIN32
+    if (file_.is_open()) file_.close();
+#else
+    if (fd_ >= 0) close(fd_);
+#endif
+    if (!committed_) {
+      std::error_code ignored;
+      fs::remove(PathOf(temporary_), ignored);
+    }
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void Write(std::string_view bytes) {
+#ifdef _WIN32
+    file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file_) throw Failure("Cannot write \"" + temporary_ + "\"");
+#else
+    while (!bytes.empty()) {
+      const ssize_t step = write(fd_, bytes.data(), bytes.size());
+      if (step < 0 && errno == EINTR) continue;
+      if (step < 0) Fail(errno);
+      bytes.remove_prefix(static_cast<std::size_t>(step));
+    }
+#endif
+  }
+
+  void Commit() {
+#ifdef _WIN32
+    file_.close();
+    if (!file_ || !MoveFileExW(PathOf(temporary_).c_str(), PathOf(path_).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throw Failure("Cannot replace \"" + path_ + "\"");
+#else
+    if (fsync(fd_) != 0) Fail(errno);
+    const int closed = close(fd_);
+    fd_ = -1;
+    if (closed != 0) Fail(errno);
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
+    // The rename itself lasts once the folder is flushed.
+    const std::string folder = PathOf(path_).parent_path().string();
+    const int folderFd =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+      fsync(folderFd);
+      close(folderFd);
+    }
+#endif
+    committed_ = true;
+  }
+
+ private:
+  [[noreturn]] void Fail(int error) const {
+    throw Failure("Cannot write \"" + path_ + "\": " + ErrorText(error));
+  }
+
+  std::string path_;
+  std::string temporary_;
+#ifdef _WIN32
+  std::ofstream file_;
+#else
+  int fd_ = -1;
+#endif
+  bool committed_ = false;
+};
+
+}  // namespace
+
 void ReplaceFile(const std::string& path, std::string_view bytes) {
-  const fs::path target = PathOf(path);
-  fs::path temporary = target;
-  temporary += L".quillmarch-new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) throw Failure("Cannot write \"" + path + ".quillmarch-new\"");
-  }
-  if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fs::remove(temporary);
-    throw Failure("Cannot replace \"" + path + "\"");
-  }
+  NewFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
+void CopyFileWhole(const std::string& from, const std::string& to) {
+  std::ifstream source(PathOf(from), std::ios::binary);
+  if (!source) throw Failure("Cannot read \"" + from + "\"");
+  NewFile file(to);
+  std::string piece(1 << 20, '\0');  // a big save is copied without being held whole
+  while (source) {
+    source.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    file.Write(std::string_view(piece.data(), static_cast<std::size_t>(source.gcount())));
+  }
+  if (source.bad()) throw Failure("Cannot read \"" + from + "\"");
+  file.Commit();
+}
+
+#ifdef _WIN32
 bool CanReplace(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(PathOf(path).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 #else
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".quillmarch-new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw Failure("Cannot write \"" + temporary + "\": " + ErrorText(errno));
-  // A file that is replaced keeps its permissions.
-  struct stat old {};
-  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < bytes.size()) {
-    const ssize_t step = write(fd, bytes.data() + written, bytes.size() - written);
-    if (step < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(step);
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    throw Failure("Cannot write \"" + path + "\": " + ErrorText(error));
-  }
-  // The rename itself lasts once the folder is flushed.
-  const std::string folder = PathOf(path).parent_path().string();
-  const int folderFd =
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
-  }
-}
-
 bool CanReplace(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 #endif
 

@@ -16,6 +16,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // Replaces a file whole or not at all: the bytes go to a new file in the same folder, are
 // flushed to the disk, and that file is renamed over the old one. Throws Failure.
 void ReplaceFile(const std::string& path, std::string_view bytes);
+// Copies a file over another (or to a new one) the same way, a piece at a time.
+void CopyFileWhole(const std::string& from, const std::string& to);
 // Whether this process may change the file.
 bool CanReplace(const std::string& path);
 
