@@ -48,7 +48,6 @@ class Units {
 
   std::size_t size() const { return bytes_.size() / kUnitBytes; }
   char32_t operator[](std::size_t i) const { return Encoding::At(data_ + i * kUnitBytes); }
-  bool IsContinuation(std::size_t i) const { return Encoding::IsContinuation((*this)[i]); }
 
   std::string_view Bytes(std::size_t begin, std::size_t end) const {
     return bytes_.substr(begin * kUnitBytes, (end - begin) * kUnitBytes);

@@ -1,5 +1,6 @@
 #include "editor/StoreFinder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/Failure.h"
@@ -50,28 +51,31 @@ std::vector<std::string> SteamRootPlaces(const Environment& environment) {
           JoinPath(system, *home, {"snap", "steam", "common", ".local", "share", "Steam"})};
 }
 
+// The folders of `places` that exist, each once however it is reached, in order.
+std::vector<std::string> ExistingFolders(const std::vector<std::string>& places) {
+  std::vector<std::string> folders;
+  std::vector<std::string> identities;
+  for (const std::string& place : places) {
+    if (!IsFolder(place)) continue;
+    std::string identity = Identity(place);
+    if (std::find(identities.begin(), identities.end(), identity) != identities.end()) continue;
+    identities.push_back(std::move(identity));
+    folders.push_back(place);
+  }
+  return folders;
+}
+
 // Every Steam library: each Steam folder and the libraries it lists, each once.
 std::vector<std::string> SteamLibraries(const std::vector<std::string>& roots, HostSystem system) {
-  std::vector<std::string> libraries;
-  std::vector<std::string> seen;
-  const auto add = [&](const std::string& library) {
-    if (!IsFolder(library)) return;
-    const std::string identity = Identity(library);
-    for (const std::string& known : seen) {
-      if (known == identity) return;
-    }
-    seen.push_back(identity);
-    libraries.push_back(library);
-  };
+  std::vector<std::string> places;
   for (const std::string& root : roots) {
-    add(root);
-    const std::string vdf = JoinPath(system, root, {"steamapps", "libraryfolders.vdf"});
-    if (IsFile(vdf)) {
-      for (const std::string& library : ParseLibraryFolders(ReadWholeFile(vdf).value_or("")))
-        add(library);
-    }
+    places.push_back(root);
+    const std::optional<std::string> vdf =
+        ReadWholeFile(JoinPath(system, root, {"steamapps", "libraryfolders.vdf"}));
+    if (!vdf) continue;
+    for (std::string& library : ParseLibraryFolders(*vdf)) places.push_back(std::move(library));
   }
-  return libraries;
+  return ExistingFolders(places);
 }
 
 std::string StoreUnder(HostSystem system, const std::string& dataFolder, std::string_view build) {
@@ -87,18 +91,7 @@ bool IsSteamBuildStore(const std::string& storePath) {
 }  // namespace
 
 std::vector<std::string> FindSteamRoots(const Environment& environment) {
-  std::vector<std::string> roots;
-  std::vector<std::string> seen;
-  for (const std::string& place : SteamRootPlaces(environment)) {
-    if (!IsFolder(place)) continue;
-    const std::string identity = Identity(place);
-    bool known = false;
-    for (const std::string& other : seen) known = known || other == identity;
-    if (known) continue;
-    seen.push_back(identity);
-    roots.push_back(place);
-  }
-  return roots;
+  return ExistingFolders(SteamRootPlaces(environment));
 }
 
 std::vector<std::string> ParseLibraryFolders(std::string_view vdf) {
