@@ -43,7 +43,6 @@ struct UsageError {
 
 struct Options {
   enum class Command { kRead, kWrite, kWhere, kBackups, kRestore } command = Command::kRead;
-  bool write = false;
   bool json = false;
   std::optional<StoreSource> source = StoreSource::kOffline;  // none: --path
   std::string path;
@@ -66,7 +65,7 @@ Options Parse(const std::vector<std::string>& args) {
     options.command = Command::kRestore;
   else if (args[0] != "read")
     throw UsageError{"unknown command '" + args[0] + "'"};
-  options.write = options.command == Command::kWrite;
+  const bool write = options.command == Command::kWrite;
   if (options.command == Command::kBackups || options.command == Command::kRestore) {
     const std::size_t most = options.command == Command::kRestore ? 2 : 1;
     if (args.size() > most || (args.size() == 2 && args[1].starts_with("-")))
@@ -115,13 +114,13 @@ Options Parse(const std::vector<std::string>& args) {
       const std::optional<Slot> slot = ParseSlot(value());
       if (!slot) throw UsageError{"--slot takes 1, 2, 3, 4, 5 or auto"};
       options.slot = *slot;
-    } else if (name == "--json" && !options.write) {
+    } else if (name == "--json" && !write) {
       flag();
       options.json = true;
     } else {
       std::size_t field = 0;
       while (field < kFieldOptions.size() && kFieldOptions[field] != name) ++field;
-      if (!options.write || field == kFieldOptions.size())
+      if (!write || field == kFieldOptions.size())
         throw UsageError{"unknown option '" + args[i] + "'"};
       if (options.edits[field]) throw UsageError{name + " given twice"};
       options.edits[field] = value();
@@ -178,29 +177,30 @@ void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
   out << "Steam Cloud folder: " << cloud.value_or("none") << '\n';
 }
 
+// A backup's name, then where each of its files belongs.
+void PrintBackup(const Backup& backup, std::string_view heading, std::ostream& out) {
+  out << heading << backup.id << '\n';
+  for (const BackupFile& file : backup.files) out << "  " << file.originalPath << '\n';
+}
+
 int Run(const Options& options, std::ostream& out, const Environment& environment) {
   switch (options.command) {
     case Options::Command::kWhere:
       PrintWhere(FindGameStore(environment), options.json, out);
       return 0;
     case Options::Command::kBackups:
-      for (const Backup& backup : ListBackups(BackupRoot(environment))) {
-        out << backup.id << '\n';
-        for (const BackupFile& file : backup.files) out << "  " << file.originalPath << '\n';
-      }
+      for (const Backup& backup : ListBackups(BackupRoot(environment)))
+        PrintBackup(backup, "", out);
       return 0;
-    case Options::Command::kRestore: {
-      const Backup restored = RestoreBackup(BackupRoot(environment), options.backupId);
-      out << "restored " << restored.id << ":\n";
-      for (const BackupFile& file : restored.files) out << "  " << file.originalPath << '\n';
+    case Options::Command::kRestore:
+      PrintBackup(RestoreBackup(BackupRoot(environment), options.backupId), "restored ", out);
       return 0;
-    }
     default:
       break;
   }
   const StoreLocation location = options.source ? LocateStore(*options.source, environment)
                                                 : StoreLocation{options.path, std::nullopt};
-  if (!options.write) {
+  if (options.command == Options::Command::kRead) {
     PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
   }
