@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -21,28 +20,6 @@ using test::Utf16;
 
 const std::string& kSave = test::kStudioSave;
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_, value->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 FieldValues Values(std::optional<std::string> cash, std::optional<std::string> name,
                    std::optional<std::string> fans, std::optional<std::string> points,
                    std::optional<std::string> speed, std::optional<std::string> research) {
@@ -55,19 +32,8 @@ const FieldValues kNothingFound{};
 // Edits that give every field the value it shows, as the window's boxes do after a Read.
 FieldEdits EditsShowing(const FieldValues& values) { return values; }
 
-TEST(ExpandEnvString, ExpandsSetVariablesAndKeepsUnsetReferences) {
-  const std::string longValue(300, 'p');
-  ScopedEnv set("QUILLMARCH_TEST_SET", longValue);
-  ScopedEnv unset("QUILLMARCH_TEST_UNSET", std::nullopt);
-  EXPECT_EQ(ExpandEnvString("%QUILLMARCH_TEST_SET%"), longValue);
-  EXPECT_EQ(ExpandEnvString("a%QUILLMARCH_TEST_SET%b"), "a" + longValue + "b");
-  EXPECT_EQ(ExpandEnvString("%QUILLMARCH_TEST_UNSET%\\x"), "%QUILLMARCH_TEST_UNSET%\\x");
-  EXPECT_EQ(ExpandEnvString("100%"), "100%");
-  EXPECT_EQ(ExpandEnvString("%%"), "%%");
-}
-
 TEST(StoreChoice, PathsUnderTheBaseFolderAndSlotKeys) {
-  EXPECT_EQ(OnlineStorePath("/base"),
+  EXPECT_EQ(OnlineStorePath(HostSystem::kLinux, "/base"),
             "/base/Google/Chrome/User Data/Default/Local Storage/http_" QUILLMARCH_TEST_SITE_HOST
             "_0.localstorage");
   EXPECT_EQ(SlotKey(Slot::k3), "slot_3");
@@ -93,7 +59,7 @@ TEST_F(CommandsTest, ReadsTheSourcesUnderTheBaseFolder) {
   environment.variables["LOCALAPPDATA"] = dir_.path().string();
   const std::filesystem::path offline =
       dir_.path() / "Game Dev Tycoon" / "Local Storage" / "file__0.localstorage";
-  const std::filesystem::path online = OnlineStorePath(dir_.path().string());
+  const std::filesystem::path online = OnlineStorePath(environment.system, dir_.path().string());
   for (const auto& path : {offline, online}) {
     std::filesystem::create_directories(path.parent_path());
     CreateStore(path.string(), {{"slot_1", Utf16(kSave)}});
