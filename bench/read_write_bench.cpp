@@ -119,9 +119,10 @@ void StartMeasuring() {
 }
 
 // The peak resident size, in bytes, of quillmarch-cli running with `args`; 0 when it fails.
+// Its backups go to the benchmark's own folder, not to the home folder.
 double CliPeakResident(const std::vector<std::string>& args) {
-  std::string command =
-      std::string("'") + QUILLMARCH_PEAK_RSS_PATH + "' '" + QUILLMARCH_CLI_PATH + "'";
+  std::string command = "XDG_DATA_HOME='" + BackupFolder() + "' '" + QUILLMARCH_PEAK_RSS_PATH +
+                        "' '" + QUILLMARCH_CLI_PATH + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
