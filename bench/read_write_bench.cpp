@@ -90,12 +90,16 @@ struct BenchStore {
   std::string cash;  // as the save holds it
 };
 
+// The stores and backups of this run; removed when it ends.
+std::filesystem::path BenchFolder() {
+  return std::filesystem::temp_directory_path() / ("quillmarch-bench-" + std::to_string(getpid()));
+}
+
 const BenchStore& StoreOfSize(std::size_t bytes) {
   static std::map<std::size_t, BenchStore> stores;
   auto found = stores.find(bytes);
   if (found != stores.end()) return found->second;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("quillmarch-bench-" + std::to_string(getpid()));
+  const std::filesystem::path folder = BenchFolder();
   std::filesystem::create_directories(folder);
   const std::string path = (folder / (std::to_string(bytes) + ".localstorage")).string();
   const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
@@ -107,11 +111,7 @@ const BenchStore& StoreOfSize(std::size_t bytes) {
 }
 
 // Where the benchmark's Writes keep their backups.
-std::string BackupFolder() {
-  return (std::filesystem::temp_directory_path() /
-          ("quillmarch-bench-" + std::to_string(getpid())) / "backups")
-      .string();
-}
+std::string BackupFolder() { return (BenchFolder() / "backups").string(); }
 
 void StartMeasuring() {
   g_peak = g_current.load();
@@ -307,5 +307,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintSummary();
   benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(BenchFolder(), ignored);
   return 0;
 }

@@ -19,15 +19,23 @@ namespace {
 std::string g_pristine;
 std::string g_path;
 std::string g_backups;
+std::filesystem::path g_folder;
+
+// The target's own folder goes when the run ends.
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_folder, ignored);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("quillmarch-store-fuzz-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  g_path = (folder / "file__0.localstorage").string();
-  g_backups = (folder / "backups").string();
+  g_folder = std::filesystem::temp_directory_path() /
+             ("quillmarch-store-fuzz-" + std::to_string(getpid()));
+  std::filesystem::create_directories(g_folder);
+  std::atexit(RemoveFolder);
+  g_path = (g_folder / "file__0.localstorage").string();
+  g_backups = (g_folder / "backups").string();
   const char* shared = std::getenv("QUILLMARCH_FUZZ_STORE");
   if (shared != nullptr && std::filesystem::exists(shared)) {
     g_pristine = quillmarch::ReadFileBytes(shared);
