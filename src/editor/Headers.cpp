@@ -12,19 +12,6 @@ FieldEdits HeaderEdits(const FieldValues& save) {
   return edits;
 }
 
-// The last member named after the slot: as JSON.parse, the last of one name counts.
-std::optional<JsonMember> HeaderMember(std::string_view general, Slot slot) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(general);
-  if (!members) return std::nullopt;
-  for (auto member = members->rbegin(); member != members->rend(); ++member) {
-    if (member->name == SlotName(slot)) {
-      if (!member->isString) return std::nullopt;
-      return *member;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& save) {
@@ -32,15 +19,12 @@ std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& sav
 }
 
 std::optional<std::string> GeneralHeader(std::string_view general, Slot slot) {
-  const std::optional<JsonMember> member = HeaderMember(general, slot);
-  if (!member) return std::nullopt;
-  return DecodeJsonString(
-      general.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+  return StringMember(general, SlotName(slot));
 }
 
 std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
                                              const FieldValues& save) {
-  const std::optional<JsonMember> member = HeaderMember(general, slot);
+  const std::optional<JsonMember> member = StringMemberSpan(general, SlotName(slot));
   if (!member) return std::nullopt;
   const std::string_view raw =
       general.substr(member->valueBegin, member->valueEnd - member->valueBegin);

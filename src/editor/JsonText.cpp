@@ -228,18 +228,22 @@ std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
   }
 }
 
-std::optional<std::string> StringMember(std::string_view text, std::string_view name) {
+std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name) {
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
   if (!members) return std::nullopt;
-  // As JSON.parse, the last of several members of one name counts.
   for (auto member = members->rbegin(); member != members->rend(); ++member) {
     if (member->name == name) {
       if (!member->isString) return std::nullopt;
-      return DecodeJsonString(
-          text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+      return *member;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> StringMember(std::string_view text, std::string_view name) {
+  const std::optional<JsonMember> member = StringMemberSpan(text, name);
+  if (!member) return std::nullopt;
+  return DecodeJsonString(text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
 }
 
 bool IsJsonNumber(std::string_view text) {

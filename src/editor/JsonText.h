@@ -27,8 +27,10 @@ struct JsonMember {
 // The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
 // no JSON object.
 std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text);
-// The string value of member `name` of the object `text` holds, decoded; none when there is
-// no such string member.
+// Member `name` of the object `text` holds when its value is a string; as with JSON.parse,
+// the last of several members of one name counts. None when there is no such member.
+std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name);
+// That member's string value, decoded.
 std::optional<std::string> StringMember(std::string_view text, std::string_view name);
 
 bool IsJsonNumber(std::string_view text);

@@ -83,11 +83,7 @@ class Units {
 
   // The first exact occurrence of an ASCII text at or after `from`.
   std::size_t Find(std::string_view ascii, std::size_t from) const {
-    std::string pattern;
-    for (const char c : ascii) {
-      pattern += c;
-      if constexpr (!kUtf8) pattern += '\0';
-    }
+    const std::string pattern = Encode(ascii);
     for (std::size_t at = from * kUnitBytes; at < bytes_.size();) {
       const std::size_t offset = FindBytes(at, pattern);
       if (offset == kNone) return kNone;
@@ -174,7 +170,6 @@ bool IsWholeEnd(const Units<E>& text, std::size_t end, FieldKind kind) {
 }
 
 struct RawValue {
-  std::size_t key;    // the key's first unit
   std::size_t begin;  // the value's first unit, after white space (and the name's quote)
   std::size_t end;
 };
@@ -199,7 +194,7 @@ std::optional<RawValue> FindRawValue(const Units<E>& text, const SaveField& fiel
       if (at == text.size() || text[at] != '"') continue;  // not a string: not the company name
       ++at;
     }
-    return RawValue{key, at, ValueEnd(text, at, field.kind, room)};
+    return RawValue{at, ValueEnd(text, at, field.kind, room)};
   }
 }
 

@@ -82,6 +82,19 @@ std::string StoreUnder(HostSystem system, const std::string& dataFolder, std::st
   return JoinPath(system, dataFolder, {build, "Local Storage", "file__0.localstorage"});
 }
 
+// The candidate written last; one whose time cannot be read wins only where there is no other.
+struct LatestWritten {
+  std::optional<std::string> path;
+  std::optional<fs::file_time_type> time;
+
+  void Offer(const std::string& candidate, const std::string& timeOf) {
+    const std::optional<fs::file_time_type> written = WriteTime(timeOf);
+    if (path && !(written && (!time || *written > *time))) return;
+    path = candidate;
+    time = written;
+  }
+};
+
 // A store kept under the Steam build's folder name belongs to a Steam install.
 bool IsSteamBuildStore(const std::string& storePath) {
   const fs::path path = PathOf(storePath);
@@ -172,8 +185,7 @@ std::vector<std::string> StorePlaces(const Environment& environment) {
 
 std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steamRoots,
                                            HostSystem system) {
-  std::optional<std::string> newest;
-  std::optional<fs::file_time_type> newestTime;
+  LatestWritten newest;
   for (const std::string& root : steamRoots) {
     const std::string userdata = JoinPath(system, root, {"userdata"});
     if (!IsFolder(userdata)) continue;
@@ -181,31 +193,21 @@ std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steam
     for (const fs::directory_entry& account : fs::directory_iterator(PathOf(userdata), error)) {
       const std::string remote = JoinPath(system, TextOf(account.path()), {kSteamAppId, "remote"});
       if (!IsFolder(remote)) continue;
-      const std::optional<fs::file_time_type> written =
-          WriteTime(JoinPath(system, remote, {"general"}));
-      if (!newest || (written && (!newestTime || *written > *newestTime))) {
-        newest = remote;
-        newestTime = written;
-      }
+      newest.Offer(remote, JoinPath(system, remote, {"general"}));
     }
   }
-  return newest;
+  return newest.path;
 }
 
 StoreSearch FindGameStore(const Environment& environment) {
   StoreSearch search;
-  std::optional<fs::file_time_type> newestTime;
+  LatestWritten newest;
   for (std::string& path : StorePlaces(environment)) {
     const bool exists = IsFile(path);
-    if (exists) {
-      const std::optional<fs::file_time_type> written = WriteTime(path);
-      if (!search.found || (written && (!newestTime || *written > *newestTime))) {
-        search.found = StoreLocation{path, std::nullopt};
-        newestTime = written;
-      }
-    }
+    if (exists) newest.Offer(path, path);
     search.places.push_back({std::move(path), exists});
   }
+  if (newest.path) search.found = StoreLocation{*newest.path, std::nullopt};
   if (search.found && IsSteamBuildStore(search.found->storePath))
     search.found->cloudFolder = FindCloudFolder(FindSteamRoots(environment), environment.system);
   return search;
