@@ -95,8 +95,8 @@ void MainWindow::UpdateOfflineTip() {
         QStringLiteral("No Game Dev Tycoon save store found on this computer"));
     return;
   }
-  QString tip = QStringLiteral("The game's store: %1")
-                    .arg(QString::fromStdString(search.found->storePath));
+  QString tip =
+      QStringLiteral("The game's store: %1").arg(QString::fromStdString(search.found->storePath));
   if (search.found->cloudFolder) {
     tip += QStringLiteral("\nIts Steam Cloud folder: %1")
                .arg(QString::fromStdString(*search.found->cloudFolder));
@@ -140,18 +140,19 @@ quillmarch::StoreLocation MainWindow::ChosenLocation() const {
                                  environment_);
 }
 
-std::optional<quillmarch::Slot> MainWindow::SlotOrCheckStore() const {
+std::optional<quillmarch::Slot> MainWindow::SlotOrCheckStore(
+    const quillmarch::StoreLocation& location) const {
   const std::optional<quillmarch::Slot> slot = CheckedSlot();
-  if (!slot && !ui_->myPathCheck->isChecked()) quillmarch::CheckStoreOpens(ChosenLocation());
+  if (!slot && !ui_->myPathCheck->isChecked()) quillmarch::CheckStoreOpens(location);
   return slot;
 }
 
 void MainWindow::onReadClicked() {
   quillmarch::app::Guarded(this, [this] {
     UpdateOfflineTip();
-    const std::optional<quillmarch::Slot> slot = SlotOrCheckStore();
-    if (!slot) return;
     const quillmarch::StoreLocation location = ChosenLocation();
+    const std::optional<quillmarch::Slot> slot = SlotOrCheckStore(location);
+    if (!slot) return;
     const quillmarch::FieldValues values = quillmarch::ReadSlot(location, *slot);
     const quillmarch::PerField<QLineEdit*> edits = ValueEdits();
     for (std::size_t i = 0; i < edits.size(); ++i) {
@@ -164,13 +165,13 @@ void MainWindow::onReadClicked() {
 void MainWindow::onWriteClicked() {
   quillmarch::app::Guarded(this, [this] {
     UpdateOfflineTip();
-    const std::optional<quillmarch::Slot> slot = SlotOrCheckStore();
+    const quillmarch::StoreLocation location = ChosenLocation();
+    const std::optional<quillmarch::Slot> slot = SlotOrCheckStore(location);
     if (!slot) return;
     // Every box is written; a box that shows the save's value changes nothing.
     quillmarch::FieldEdits edits;
     const quillmarch::PerField<QLineEdit*> boxes = ValueEdits();
     for (std::size_t i = 0; i < boxes.size(); ++i) edits[i] = boxes[i]->text().toStdString();
-    const quillmarch::StoreLocation location = ChosenLocation();
     const quillmarch::WriteResult written =
         quillmarch::WriteSlot(location, *slot, edits, quillmarch::BackupRoot(environment_));
     QStringList details;

@@ -55,7 +55,7 @@ class MainWindow : public QWidget {
   quillmarch::StoreLocation ChosenLocation() const;
   // A command needs a slot. Without one nothing is done, but the chosen source's store is
   // still opened, so that a store that cannot be opened is reported.
-  std::optional<quillmarch::Slot> SlotOrCheckStore() const;
+  std::optional<quillmarch::Slot> SlotOrCheckStore(const quillmarch::StoreLocation& location) const;
   // Reports success; `details` names the files read or written and the backup.
   void ReportDone(const QString& details);
   // The Offline button's tooltip names the store it will use.
