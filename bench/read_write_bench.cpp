@@ -105,8 +105,8 @@ const BenchStore& StoreOfSize(std::size_t bytes) {
   const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
   std::filesystem::remove(path);
   quillmarch::CreateStore(path, {{"slot_1", value}});
-  const std::string cash =
-      *quillmarch::ReadSlot({path, std::nullopt}, quillmarch::Slot::k1)[quillmarch::kCashField];
+  const std::string cash = *quillmarch::ReadSlot({path, std::nullopt}, quillmarch::Slot::k1)
+                                .values[quillmarch::kCashField];
   return stores.emplace(bytes, BenchStore{path, value.size(), cash}).first->second;
 }
 

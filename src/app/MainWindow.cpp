@@ -104,16 +104,27 @@ void MainWindow::UpdateOfflineTip() {
   ui_->offlineRadio->setToolTip(tip);
 }
 
-void MainWindow::ReportDone(const QString& details) {
+bool MainWindow::ReportDone(const QString& details, bool offerUndo) {
   const std::unique_ptr<QMessageBox> report =
       quillmarch::app::MakeSuccessReport(this, QStringLiteral("DONE"));
   report->setInformativeText(details);
+  // OK stays the default button: Enter closes the report and undoes nothing.
+  QPushButton* undo =
+      offerUndo ? report->addButton(QStringLiteral("Undo"), QMessageBox::ActionRole) : nullptr;
   quillmarch::app::ShowReport(*report);
+  return undo != nullptr && report->clickedButton() == undo;
 }
 
 quillmarch::PerField<QLineEdit*> MainWindow::ValueEdits() const {
   return {ui_->cashEdit,           ui_->nameEdit,        ui_->fansEdit,
           ui_->researchPointsEdit, ui_->speedFactorEdit, ui_->researchFactorEdit};
+}
+
+quillmarch::PerField<std::string> MainWindow::BoxTexts() const {
+  quillmarch::PerField<std::string> texts;
+  const quillmarch::PerField<QLineEdit*> boxes = ValueEdits();
+  for (std::size_t i = 0; i < boxes.size(); ++i) texts[i] = boxes[i]->text().toStdString();
+  return texts;
 }
 
 std::array<std::pair<QCheckBox*, quillmarch::Slot>, 4> MainWindow::SlotChecks() const {
@@ -132,56 +143,104 @@ std::optional<quillmarch::Slot> MainWindow::CheckedSlot() const {
   return slot;
 }
 
-quillmarch::StoreLocation MainWindow::ChosenLocation() const {
+quillmarch::window::SourceChoice MainWindow::ChosenSource() const {
+  using quillmarch::window::SourceChoice;
   // My Path takes the path box's text as it is, whichever source button is checked.
-  if (ui_->myPathCheck->isChecked()) return {ui_->pathEdit->text().toStdString(), std::nullopt};
-  return quillmarch::LocateStore(ui_->onlineRadio->isChecked() ? quillmarch::StoreSource::kOnline
-                                                               : quillmarch::StoreSource::kOffline,
-                                 environment_);
+  if (ui_->myPathCheck->isChecked()) return SourceChoice::kMyPath;
+  return ui_->onlineRadio->isChecked() ? SourceChoice::kOnline : SourceChoice::kOffline;
 }
 
-std::optional<quillmarch::Slot> MainWindow::SlotOrCheckStore(
-    const quillmarch::StoreLocation& location) const {
-  const std::optional<quillmarch::Slot> slot = CheckedSlot();
-  if (!slot && !ui_->myPathCheck->isChecked()) quillmarch::CheckStoreOpens(location);
-  return slot;
+quillmarch::StoreLocation MainWindow::ChosenLocation() const {
+  switch (ChosenSource()) {
+    case quillmarch::window::SourceChoice::kMyPath:
+      return quillmarch::NamedStore(ui_->pathEdit->text().toStdString(), environment_);
+    case quillmarch::window::SourceChoice::kOnline:
+      return quillmarch::LocateStore(quillmarch::StoreSource::kOnline, environment_);
+    case quillmarch::window::SourceChoice::kOffline:
+      break;
+  }
+  return quillmarch::LocateStore(quillmarch::StoreSource::kOffline, environment_);
 }
+
+std::optional<quillmarch::window::CommandTarget> MainWindow::ChosenTarget() {
+  UpdateOfflineTip();
+  const quillmarch::StoreLocation location = ChosenLocation();
+  const std::optional<quillmarch::Slot> slot = CheckedSlot();
+  if (!slot) {
+    if (!ui_->myPathCheck->isChecked()) quillmarch::CheckStoreOpens(location);
+    return std::nullopt;
+  }
+  return quillmarch::window::CommandTarget{ChosenSource(), location, *slot};
+}
+
+std::string MainWindow::ReadInto(const quillmarch::window::CommandTarget& target) {
+  const quillmarch::SlotRead read = quillmarch::ReadSlot(target.location, target.slot);
+  const quillmarch::PerField<QLineEdit*> edits = ValueEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (read.values[i]) edits[i]->setText(QString::fromStdString(*read.values[i]));
+  }
+  lastRead_.Remember(target, BoxTexts());
+  return read.readFrom;
+}
+
+namespace {
+
+// The note for a Steam build's store named by hand whose cloud copies were not found.
+void AddCloudNote(const quillmarch::window::CommandTarget& target, QStringList& details) {
+  if (target.source == quillmarch::window::SourceChoice::kMyPath &&
+      quillmarch::LacksCloudFolder(target.location))
+    details << QString::fromUtf8(quillmarch::kNoCloudFolderNote.data(),
+                                 static_cast<qsizetype>(quillmarch::kNoCloudFolderNote.size()));
+}
+
+}  // namespace
 
 void MainWindow::onReadClicked() {
   quillmarch::app::Guarded(this, [this] {
-    UpdateOfflineTip();
-    const quillmarch::StoreLocation location = ChosenLocation();
-    const std::optional<quillmarch::Slot> slot = SlotOrCheckStore(location);
-    if (!slot) return;
-    const quillmarch::FieldValues values = quillmarch::ReadSlot(location, *slot);
-    const quillmarch::PerField<QLineEdit*> edits = ValueEdits();
-    for (std::size_t i = 0; i < edits.size(); ++i) {
-      if (values[i]) edits[i]->setText(QString::fromStdString(*values[i]));
-    }
-    ReportDone(QStringLiteral("Read from %1").arg(QString::fromStdString(location.storePath)));
+    const std::optional<quillmarch::window::CommandTarget> target = ChosenTarget();
+    if (!target) return;
+    QStringList details{
+        QStringLiteral("Read from %1").arg(QString::fromStdString(ReadInto(*target)))};
+    AddCloudNote(*target, details);
+    ReportDone(details.join(QLatin1Char('\n')));
   });
 }
 
 void MainWindow::onWriteClicked() {
   quillmarch::app::Guarded(this, [this] {
-    UpdateOfflineTip();
-    const quillmarch::StoreLocation location = ChosenLocation();
-    const std::optional<quillmarch::Slot> slot = SlotOrCheckStore(location);
-    if (!slot) return;
-    // Every box is written; a box that shows the save's value changes nothing.
-    quillmarch::FieldEdits edits;
-    const quillmarch::PerField<QLineEdit*> boxes = ValueEdits();
-    for (std::size_t i = 0; i < boxes.size(); ++i) edits[i] = boxes[i]->text().toStdString();
-    const quillmarch::WriteResult written =
-        quillmarch::WriteSlot(location, *slot, edits, quillmarch::BackupRoot(environment_));
+    const std::optional<quillmarch::window::CommandTarget> target = ChosenTarget();
+    if (!target) return;
+    const quillmarch::FieldEdits edits = lastRead_.EditsFor(*target, BoxTexts());
+    const quillmarch::WriteResult written = quillmarch::WriteSlot(
+        target->location, target->slot, edits, quillmarch::BackupRoot(environment_));
+    lastRead_.Remember(*target, BoxTexts());
     QStringList details;
     for (const std::string& file : written.changedFiles)
       details << QStringLiteral("Written: %1").arg(QString::fromStdString(file));
     if (details.isEmpty())
       details << QStringLiteral("Nothing changed in %1")
-                     .arg(QString::fromStdString(location.storePath));
+                     .arg(QString::fromStdString(target->location.storePath));
     if (written.backup)
       details << QStringLiteral("Backup: %1").arg(QString::fromStdString(written.backup->folder));
+    AddCloudNote(*target, details);
+    if (ReportDone(details.join(QLatin1Char('\n')), written.backup.has_value()))
+      Undo(*written.backup, *target);
+  });
+}
+
+void MainWindow::Undo(const quillmarch::Backup& backup,
+                      const quillmarch::window::CommandTarget& target) {
+  quillmarch::app::Guarded(this, [&] {
+    const quillmarch::RestoreResult restored =
+        quillmarch::RestoreBackup(quillmarch::BackupRoot(environment_), {backup.id, false});
+    QStringList details;
+    for (const std::string& file : restored.changedFiles)
+      details << QStringLiteral("Restored: %1").arg(QString::fromStdString(file));
+    if (restored.backup)
+      details << QStringLiteral("Backup: %1").arg(QString::fromStdString(restored.backup->folder));
+    // The boxes show the save as it is again.
+    lastRead_.Forget();
+    ReadInto(target);
     ReportDone(details.join(QLatin1Char('\n')));
   });
 }

@@ -8,10 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "editor/Backups.h"
 #include "editor/Environment.h"
 #include "editor/SaveFields.h"
 #include "editor/Slot.h"
 #include "editor/StoreLocation.h"
+#include "window/LastRead.h"
 
 namespace Ui {
 class MainWindow;
@@ -50,14 +52,22 @@ class MainWindow : public QWidget {
   quillmarch::PerField<QLineEdit*> ValueEdits() const;
   // The slot boxes and their slots.
   std::array<std::pair<QCheckBox*, quillmarch::Slot>, 4> SlotChecks() const;
+  // The text of each value box.
+  quillmarch::PerField<std::string> BoxTexts() const;
   // The slot of the checked slot box (the last one wins); none when none is checked.
   std::optional<quillmarch::Slot> CheckedSlot() const;
+  quillmarch::window::SourceChoice ChosenSource() const;
   quillmarch::StoreLocation ChosenLocation() const;
-  // A command needs a slot. Without one nothing is done, but the chosen source's store is
-  // still opened, so that a store that cannot be opened is reported.
-  std::optional<quillmarch::Slot> SlotOrCheckStore(const quillmarch::StoreLocation& location) const;
-  // Reports success; `details` names the files read or written and the backup.
-  void ReportDone(const QString& details);
+  // What a command works on. A command needs a slot: without one nothing is done, but the
+  // chosen source's store is still opened, so that a store that cannot be opened is reported.
+  std::optional<quillmarch::window::CommandTarget> ChosenTarget();
+  // Fills the boxes with the values of the target's save; gives the file they came from.
+  std::string ReadInto(const quillmarch::window::CommandTarget& target);
+  // Reports success; `details` names the files read or written and the backup. With
+  // `offerUndo`, the report has an Undo button too; gives whether it was pressed.
+  bool ReportDone(const QString& details, bool offerUndo = false);
+  // Restores the backup a Write took and reads the slot again.
+  void Undo(const quillmarch::Backup& backup, const quillmarch::window::CommandTarget& target);
   // The Offline button's tooltip names the store it will use.
   void UpdateOfflineTip();
   void UpdateSourceTabStops();
@@ -66,6 +76,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<Ui::MainWindow> ui_;
   quillmarch::Environment environment_;
   std::vector<QWidget*> tabOrder_;
+  quillmarch::window::LastRead lastRead_;
   AddressOpener openAddress_;
   bool shown_ = false;
 };

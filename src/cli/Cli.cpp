@@ -15,14 +15,14 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  quillmarch-cli read  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
-    "                       [--json]\n"
-    "  quillmarch-cli write [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
-    "                       [--cash V] [--name V] [--fans V] [--research-points V]\n"
-    "                       [--speed-factor V] [--research-factor V]\n"
-    "  quillmarch-cli where [--json]\n"
-    "  quillmarch-cli backups\n"
-    "  quillmarch-cli restore [ID]\n"
+    "  quillmarch-cli read    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         [--json]\n"
+    "  quillmarch-cli write   [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         [--cash V] [--name V] [--fans V] [--research-points V]\n"
+    "                         [--speed-factor V] [--research-factor V] [--dry-run]\n"
+    "  quillmarch-cli where   [--json]\n"
+    "  quillmarch-cli backups [--json]\n"
+    "  quillmarch-cli restore [ID] [--force]\n"
     "  quillmarch-cli --help | --version\n"
     "\n"
     "Reads or changes cash, company name, fans, research points, speed factor and research\n"
@@ -30,20 +30,30 @@ constexpr std::string_view kUsage =
     "store on this computer, wherever this install keeps it (`where` shows the places looked\n"
     "at and the store used), --online the browser's store of the online edition, --path a\n"
     "store file of your choice. --slot defaults to 1. A write changes only the fields given,\n"
-    "in every copy of the slot the game reads, after backing the files up; `backups` lists\n"
-    "the backups, newest first, and `restore` puts the newest (or the one named) back.\n";
+    "in every copy of the slot the game reads, after backing the files up; --dry-run shows\n"
+    "what it would change and changes nothing. `backups` lists the backups, newest first;\n"
+    "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
+    "it, and refuses a slot the game has saved since unless --force is given.\n";
 
-// The value options of `write`, in the field table's order.
-constexpr PerField<std::string_view> kFieldOptions{
-    "--cash", "--name", "--fans", "--research-points", "--speed-factor", "--research-factor"};
+enum class Command { kRead, kWrite, kWhere, kBackups, kRestore };
+
+constexpr std::array<std::pair<std::string_view, Command>, 5> kCommands{{
+    {"read", Command::kRead},
+    {"write", Command::kWrite},
+    {"where", Command::kWhere},
+    {"backups", Command::kBackups},
+    {"restore", Command::kRestore},
+}};
 
 struct UsageError {
   std::string message;
 };
 
 struct Options {
-  enum class Command { kRead, kWrite, kWhere, kBackups, kRestore } command = Command::kRead;
+  Command command = Command::kRead;
   bool json = false;
+  bool dryRun = false;
+  bool force = false;
   std::optional<StoreSource> source = StoreSource::kOffline;  // none: --path
   std::string path;
   Slot slot = Slot::k1;
@@ -51,80 +61,103 @@ struct Options {
   std::optional<std::string> backupId;
 };
 
+// One option of the command line: its name, whether it takes a value, the commands it
+// belongs to, and what it does to the options.
+struct OptionRow {
+  std::string_view name;
+  bool takesValue;
+  unsigned commands;  // a bit per Command
+  void (*apply)(Options& options, const std::string& value);
+};
+
+constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
+constexpr unsigned kStoreCommands = Bit(Command::kRead) | Bit(Command::kWrite);
+
+template <std::size_t kField>
+void SetField(Options& options, const std::string& value) {
+  options.edits[kField] = value;
+}
+
+void SetSlot(Options& options, const std::string& value) {
+  const std::optional<Slot> slot = ParseSlot(value);
+  if (!slot) throw UsageError{"--slot takes 1, 2, 3, 4, 5 or auto"};
+  options.slot = *slot;
+}
+
+constexpr auto kOptions = std::to_array<OptionRow>({
+    {"--offline", false, kStoreCommands,
+     [](Options& o, const std::string&) { o.source = StoreSource::kOffline; }},
+    {"--online", false, kStoreCommands,
+     [](Options& o, const std::string&) { o.source = StoreSource::kOnline; }},
+    {"--path", true, kStoreCommands,
+     [](Options& o, const std::string& value) {
+       o.source.reset();
+       o.path = value;
+     }},
+    {"--slot", true, kStoreCommands, SetSlot},
+    {"--json", false, Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups),
+     [](Options& o, const std::string&) { o.json = true; }},
+    {"--dry-run", false, Bit(Command::kWrite),
+     [](Options& o, const std::string&) { o.dryRun = true; }},
+    {"--force", false, Bit(Command::kRestore),
+     [](Options& o, const std::string&) { o.force = true; }},
+    // The values of `write`, in the field table's order.
+    {"--cash", true, Bit(Command::kWrite), SetField<kCashField>},
+    {"--name", true, Bit(Command::kWrite), SetField<kNameField>},
+    {"--fans", true, Bit(Command::kWrite), SetField<kFansField>},
+    {"--research-points", true, Bit(Command::kWrite), SetField<kResearchPointsField>},
+    {"--speed-factor", true, Bit(Command::kWrite), SetField<kSpeedFactorField>},
+    {"--research-factor", true, Bit(Command::kWrite), SetField<kResearchFactorField>},
+});
+
+bool IsSourceOption(std::string_view name) {
+  return name == "--offline" || name == "--online" || name == "--path";
+}
+
+Command ParseCommand(const std::string& name) {
+  for (const auto& [commandName, command] : kCommands) {
+    if (commandName == name) return command;
+  }
+  throw UsageError{"unknown command '" + name + "'"};
+}
+
+const OptionRow& FindOption(std::string_view name, Command command, const std::string& given) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name && (row.commands & Bit(command)) != 0) return row;
+  }
+  throw UsageError{"unknown option '" + given + "'"};
+}
+
 Options Parse(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Options options;
-  using Command = Options::Command;
-  if (args[0] == "write")
-    options.command = Command::kWrite;
-  else if (args[0] == "where")
-    options.command = Command::kWhere;
-  else if (args[0] == "backups")
-    options.command = Command::kBackups;
-  else if (args[0] == "restore")
-    options.command = Command::kRestore;
-  else if (args[0] != "read")
-    throw UsageError{"unknown command '" + args[0] + "'"};
-  const bool write = options.command == Command::kWrite;
-  if (options.command == Command::kBackups || options.command == Command::kRestore) {
-    const std::size_t most = options.command == Command::kRestore ? 2 : 1;
-    if (args.size() > most || (args.size() == 2 && args[1].starts_with("-")))
-      throw UsageError{"unknown option '" + args.back() + "'"};
-    if (args.size() == 2) options.backupId = args[1];
-    return options;
-  }
-  const bool where = options.command == Command::kWhere;
-
-  bool sourceGiven = false;
-  bool slotGiven = false;
+  options.command = ParseCommand(args[0]);
+  std::vector<std::string_view> given;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inlineValue;
-    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-      inlineValue = name.substr(eq + 1);
-      name.resize(eq);
+    const std::string& arg = args[i];
+    if (options.command == Command::kRestore && !arg.starts_with("-") && !options.backupId) {
+      options.backupId = arg;
+      continue;
     }
-    const auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
+    const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, eq);
+    const OptionRow& row = FindOption(name, options.command, arg);
+    const bool source = IsSourceOption(row.name);
+    for (const std::string_view earlier : given) {
+      if (source && IsSourceOption(earlier))
+        throw UsageError{"give only one of --offline, --online and --path"};
+      if (earlier == row.name) throw UsageError{name + " given twice"};
+    }
+    given.push_back(row.name);
+    std::string value;
+    if (eq != std::string::npos) {
+      if (!row.takesValue) throw UsageError{name + " takes no value"};
+      value = arg.substr(eq + 1);
+    } else if (row.takesValue) {
       if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
-      return args[++i];
-    };
-    const auto source = [&](std::optional<StoreSource> chosen) {
-      if (sourceGiven) throw UsageError{"give only one of --offline, --online and --path"};
-      sourceGiven = true;
-      options.source = chosen;
-    };
-    const auto flag = [&] {
-      if (inlineValue) throw UsageError{name + " takes no value"};
-    };
-
-    if (where && name != "--json") throw UsageError{"unknown option '" + args[i] + "'"};
-    if (name == "--offline") {
-      flag();
-      source(StoreSource::kOffline);
-    } else if (name == "--online") {
-      flag();
-      source(StoreSource::kOnline);
-    } else if (name == "--path") {
-      source(std::nullopt);
-      options.path = value();
-    } else if (name == "--slot") {
-      if (slotGiven) throw UsageError{"--slot given twice"};
-      slotGiven = true;
-      const std::optional<Slot> slot = ParseSlot(value());
-      if (!slot) throw UsageError{"--slot takes 1, 2, 3, 4, 5 or auto"};
-      options.slot = *slot;
-    } else if (name == "--json" && !write) {
-      flag();
-      options.json = true;
-    } else {
-      std::size_t field = 0;
-      while (field < kFieldOptions.size() && kFieldOptions[field] != name) ++field;
-      if (!write || field == kFieldOptions.size())
-        throw UsageError{"unknown option '" + args[i] + "'"};
-      if (options.edits[field]) throw UsageError{name + " given twice"};
-      options.edits[field] = value();
+      value = args[++i];
     }
+    row.apply(options, value);
   }
   return options;
 }
@@ -135,7 +168,12 @@ std::string JsonValue(const SaveField& field, const std::string& value) {
   return '"' + EscapeJsonString(value) + '"';
 }
 
-void PrintRead(const FieldValues& values, bool json, std::ostream& out) {
+std::string JsonText(const std::optional<std::string>& text) {
+  return text ? '"' + EscapeJsonString(*text) + '"' : "null";
+}
+
+void PrintRead(const SlotRead& read, bool json, std::ostream& out) {
+  const FieldValues& values = read.values;
   if (!json) {
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (values[i]) out << kSaveFields[i].id << ": " << *values[i] << '\n';
@@ -143,18 +181,11 @@ void PrintRead(const FieldValues& values, bool json, std::ostream& out) {
     return;
   }
   out << '{';
-  bool first = true;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!values[i]) continue;
-    out << (first ? "" : ",") << '"' << kSaveFields[i].id
-        << "\":" << JsonValue(kSaveFields[i], *values[i]);
-    first = false;
+    out << '"' << kSaveFields[i].id << "\":" << JsonValue(kSaveFields[i], *values[i]) << ',';
   }
-  out << "}\n";
-}
-
-std::string JsonText(const std::optional<std::string>& text) {
-  return text ? '"' + EscapeJsonString(*text) + '"' : "null";
+  out << "\"readFrom\":" << JsonText(read.readFrom) << "}\n";
 }
 
 void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
@@ -183,35 +214,76 @@ void PrintBackup(const Backup& backup, std::string_view heading, std::ostream& o
   for (const BackupFile& file : backup.files) out << "  " << file.originalPath << '\n';
 }
 
-int Run(const Options& options, std::ostream& out, const Environment& environment) {
+void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
+  out << '[';
+  for (std::size_t i = 0; i < backups.size(); ++i) {
+    const Backup& backup = backups[i];
+    out << (i == 0 ? "" : ",") << "{\"id\":" << JsonText(backup.id) << ",\"slot\":"
+        << JsonText(backup.slot ? std::optional(std::string(SlotName(*backup.slot))) : std::nullopt)
+        << ",\"time\":" << JsonText(backup.time) << ",\"reason\":"
+        << (backup.reason == BackupReason::kWrite ? "\"write\"" : "\"before-restore\"")
+        << ",\"folder\":" << JsonText(backup.folder) << ",\"files\":[";
+    for (std::size_t f = 0; f < backup.files.size(); ++f)
+      out << (f == 0 ? "" : ",") << JsonText(backup.files[f].originalPath);
+    out << "]}";
+  }
+  out << "]\n";
+}
+
+// What a change did: each value, each file, the backup taken before it.
+void PrintChanges(const std::vector<FieldChange>& changes, const std::vector<std::string>& files,
+                  std::string_view filesHeading, const std::optional<Backup>& backup,
+                  std::ostream& out) {
+  for (const FieldChange& change : changes) {
+    out << kSaveFields[change.field].id << ": " << change.oldValue << " -> " << change.newValue
+        << '\n';
+  }
+  for (const std::string& file : files) out << filesHeading << file << '\n';
+  if (backup) out << "backup: " << backup->folder << '\n';
+}
+
+int RunBackupCommand(const Options& options, std::ostream& out, const Environment& environment) {
+  const std::string root = BackupRoot(environment);
+  if (options.command == Command::kBackups) {
+    const std::vector<Backup> backups = ListBackups(root);
+    if (options.json) {
+      PrintBackupsJson(backups, out);
+    } else {
+      for (const Backup& backup : backups) PrintBackup(backup, "", out);
+    }
+    return 0;
+  }
+  const RestoreResult restored = RestoreBackup(root, {options.backupId, options.force});
+  out << "restored " << restored.restored.id << '\n';
+  PrintChanges(restored.changes, restored.changedFiles, "changed: ", restored.backup, out);
+  return 0;
+}
+
+int Run(const Options& options, std::ostream& out, std::ostream& err,
+        const Environment& environment) {
   switch (options.command) {
-    case Options::Command::kWhere:
+    case Command::kWhere:
       PrintWhere(FindGameStore(environment), options.json, out);
       return 0;
-    case Options::Command::kBackups:
-      for (const Backup& backup : ListBackups(BackupRoot(environment)))
-        PrintBackup(backup, "", out);
-      return 0;
-    case Options::Command::kRestore:
-      PrintBackup(RestoreBackup(BackupRoot(environment), options.backupId), "restored ", out);
-      return 0;
+    case Command::kBackups:
+    case Command::kRestore:
+      return RunBackupCommand(options, out, environment);
     default:
       break;
   }
   const StoreLocation location = options.source ? LocateStore(*options.source, environment)
-                                                : StoreLocation{options.path, std::nullopt};
-  if (options.command == Options::Command::kRead) {
+                                                : NamedStore(options.path, environment);
+  // On stderr, so that what scripts read stays as it is.
+  if (!options.source && LacksCloudFolder(location)) err << kNoCloudFolderNote << '\n';
+  if (options.command == Command::kRead) {
     PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
   }
+  const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
   const WriteResult written =
-      WriteSlot(location, options.slot, options.edits, BackupRoot(environment));
-  for (const FieldChange& change : written.changes) {
-    out << kSaveFields[change.field].id << ": " << change.oldValue << " -> " << change.newValue
-        << '\n';
-  }
-  for (const std::string& file : written.changedFiles) out << "changed: " << file << '\n';
-  if (written.backup) out << "backup: " << written.backup->folder << '\n';
+      WriteSlot(location, options.slot, options.edits, BackupRoot(environment), mode);
+  PrintChanges(written.changes, written.changedFiles,
+               options.dryRun ? "would change: " : "changed: ", written.backup, out);
   return 0;
 }
 
@@ -230,7 +302,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
   try {
-    return Run(Parse(args), out, environment);
+    return Run(Parse(args), out, err, environment);
   } catch (const UsageError& usage) {
     err << "quillmarch-cli: " << usage.message << "\n\n" << kUsage;
     return 2;

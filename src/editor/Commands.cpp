@@ -1,10 +1,13 @@
 #include "editor/Commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/Failure.h"
+#include "editor/EditChecks.h"
 #include "editor/Files.h"
 #include "editor/GameProcess.h"
 #include "editor/Headers.h"
@@ -110,6 +113,9 @@ void CheckNoUnfinishedChange(const std::string& storePath) {
 
 void CheckCanReplace(const std::string& path) {
   if (!CanReplace(path)) throw Failure("Cannot write \"" + path + "\": it is read-only.");
+  const std::string folder = TextOf(PathOf(path).parent_path());
+  if (!CanCreateIn(folder))
+    throw Failure("Cannot write in the folder \"" + folder + "\": it is read-only.");
 }
 
 // What a Write makes of the save text it edits.
@@ -135,9 +141,8 @@ EditedSave EditStoreCopy(Store& store, Slot slot, const FieldEdits& edits) {
       EditedText text = EditFields(save.Text(), edits);
       edited.changes = std::move(text.changes);
       if (save.IsEightBit()) {
-        // Stored back as the game stores it.
-        edited.storeValue =
-            StoredText::FromUtf8(text.bytes ? std::string_view(*text.bytes) : save.Text().bytes);
+        // Stored back as the game stores it, and only when a value changes.
+        if (text.bytes) edited.storeValue = StoredText::FromUtf8(*text.bytes);
       } else {
         edited.storeValue = std::move(text.bytes);
       }
@@ -192,22 +197,282 @@ std::optional<std::string> SyncStoredGeneral(const std::optional<std::string>& b
   return StoredText::FromUtf8(*synced);
 }
 
-struct PlannedFile {
+// What a command changes in the game's files: rows of the store (stored bytes) and whole
+// files (the cloud's), each in the order the game itself writes them.
+struct RowChange {
+  std::string key;
+  std::string bytes;
+};
+struct FileChange {
   std::string path;
   std::string bytes;
 };
+struct ChangeSet {
+  std::vector<RowChange> rows;
+  std::vector<FileChange> files;
+  bool Empty() const { return rows.empty() && files.empty(); }
+};
+
+struct ChangeOutcome {
+  std::vector<std::string> changedFiles;
+  std::optional<Backup> backup;
+};
+
+// Where a change's backup goes and what it is called.
+struct BackupTarget {
+  const std::string& root;
+  Slot slot;
+  BackupReason reason;
+};
+
+void CheckCanChange(const std::string& storePath, const ChangeSet& changes) {
+  if (!changes.rows.empty()) CheckCanReplace(storePath);
+  for (const FileChange& file : changes.files) CheckCanReplace(file.path);
+}
+
+std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const ChangeSet& changes) {
+  std::vector<BackupFile> files{{BackupFile::Kind::kStore, "file__0.localstorage", storePath}};
+  for (const FileChange& file : changes.files) {
+    files.push_back(
+        {BackupFile::Kind::kCloud, "cloud-" + TextOf(PathOf(file.path).filename()), file.path});
+  }
+  return files;
+}
+
+// Replaces the files one by one. When one fails, the files changed before (the store among
+// them) are put back and the backup, which then keeps nothing new, is removed; when putting
+// back fails too, the backup stays and the message names it.
+void ReplaceFilesOrPutBack(const std::vector<FileChange>& files, ChangeOutcome& outcome) {
+  for (const FileChange& file : files) {
+    try {
+      ReplaceFile(file.path, file.bytes);
+    } catch (const Failure& failure) {
+      try {
+        PutBack(*outcome.backup, outcome.changedFiles);
+      } catch (const Failure&) {
+        throw Failure(std::string(failure.what()) + ". Some files were changed and could not be " +
+                      "put back; they are all in the backup \"" + outcome.backup->folder +
+                      "\" (quillmarch-cli restore " + outcome.backup->id + ").");
+      }
+      DiscardBackup(*outcome.backup);
+      throw Failure(std::string(failure.what()) + ". Nothing was changed.");
+    }
+    outcome.changedFiles.push_back(file.path);
+  }
+}
+
+// The steps every change of the game's files takes, in order: check that the game is closed
+// and nothing is unfinished; plan, inside one immediate transaction, so that the text changed
+// is the text read; check that every file and folder can be written; back up; write the
+// store's rows and commit; replace each file. A dry run stops before the backup.
+ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& target,
+                              WriteMode mode, const std::function<ChangeSet(Store&)>& plan) {
+  CheckGameClosed(storePath);
+  CheckNoUnfinishedChange(storePath);
+  ChangeOutcome outcome;
+  ChangeSet changes;
+  {
+    Store store(storePath);
+    StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
+    changes = plan(store);
+    if (changes.Empty()) return outcome;
+    CheckCanChange(storePath, changes);
+    if (mode == WriteMode::kDryRun) {
+      if (!changes.rows.empty()) outcome.changedFiles.push_back(storePath);
+      for (const FileChange& file : changes.files) outcome.changedFiles.push_back(file.path);
+      return outcome;  // the transaction rolls back what it never wrote
+    }
+    outcome.backup =
+        CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes));
+    try {
+      int rows = 0;
+      for (const RowChange& row : changes.rows) rows += store.UpdateValue(row.key, row.bytes);
+      transaction.Commit();
+      if (rows > 0) outcome.changedFiles.push_back(storePath);
+    } catch (const Failure&) {
+      DiscardBackup(*outcome.backup);  // the transaction leaves the store as it was
+      throw;
+    }
+  }
+  // The store is closed by now: putting it back copies over its file.
+  ReplaceFilesOrPutBack(changes.files, outcome);
+  PruneBackups(target.root);
+  return outcome;
+}
+
+// Plans a Write: edits the copy the game loads and makes every other copy and header follow.
+ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const FieldEdits& edits,
+                    std::vector<FieldChange>& changes) {
+  const std::string slotKey = SlotKey(slot);
+  const std::optional<std::string> storeGeneral = LastValue(store, kGeneralKey);
+  std::optional<std::string> cloudSave;
+  std::optional<std::string> cloudGeneral;
+  if (location.cloudFolder) {
+    cloudGeneral = ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey));
+    CheckCopiesAgree(StoredGeneralText(storeGeneral), cloudGeneral, slot);
+    cloudSave = ReadWholeFile(CloudFile(*location.cloudFolder, slotKey));
+    if (cloudSave && cloudSave->empty()) cloudSave.reset();
+  }
+
+  EditedSave save =
+      cloudSave ? EditCloudCopy(*cloudSave, slot, edits) : EditStoreCopy(store, slot, edits);
+  CheckGameCanHold(save.changes);
+  changes = std::move(save.changes);
+  ChangeSet planned;
+  if (!save.storeValue && !save.cloudValue) return planned;
+
+  // Every copy of the header follows the save, as the game writes them.
+  if (save.storeValue) planned.rows.push_back({slotKey, std::move(*save.storeValue)});
+  if (std::optional<std::string> header =
+          SyncStoredHeader(LastValue(store, SlotName(slot)), save.values))
+    planned.rows.push_back({std::string(SlotName(slot)), std::move(*header)});
+  if (std::optional<std::string> general = SyncStoredGeneral(storeGeneral, slot, save.values))
+    planned.rows.push_back({kGeneralKey, std::move(*general)});
+  if (save.cloudValue)
+    planned.files.push_back(
+        {CloudFile(*location.cloudFolder, slotKey), std::move(*save.cloudValue)});
+  if (cloudGeneral) {
+    if (std::optional<std::string> synced = SyncGeneralHeader(*cloudGeneral, slot, save.values))
+      planned.files.push_back({CloudFile(*location.cloudFolder, kGeneralKey), std::move(*synced)});
+  }
+  return planned;
+}
+
+// One slot's entries as one set of the game's files holds them.
+struct SlotEntries {
+  std::optional<std::string> save;     // the store's, as stored
+  std::optional<std::string> header;   // the store's plain key, as stored
+  std::optional<std::string> general;  // the store's, as stored
+  std::optional<std::string> cloudSave;
+  std::optional<std::string> cloudGeneral;
+
+  // The save the game loads: the cloud's where it has one.
+  FieldValues LoadedValues() const {
+    if (cloudSave && !cloudSave->empty()) return ScanFields({*cloudSave, TextEncoding::kUtf8});
+    if (save && !save->empty()) return ScanFields(StoredText(*save).Text());
+    return {};
+  }
+};
+
+// The cloud files a backup holds, by their name in the cloud folder.
+std::optional<std::string> BackupCloudFile(const Backup& backup, std::string_view name) {
+  for (const BackupFile& file : backup.files) {
+    if (file.kind == BackupFile::Kind::kCloud &&
+        TextOf(PathOf(file.originalPath).filename()) == name)
+      return file.originalPath;
+  }
+  return std::nullopt;
+}
+
+const BackupFile& BackupStoreFile(const Backup& backup) {
+  for (const BackupFile& file : backup.files) {
+    if (file.kind == BackupFile::Kind::kStore) return file;
+  }
+  throw Failure("The backup \"" + backup.folder + "\" holds no store");
+}
+
+// The entries of `slot` in `store` and in the cloud files at `cloudSave` and `cloudGeneral`.
+SlotEntries ReadEntries(Store& store, Slot slot, const std::optional<std::string>& cloudSave,
+                        const std::optional<std::string>& cloudGeneral) {
+  SlotEntries entries{LastValue(store, SlotKey(slot)), LastValue(store, SlotName(slot)),
+                      LastValue(store, kGeneralKey), std::nullopt, std::nullopt};
+  if (cloudSave) entries.cloudSave = ReadWholeFile(*cloudSave);
+  if (cloudGeneral) entries.cloudGeneral = ReadWholeFile(*cloudGeneral);
+  return entries;
+}
+
+// The header dates of the slot in each copy: the store's plain key, its `general`, the cloud's.
+std::array<std::optional<std::string>, 3> HeaderDates(const SlotEntries& entries, Slot slot) {
+  const auto inGeneral = [&](const std::optional<std::string>& general) {
+    const std::optional<std::string> header =
+        general ? GeneralHeader(*general, slot) : std::nullopt;
+    return header ? HeaderDate(*header) : std::nullopt;
+  };
+  std::optional<std::string> plain;
+  if (entries.header && !entries.header->empty())
+    plain = HeaderDate(StoredText(*entries.header).ToUtf8());
+  return {plain, inGeneral(StoredGeneralText(entries.general)), inGeneral(entries.cloudGeneral)};
+}
+
+// A restore over a slot the game saved since the backup would throw that play away.
+void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot slot) {
+  const auto nowDates = HeaderDates(now, slot);
+  const auto savedDates = HeaderDates(saved, slot);
+  for (std::size_t i = 0; i < nowDates.size(); ++i) {
+    if (!nowDates[i] || !savedDates[i] || *nowDates[i] == *savedDates[i]) continue;
+    throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " + *nowDates[i] +
+                  ", after this backup (" + *savedDates[i] +
+                  "); restoring it would throw that play away. Add --force to restore it anyway.");
+  }
+}
+
+// The store's `general` with the slot's header of the backup's, in the game's encoding.
+std::optional<std::string> RestoredStoreGeneral(const SlotEntries& now, const SlotEntries& saved,
+                                                Slot slot) {
+  const std::optional<std::string> present = StoredGeneralText(now.general);
+  const std::optional<std::string> old = StoredGeneralText(saved.general);
+  if (!present || !old) return std::nullopt;
+  const std::optional<std::string> restored = CopyGeneralHeader(*present, *old, slot);
+  if (!restored) return std::nullopt;
+  if (StoredText::FromUtf8(*present) != *now.general)
+    throw Failure("Cannot restore the header of slot " + std::string(SlotName(slot)) +
+                  " in the store's \"general\": it is not text the editor can keep whole");
+  return StoredText::FromUtf8(*restored);
+}
+
+ChangeSet PlanRestore(const SlotEntries& now, const SlotEntries& saved, Slot slot,
+                      const std::optional<std::string>& cloudSavePath,
+                      const std::optional<std::string>& cloudGeneralPath) {
+  ChangeSet planned;
+  const auto restoreRow = [&](const std::optional<std::string>& present,
+                              const std::optional<std::string>& old, std::string key) {
+    if (old && present != old) planned.rows.push_back({std::move(key), *old});
+  };
+  restoreRow(now.save, saved.save, SlotKey(slot));
+  restoreRow(now.header, saved.header, std::string(SlotName(slot)));
+  if (std::optional<std::string> general = RestoredStoreGeneral(now, saved, slot))
+    planned.rows.push_back({kGeneralKey, std::move(*general)});
+  if (cloudSavePath && saved.cloudSave && now.cloudSave != saved.cloudSave)
+    planned.files.push_back({*cloudSavePath, *saved.cloudSave});
+  if (cloudGeneralPath && now.cloudGeneral && saved.cloudGeneral) {
+    if (std::optional<std::string> general =
+            CopyGeneralHeader(*now.cloudGeneral, *saved.cloudGeneral, slot))
+      planned.files.push_back({*cloudGeneralPath, std::move(*general)});
+  }
+  return planned;
+}
+
+std::vector<FieldChange> ValueChanges(const FieldValues& before, const FieldValues& after) {
+  std::vector<FieldChange> changes;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i])
+      changes.push_back({i, before[i].value_or(""), after[i].value_or("")});
+  }
+  return changes;
+}
+
+Backup ChooseBackup(const std::string& backupRoot, const std::optional<std::string>& id) {
+  const std::vector<Backup> backups = ListBackups(backupRoot);
+  if (backups.empty()) throw Failure("There is no backup in \"" + backupRoot + "\"");
+  const auto chosen = std::find_if(backups.begin(), backups.end(), [&](const Backup& backup) {
+    return id ? backup.id == *id : backup.reason == BackupReason::kWrite;
+  });
+  if (chosen != backups.end()) return *chosen;
+  if (id) throw Failure("There is no backup \"" + *id + "\" in \"" + backupRoot + "\"");
+  throw Failure("There is no backup that a Write took in \"" + backupRoot + "\"");
+}
 
 }  // namespace
 
-FieldValues ReadSlot(const StoreLocation& location, Slot slot) {
+SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   Store store(location.storePath);
   if (location.cloudFolder) {
     CheckCopiesAgree(StoredGeneralText(LastValue(store, kGeneralKey)),
                      ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey)), slot);
     // The game loads the cloud's copy first and falls back to the store's.
-    const std::optional<std::string> cloud =
-        ReadWholeFile(CloudFile(*location.cloudFolder, SlotKey(slot)));
-    if (cloud && !cloud->empty()) return ScanFields({*cloud, TextEncoding::kUtf8});
+    const std::string cloudPath = CloudFile(*location.cloudFolder, SlotKey(slot));
+    const std::optional<std::string> cloud = ReadWholeFile(cloudPath);
+    if (cloud && !cloud->empty()) return {ScanFields({*cloud, TextEncoding::kUtf8}), cloudPath};
   }
   // Every row that matches the slot key is read; the last one gives the values.
   std::optional<FieldValues> values;
@@ -216,118 +481,56 @@ FieldValues ReadSlot(const StoreLocation& location, Slot slot) {
     if (!bytes.empty()) values = ScanFields(StoredText(bytes).Text());
   });
   if (!values) throw NoSave(slot);
-  return *values;
+  return {*values, location.storePath};
 }
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
-                      const std::string& backupRoot) {
-  const std::string& storePath = location.storePath;
-  CheckGameClosed(storePath);
-  CheckNoUnfinishedChange(storePath);
-
+                      const std::string& backupRoot, WriteMode mode) {
   WriteResult result;
-  std::vector<PlannedFile> cloudFiles;
-  {
-    Store store(storePath);
-    // Taken before the read, so the text changed is the text read.
-    StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
-    const std::string slotKey = SlotKey(slot);
-    const std::optional<std::string> storeGeneral = LastValue(store, kGeneralKey);
-    std::optional<std::string> cloudSave;
-    std::optional<std::string> cloudGeneral;
-    if (location.cloudFolder) {
-      cloudGeneral = ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey));
-      CheckCopiesAgree(StoredGeneralText(storeGeneral), cloudGeneral, slot);
-      cloudSave = ReadWholeFile(CloudFile(*location.cloudFolder, slotKey));
-      if (cloudSave && cloudSave->empty()) cloudSave.reset();
-    }
-
-    EditedSave save =
-        cloudSave ? EditCloudCopy(*cloudSave, slot, edits) : EditStoreCopy(store, slot, edits);
-    result.changes = std::move(save.changes);
-    if (!save.storeValue && !save.cloudValue) {
-      transaction.Commit();
-      return result;  // nothing changes
-    }
-
-    // Every copy of the header follows the save.
-    const std::optional<std::string> storeHeader =
-        SyncStoredHeader(LastValue(store, SlotName(slot)), save.values);
-    const std::optional<std::string> newStoreGeneral =
-        SyncStoredGeneral(storeGeneral, slot, save.values);
-    if (save.cloudValue)
-      cloudFiles.push_back(
-          {CloudFile(*location.cloudFolder, slotKey), std::move(*save.cloudValue)});
-    if (cloudGeneral) {
-      if (std::optional<std::string> synced = SyncGeneralHeader(*cloudGeneral, slot, save.values))
-        cloudFiles.push_back({CloudFile(*location.cloudFolder, kGeneralKey), std::move(*synced)});
-    }
-
-    CheckCanReplace(storePath);
-    for (const PlannedFile& file : cloudFiles) CheckCanReplace(file.path);
-    std::vector<BackupFile> backupFiles{
-        {BackupFile::Kind::kStore, "file__0.localstorage", storePath}};
-    for (const PlannedFile& file : cloudFiles) {
-      backupFiles.push_back(
-          {BackupFile::Kind::kCloud, "cloud-" + TextOf(PathOf(file.path).filename()), file.path});
-    }
-    result.backup = CreateBackup(backupRoot, slotKey, backupFiles);
-
-    // As the game saves: the store's save and header in one transaction, then the cloud files.
-    int rows = 0;
-    if (save.storeValue) rows += store.UpdateValue(slotKey, *save.storeValue);
-    if (storeHeader) rows += store.UpdateValue(SlotName(slot), *storeHeader);
-    if (newStoreGeneral) rows += store.UpdateValue(kGeneralKey, *newStoreGeneral);
-    transaction.Commit();
-    if (rows > 0) result.changedFiles.push_back(storePath);
-  }
-
-  for (const PlannedFile& file : cloudFiles) {
-    try {
-      ReplaceFile(file.path, file.bytes);
-    } catch (const Failure& failure) {
-      try {
-        PutBack(*result.backup, result.changedFiles);
-      } catch (const Failure&) {
-        throw Failure(std::string(failure.what()) + ". Some files were changed and could not be " +
-                      "put back; they are all in the backup \"" + result.backup->folder +
-                      "\" (quillmarch-cli restore " + result.backup->id + ").");
-      }
-      throw Failure(std::string(failure.what()) + ". Nothing was changed.");
-    }
-    result.changedFiles.push_back(file.path);
-  }
-  PruneBackups(backupRoot);
+  ChangeOutcome outcome = ChangeGameFiles(
+      location.storePath, {backupRoot, slot, BackupReason::kWrite}, mode,
+      [&](Store& store) { return PlanWrite(store, location, slot, edits, result.changes); });
+  result.changedFiles = std::move(outcome.changedFiles);
+  result.backup = std::move(outcome.backup);
   return result;
 }
 
 void CheckStoreOpens(const StoreLocation& location) { Store store(location.storePath); }
 
-Backup RestoreBackup(const std::string& backupRoot, const std::optional<std::string>& id) {
-  const std::vector<Backup> backups = ListBackups(backupRoot);
-  if (backups.empty()) throw Failure("There is no backup in \"" + backupRoot + "\"");
-  const Backup* chosen = &backups.front();
-  if (id) {
-    chosen = nullptr;
-    for (const Backup& backup : backups) {
-      if (backup.id == *id) chosen = &backup;
+RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest& request) {
+  RestoreResult result{ChooseBackup(backupRoot, request.id), {}, {}, std::nullopt};
+  const Backup& chosen = result.restored;
+  if (!chosen.slot)
+    throw Failure("The backup \"" + chosen.id + "\" names no slot, so it cannot be restored; " +
+                  "its files are in \"" + chosen.folder + "\"");
+  const Slot slot = *chosen.slot;
+  const BackupFile& storeFile = BackupStoreFile(chosen);
+  const std::optional<std::string> cloudSavePath = BackupCloudFile(chosen, SlotKey(slot));
+  const std::optional<std::string> cloudGeneralPath = BackupCloudFile(chosen, kGeneralKey);
+  const auto inBackup = [&](const std::optional<std::string>& path) -> std::optional<std::string> {
+    if (!path) return std::nullopt;
+    for (const BackupFile& file : chosen.files) {
+      if (file.originalPath == *path) return TextOf(PathOf(chosen.folder) / PathOf(file.name));
     }
-    if (chosen == nullptr)
-      throw Failure("There is no backup \"" + *id + "\" in \"" + backupRoot + "\"");
+    return std::nullopt;
+  };
+  SlotEntries saved;
+  {
+    Store backupStore(TextOf(PathOf(chosen.folder) / PathOf(storeFile.name)));
+    saved = ReadEntries(backupStore, slot, inBackup(cloudSavePath), inBackup(cloudGeneralPath));
   }
-  std::vector<BackupFile> present;
-  for (const BackupFile& file : chosen->files) {
-    if (file.kind == BackupFile::Kind::kStore) {
-      CheckGameClosed(file.originalPath);
-      CheckNoUnfinishedChange(file.originalPath);
-    }
-    std::error_code missing;
-    if (std::filesystem::exists(PathOf(file.originalPath), missing)) present.push_back(file);
-  }
-  CreateBackup(backupRoot, "before-restore", present);
-  PutBack(*chosen);
-  PruneBackups(backupRoot);
-  return *chosen;
+
+  ChangeOutcome outcome = ChangeGameFiles(
+      storeFile.originalPath, {backupRoot, slot, BackupReason::kBeforeRestore}, WriteMode::kWrite,
+      [&](Store& store) {
+        const SlotEntries now = ReadEntries(store, slot, cloudSavePath, cloudGeneralPath);
+        if (!request.force) CheckNotSavedSince(now, saved, slot);
+        result.changes = ValueChanges(now.LoadedValues(), saved.LoadedValues());
+        return PlanRestore(now, saved, slot, cloudSavePath, cloudGeneralPath);
+      });
+  result.changedFiles = std::move(outcome.changedFiles);
+  result.backup = std::move(outcome.backup);
+  return result;
 }
 
 }  // namespace quillmarch

@@ -156,8 +156,14 @@ bool CanReplace(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(PathOf(path).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
+// A folder's read-only attribute says nothing about new files on Windows; the write itself
+// reports a folder that refuses them.
+bool CanCreateIn(const std::string&) { return true; }
 #else
 bool CanReplace(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+bool CanCreateIn(const std::string& folder) {
+  return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
 #endif
 
 }  // namespace quillmarch

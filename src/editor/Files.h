@@ -20,5 +20,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes);
 void CopyFileWhole(const std::string& from, const std::string& to);
 // Whether this process may change the file.
 bool CanReplace(const std::string& path);
+// Whether this process may make new files in the folder (a replaced file is a new file
+// renamed, and the store's journal is a new file beside it).
+bool CanCreateIn(const std::string& folder);
 
 }  // namespace quillmarch

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "common/Failure.h"
 #include "editor/Files.h"
@@ -22,6 +23,15 @@ namespace fs = std::filesystem;
   throw Failure("The game is running: " + holder +
                 " holds its save store open, and would overwrite any change when it next saves. "
                 "Close the game first, then try again.");
+}
+
+// The editor's own programs, "quillmarch" and "quillmarch-cli", hold the store open only
+// while a command runs: another one is busy, the game is not running.
+constexpr std::string_view kOwnProgramName = "quillmarch";
+
+[[maybe_unused]] [[noreturn]] void QuillmarchIsBusy(const std::string& pid) {
+  throw Failure("Another Quillmarch (process " + pid +
+                ") is using the store. Wait until it is done, then try again.");
 }
 
 }  // namespace
@@ -51,6 +61,7 @@ void CheckGameClosed(const std::string& storePath) {
       if (fs::read_symlink(fd.path(), gone) != store) continue;
       std::string name;
       std::getline(std::ifstream(process.path() / "comm"), name);
+      if (name.starts_with(kOwnProgramName)) QuillmarchIsBusy(pid);
       GameIsRunning("process " + pid + (name.empty() ? "" : " (" + name + ")"));
     }
   }

@@ -37,6 +37,21 @@ std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot
   return result;
 }
 
+std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
+                                             Slot slot) {
+  const std::optional<JsonMember> target = StringMemberSpan(into, SlotName(slot));
+  const std::optional<JsonMember> source = StringMemberSpan(from, SlotName(slot));
+  if (!target || !source) return std::nullopt;
+  const std::string_view raw =
+      from.substr(source->valueBegin, source->valueEnd - source->valueBegin);
+  if (into.substr(target->valueBegin, target->valueEnd - target->valueBegin) == raw)
+    return std::nullopt;
+  std::string result(into.substr(0, target->valueBegin));
+  result += raw;
+  result += into.substr(target->valueEnd);
+  return result;
+}
+
 std::optional<std::string> HeaderDate(std::string_view header) {
   return StringMember(header, "date");
 }

@@ -26,6 +26,11 @@ std::optional<std::string> GeneralHeader(std::string_view general, Slot slot);
 std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
                                              const FieldValues& save);
 
+// `into` (a `general` text) with the value of its member for `slot` replaced, byte for byte,
+// by that member's value in `from`. None when either lacks the member or nothing changes.
+std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
+                                             Slot slot);
+
 // A header's "date"; none when it has none.
 std::optional<std::string> HeaderDate(std::string_view header);
 

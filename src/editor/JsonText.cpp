@@ -1,6 +1,9 @@
 #include "editor/JsonText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "common/Failure.h"
@@ -269,6 +272,41 @@ bool IsJsonNumber(std::string_view text) {
     valid = digits();
   }
   return valid && i == text.size();
+}
+
+namespace {
+
+// The power of ten of a JSON number's first significant digit: 2 for "123.4", -2 for "0.01".
+// Only asked of a number out of a double's range, so it has such a digit.
+long DecimalOrder(std::string_view number) {
+  const std::size_t mantissaEnd = std::min(number.find_first_of("eE"), number.size());
+  const std::size_t point = std::min(number.find('.'), mantissaEnd);
+  const std::size_t first = std::min(number.find_first_of("123456789"), mantissaEnd);
+  long order =
+      first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+  if (mantissaEnd < number.size()) {
+    std::string_view digits = number.substr(mantissaEnd + 1);
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+    long exponent = 0;
+    for (const char digit : digits) exponent = std::min(exponent * 10 + (digit - '0'), 1000000L);
+    order += negative ? -exponent : exponent;
+  }
+  return order;
+}
+
+}  // namespace
+
+double JsonNumberValue(std::string_view number) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // Out of range either way: too big is infinite, too small is zero.
+    value = DecimalOrder(number) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (number.starts_with('-')) value = -value;
+  }
+  return value;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -34,6 +34,9 @@ std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_vi
 std::optional<std::string> StringMember(std::string_view text, std::string_view name);
 
 bool IsJsonNumber(std::string_view text);
+// The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest
+// one an infinity, below the smallest one a zero.
+double JsonNumberValue(std::string_view number);
 bool IsValidUtf8(std::string_view text);
 // Throws Failure("Not a number for <label>: \"<text>\"") unless `text` is a JSON number.
 void CheckJsonNumber(const SaveField& field, std::string_view text);

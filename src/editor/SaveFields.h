@@ -10,21 +10,28 @@ namespace quillmarch {
 
 enum class FieldKind { kNumber, kText };
 
+// What the game can do with a number it loads: the company's cash may be anything finite
+// (saves carry debts), fans and research points are counts, and a staff factor of 0 or less
+// would stall the staff member's work.
+enum class NumberRule { kAny, kCount, kAboveZero };
+
 // One of the six values the editor shows and changes.
 struct SaveField {
   std::string_view id;     // the save's own member name: "cash", "name", ...
   std::string_view label;  // how messages name the field
   std::string_view key;    // the member name as the text holds it: "\"cash\":"
   FieldKind kind;
+  NumberRule rule = NumberRule::kAny;
 };
 
 inline constexpr std::array<SaveField, 6> kSaveFields{{
-    {"cash", "cash", "\"cash\":", FieldKind::kNumber},
+    {"cash", "cash", "\"cash\":", FieldKind::kNumber, NumberRule::kAny},
     {"name", "company name", "\"name\":", FieldKind::kText},
-    {"fans", "fans", "\"fans\":", FieldKind::kNumber},
-    {"researchPoints", "research points", "\"researchPoints\":", FieldKind::kNumber},
-    {"speedF", "speed factor", "\"speedF\":", FieldKind::kNumber},
-    {"researchF", "research factor", "\"researchF\":", FieldKind::kNumber},
+    {"fans", "fans", "\"fans\":", FieldKind::kNumber, NumberRule::kCount},
+    {"researchPoints", "research points", "\"researchPoints\":", FieldKind::kNumber,
+     NumberRule::kCount},
+    {"speedF", "speed factor", "\"speedF\":", FieldKind::kNumber, NumberRule::kAboveZero},
+    {"researchF", "research factor", "\"researchF\":", FieldKind::kNumber, NumberRule::kAboveZero},
 }};
 
 // Indexes into the field table.

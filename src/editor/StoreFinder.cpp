@@ -96,12 +96,12 @@ struct LatestWritten {
 };
 
 // A store kept under the Steam build's folder name belongs to a Steam install.
+}  // namespace
+
 bool IsSteamBuildStore(const std::string& storePath) {
   const fs::path path = PathOf(storePath);
   return TextOf(path.parent_path().parent_path().filename()) == kSteamBuildFolder;
 }
-
-}  // namespace
 
 std::vector<std::string> FindSteamRoots(const Environment& environment) {
   return ExistingFolders(SteamRootPlaces(environment));

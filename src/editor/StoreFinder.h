@@ -32,6 +32,10 @@ struct StoreSearch {
   std::optional<StoreLocation> found;
 };
 
+// Whether the store lies where the Steam build keeps it: in its "Local Storage" folder under a
+// folder named as the Steam build's.
+bool IsSteamBuildStore(const std::string& storePath);
+
 // The Steam folders of this system that exist, each once however it is reached.
 std::vector<std::string> FindSteamRoots(const Environment& environment);
 // The library folders a Steam folder's steamapps/libraryfolders.vdf lists.

@@ -10,6 +10,8 @@ namespace quillmarch {
 struct StoreLocation {
   std::string storePath;
   std::optional<std::string> cloudFolder;
+
+  friend bool operator==(const StoreLocation&, const StoreLocation&) = default;
 };
 
 }  // namespace quillmarch

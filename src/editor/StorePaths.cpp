@@ -22,4 +22,15 @@ StoreLocation LocateStore(StoreSource source, const Environment& environment) {
   return {OnlineStorePath(environment.system, *baseFolder), std::nullopt};
 }
 
+StoreLocation NamedStore(const std::string& path, const Environment& environment) {
+  StoreLocation location{path, std::nullopt};
+  if (IsSteamBuildStore(path))
+    location.cloudFolder = FindCloudFolder(FindSteamRoots(environment), environment.system);
+  return location;
+}
+
+bool LacksCloudFolder(const StoreLocation& location) {
+  return !location.cloudFolder && IsSteamBuildStore(location.storePath);
+}
+
 }  // namespace quillmarch

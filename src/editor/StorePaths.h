@@ -20,4 +20,15 @@ enum class StoreSource { kOffline, kOnline };
 // Fails, naming the places looked in, where there is none.
 StoreLocation LocateStore(StoreSource source, const Environment& environment);
 
+// A store the player names by its path (My Path, --path). A Steam build's store gets its
+// Steam Cloud folder, found as for the Offline source.
+StoreLocation NamedStore(const std::string& path, const Environment& environment);
+
+// Said where a store named by hand is a Steam build's and no Steam Cloud folder was found.
+inline constexpr std::string_view kNoCloudFolderNote =
+    "No Steam Cloud folder was found for this store: the Steam build may load its cloud copy "
+    "instead.";
+// Whether the note above applies to a store named by hand.
+bool LacksCloudFolder(const StoreLocation& location);
+
 }  // namespace quillmarch

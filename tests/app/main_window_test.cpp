@@ -294,10 +294,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
 
     quillmarch::CreateStore(missing, {{"slot_1", Utf16(kSave)}});
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
     Edit("fansEdit")->setText(QStringLiteral("-"));
     QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
-    QCOMPARE(reports_.size(), 2U);
-    QCOMPARE(reports_[1].text, QStringLiteral("Not a number for fans: \"-\""));
+    QCOMPARE(reports_.size(), 3U);
+    QCOMPARE(reports_[2].text, QStringLiteral("Not a number for fans: \"-\""));
   }
 
   void slotWithoutASaveShowsTheFailureBoxAndKeepsTheBoxes() {
@@ -313,10 +314,10 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 2U);
-    for (const ShownReport& report : reports_) {
-      QCOMPARE(report.icon, QMessageBox::Critical);
-      QCOMPARE(report.text, QStringLiteral("Slot auto holds no save."));
-    }
+    for (const ShownReport& report : reports_) QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(reports_[0].text, QStringLiteral("Slot auto holds no save."));
+    QCOMPARE(reports_[1].text,
+             QStringLiteral("Press Read first: the boxes hold no values read from slot auto."));
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
     QCOMPARE(quillmarch::test::ReadFileBytes(path), before);
 

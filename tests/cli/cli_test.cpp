@@ -47,8 +47,9 @@ TEST_F(CliTest, ReadPrintsTheFieldsFound) {
   EXPECT_EQ(text.code, 0);
   EXPECT_EQ(text.out, "cash: 70000\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
   const Outcome json = Run({"read", "--path=" + path_, "--slot", "1", "--json"});
-  EXPECT_EQ(json.out, R"({"cash":70000,"name":"Tab\tCo","fans":12,"researchPoints":3})"
-                      "\n");
+  EXPECT_EQ(json.out, R"({"cash":70000,"name":"Tab\tCo","fans":12,"researchPoints":3,)"
+                      R"("readFrom":")" +
+                          path_ + "\"}\n");
 }
 
 TEST_F(CliTest, WritePrintsWhatItChanged) {
@@ -102,8 +103,7 @@ TEST_F(CliTest, SlotsFourAndFive) {
       0U);
   // A value that is no plain number is given as the text the window shows.
   EXPECT_EQ(Run({"read", "--path", more, "--slot", "5", "--json"}).out,
-            R"({"cash":50,"fans":"\"many\""})"
-            "\n");
+            R"({"cash":50,"fans":"\"many\"","readFrom":")" + more + "\"}\n");
 }
 
 TEST(CliGameStore, JsonGivesTheSavesOwnNumberText) {
@@ -113,8 +113,8 @@ TEST(CliGameStore, JsonGivesTheSavesOwnNumberText) {
   EXPECT_EQ(json.code, 0);
   EXPECT_EQ(json.out,
             R"({"cash":110267383.736875,"name":"Farto Games","fans":368794,"researchPoints":77,)"
-            R"("speedF":0.63,"researchF":0.7500000000000001})"
-            "\n");
+            R"("speedF":0.63,"researchF":0.7500000000000001,"readFrom":")" +
+                *path + "\"}\n");
 }
 
 // The Offline source finds the game's store in a home folder, wherever the install keeps it.

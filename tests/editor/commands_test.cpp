@@ -47,7 +47,9 @@ TEST(StoreChoice, PathsUnderTheBaseFolderAndSlotKeys) {
 class CommandsTest : public testing::Test {
  protected:
   void MakeStore(const std::vector<StoreRow>& rows) { CreateStore(path_, rows); }
-  FieldValues ReadSlot(Slot slot = Slot::k1) { return quillmarch::ReadSlot(At(path_), slot); }
+  FieldValues ReadSlot(Slot slot = Slot::k1) {
+    return quillmarch::ReadSlot(At(path_), slot).values;
+  }
   std::string Backups() const { return dir_.File("backups"); }
 
   TempDir dir_;
@@ -66,9 +68,9 @@ TEST_F(CommandsTest, ReadsTheSourcesUnderTheBaseFolder) {
   }
   Store(online.string()).UpdateValue("slot_1", Utf16(R"({"company":{"cash":5}})"));
 
-  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOffline, environment), Slot::k1),
+  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOffline, environment), Slot::k1).values,
             kSaveValues);
-  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOnline, environment), Slot::k1),
+  EXPECT_EQ(quillmarch::ReadSlot(LocateStore(StoreSource::kOnline, environment), Slot::k1).values,
             Values("5", {}, {}, {}, {}, {}));
 
   // Without the variable the online store has no place, and the message names no "%...%".
@@ -229,12 +231,20 @@ TEST_F(WriteTest, EveryMatchingRowGetsTheTextOfTheLastOne) {
   EXPECT_EQ(ReadSlot(), Values("5", "Studio", "1250", "42", "0.55", "0.5"));
 }
 
-TEST_F(WriteTest, EightBitSlotIsStoredAsUtf16) {
+TEST_F(WriteTest, EightBitSlotIsStoredAsUtf16WhenAValueChanges) {
   const std::string text = R"({"company":{"name":"Студия","cash":1}})";
   MakeStore({{"slot_1", ConvertText(text, "UTF-8", "Windows-1251")}});
-  Write(EditsShowing(ReadSlot()));
-  EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16(text));
-  EXPECT_EQ(ReadSlot(), Values("1", "Студия", {}, {}, {}, {}));
+  const std::string before = ReadFileBytes(path_);
+  const WriteResult unchanged = WriteSlot(At(path_), Slot::k1, EditsShowing(ReadSlot()), Backups());
+  EXPECT_TRUE(unchanged.changedFiles.empty());
+  EXPECT_FALSE(unchanged.backup);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+
+  FieldEdits edits;
+  edits[kCashField] = "2";
+  Write(edits);
+  EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16(R"({"company":{"name":"Студия","cash":2}})"));
+  EXPECT_EQ(ReadSlot(), Values("2", "Студия", {}, {}, {}, {}));
 }
 
 TEST_F(WriteTest, LockedStoreChangesNothing) {
@@ -260,31 +270,34 @@ class GameStoreTest : public testing::Test {
 
 TEST_F(GameStoreTest, ReadsTheCompanysValues) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
-  EXPECT_EQ(ReadSlot(At(*path), Slot::k1), Values("110267383.736875", "Farto Games", "368794", "77",
-                                                  "0.63", "0.7500000000000001"));
-  EXPECT_EQ(ReadSlot(At(*path), Slot::kAuto), Values("110474561.736875", "Farto Games", "368882",
-                                                     "77", "0.63", "0.7500000000000001"));
+  EXPECT_EQ(
+      ReadSlot(At(*path), Slot::k1).values,
+      Values("110267383.736875", "Farto Games", "368794", "77", "0.63", "0.7500000000000001"));
+  EXPECT_EQ(
+      ReadSlot(At(*path), Slot::kAuto).values,
+      Values("110474561.736875", "Farto Games", "368882", "77", "0.63", "0.7500000000000001"));
 }
 
 TEST_F(GameStoreTest, WriteWithNothingChangedLeavesTheWholeStore) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
   const std::string before = ReadFileBytes(*path);
   for (const Slot slot : {Slot::k1, Slot::kAuto})
-    EXPECT_EQ(
-        WriteSlot(At(*path), slot, EditsShowing(ReadSlot(At(*path), slot)), Backups()).changes,
-        std::vector<FieldChange>{});
+    EXPECT_EQ(WriteSlot(At(*path), slot, EditsShowing(ReadSlot(At(*path), slot).values), Backups())
+                  .changes,
+              std::vector<FieldChange>{});
   EXPECT_EQ(ReadFileBytes(*path), before);
 }
 
 TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {
   QUILLMARCH_SHARED_STORE_OR_SKIP(dir_, path);
   const std::vector<StoreRow> before = ReadAllRows(*path);
-  FieldEdits edits = EditsShowing(ReadSlot(At(*path), Slot::k1));
+  FieldEdits edits = EditsShowing(ReadSlot(At(*path), Slot::k1).values);
   edits[kCashField] = "999999999";
   edits[kNameField] = "Ñandú \"Best\" Games ☃";
   ASSERT_EQ(WriteSlot(At(*path), Slot::k1, edits, Backups()).changes.size(), 2U);
-  EXPECT_EQ(ReadSlot(At(*path), Slot::k1), Values("999999999", "Ñandú \"Best\" Games ☃", "368794",
-                                                  "77", "0.63", "0.7500000000000001"));
+  EXPECT_EQ(
+      ReadSlot(At(*path), Slot::k1).values,
+      Values("999999999", "Ñandú \"Best\" Games ☃", "368794", "77", "0.63", "0.7500000000000001"));
 
   // The save, its header and the header's copy in "general" change in those two values only.
   const auto replaced = [](std::string text, const std::string& from, const std::string& to) {

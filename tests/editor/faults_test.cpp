@@ -180,9 +180,10 @@ TEST(StoreFaults, FolderThatTakesNoJournalFailsTheWriteAndChangesNothing) {
   const std::string message = test::RunUnprivileged([&] {
     return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), backups.string()); });
   });
-  EXPECT_EQ(message, "Error executing SQL statement \"" + ValueUpdateText("slot_1") +
-                         "\" : attempt to write a readonly database");
+  // Refused before the backup: SQLite's journal is a new file in the store's folder.
+  EXPECT_EQ(message, "Cannot write in the folder \"" + folder.string() + "\": it is read-only.");
   EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_TRUE(std::filesystem::is_empty(backups));
 }
 
 std::string IntegrityCheck(const std::string& path) {
@@ -216,11 +217,12 @@ TEST(CrashSafety, WriteKilledAtRandomMomentsLeavesTheOldOrTheNewSaveWhole) {
     return child;
   };
 
-  // How long a whole write takes here, child start included: the slowest of a few.
+  // How long a whole write takes here, child start included: the slowest of a few, each of
+  // which changes the cash (a Write that changes nothing is much quicker). The last leaves 0.
   std::chrono::microseconds whole{0};
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    waitpid(writeInChild(0), nullptr, 0);
+    waitpid(writeInChild(i % 2 == 0 ? -1 : 0), nullptr, 0);
     whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::steady_clock::now() - start));
   }

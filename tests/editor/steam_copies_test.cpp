@@ -87,6 +87,17 @@ class SteamTree {
       files[entry.path().string()] = ReadFileBytes(entry.path().string());
     return files;
   }
+  // What the game reads: every row of the store, and every cloud file. A restore puts entries
+  // back, so the store's file itself may differ in bytes that hold no entry.
+  std::map<std::string, std::string> Entries() const {
+    std::map<std::string, std::string> entries;
+    const StoreLocation location = Location();
+    for (const StoreRow& row : ReadAllRows(location.storePath))
+      entries["store:" + row.key] = row.value.value_or("(null)");
+    for (const fs::directory_entry& entry : fs::directory_iterator(*location.cloudFolder))
+      entries["cloud:" + entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    return entries;
+  }
   std::string Cloud(std::string_view name) const {
     return ReadFileBytes((fs::path(*Location().cloudFolder) / name).string());
   }
@@ -122,6 +133,7 @@ FieldEdits CashAndName(std::string cash, std::string name) {
 TEST(SteamCopies, WriteReachesEveryCopyAndHeaderAndNothingElse) {
   const auto tree = SteamTree::Usual();
   const std::map<std::string, std::string> before = tree->Files();
+  const std::map<std::string, std::string> entriesBefore = tree->Entries();
   const WriteResult written =
       WriteSlot(tree->Location(), Slot::k1, CashAndName("4242", "X \"Y\""), tree->Backups());
 
@@ -137,7 +149,7 @@ TEST(SteamCopies, WriteReachesEveryCopyAndHeaderAndNothingElse) {
   EXPECT_EQ(tree->Cloud("general"), General(newHeader, 321));
   EXPECT_EQ(tree->StoreValue("settings"), "{}");
   EXPECT_EQ(tree->Cloud("slot_knowledge"), "{}");
-  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1)[kNameField], "X \"Y\"");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kNameField], "X \"Y\"");
 
   const StoreLocation location = tree->Location();
   EXPECT_EQ(written.changedFiles,
@@ -147,9 +159,9 @@ TEST(SteamCopies, WriteReachesEveryCopyAndHeaderAndNothingElse) {
   // Nothing was left beside the cloud files.
   EXPECT_EQ(tree->Files().size(), before.size());
 
-  // Restore brings every file back byte for byte, after keeping the state it replaces.
-  EXPECT_EQ(RestoreBackup(tree->Backups(), std::nullopt).id, written.backup->id);
-  EXPECT_EQ(tree->Files(), before);
+  // Restore brings every entry back byte for byte, after keeping the state it replaces.
+  EXPECT_EQ(RestoreBackup(tree->Backups(), {}).restored.id, written.backup->id);
+  EXPECT_EQ(tree->Entries(), entriesBefore);
   EXPECT_EQ(ListBackups(tree->Backups()).size(), 2U);
 }
 
@@ -158,10 +170,10 @@ TEST(SteamCopies, ReadShowsTheCloudCopyTheGameLoads) {
       std::vector<StoreRow>{{"slot_1", Utf16(kSave)}},
       std::map<std::string, std::string>{
           {"slot_1", Replaced(kSave, R"("cash":70000)", R"("cash":5)")}});
-  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1)[kCashField], "5");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "5");
   // Where the cloud has no copy, the store's is loaded.
   fs::remove(fs::path(*tree->Location().cloudFolder) / "slot_1");
-  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1)[kCashField], "70000");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
 }
 
 TEST(SteamCopies, CopiesWithDifferentDatesAreRefused) {
@@ -180,7 +192,7 @@ TEST(SteamCopies, CopiesWithDifferentDatesAreRefused) {
   EXPECT_TRUE(ListBackups(tree->Backups()).empty());
 }
 
-TEST(SteamCopies, ReadOnlyCloudFolderPutsTheStoreBack) {
+TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
   const auto tree = SteamTree::Usual();
   // Only the cloud folder refuses new files: the store and the backups take them.
   fs::permissions(tree->dir().path(), fs::perms::all);
@@ -195,10 +207,9 @@ TEST(SteamCopies, ReadOnlyCloudFolderPutsTheStoreBack) {
   const std::string message = test::RunUnprivileged([&] {
     return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
   });
-  EXPECT_EQ(message.rfind("Cannot write \"" + cloud.string() + "/slot_1.quillmarch-new\"", 0), 0U)
-      << message;
-  EXPECT_NE(message.find("Nothing was changed."), std::string::npos) << message;
+  EXPECT_EQ(message, "Cannot write in the folder \"" + cloud.string() + "\": it is read-only.");
   EXPECT_EQ(tree->Files(), before);
+  EXPECT_TRUE(ListBackups(backups).empty());
 }
 
 TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
@@ -271,9 +282,9 @@ TEST(Backups, TheNewestThirtyAreKeptAndAnyCanBeRestored) {
   EXPECT_FALSE(fs::exists(fs::path(tree->Backups()) / firstId));
 
   const Backup& older = backups.back();  // taken when the cash was 3
-  RestoreBackup(tree->Backups(), older.id);
-  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1)[kCashField], "3");
-  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), std::string("nonesuch")); }),
+  RestoreBackup(tree->Backups(), {older.id});
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "3");
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {"nonesuch"}); }),
             "There is no backup \"nonesuch\" in \"" + tree->Backups() + "\"");
 }
 
@@ -297,13 +308,14 @@ TEST(SteamCopies, CommandLineOnTheGamesOwnStore) {
           << ConvertText(*row.value, "UTF-16LE", "UTF-8");
   }
   const Environment environment = test::HomeAt(home);
-  const auto files = [&] {
-    std::map<std::string, std::string> all{{store.string(), ReadFileBytes(store.string())}};
+  const auto entries = [&] {
+    std::map<std::string, std::string> all;
+    for (const StoreRow& row : ReadAllRows(store.string())) all[row.key] = *row.value;
     for (const auto& entry : fs::directory_iterator(remote))
-      all[entry.path().string()] = ReadFileBytes(entry.path().string());
+      all["cloud:" + entry.path().filename().string()] = ReadFileBytes(entry.path().string());
     return all;
   };
-  const std::map<std::string, std::string> before = files();
+  const std::map<std::string, std::string> before = entries();
 
   std::ostringstream out;
   std::ostringstream err;
@@ -340,7 +352,7 @@ TEST(SteamCopies, CommandLineOnTheGamesOwnStore) {
 
   std::ostringstream restored;
   ASSERT_EQ(RunCli({"restore"}, restored, err, environment), 0) << err.str();
-  EXPECT_EQ(files(), before);
+  EXPECT_TRUE(entries() == before);
 }
 
 // SIGKILL at any moment of a Write leaves the store whole and each cloud file old or new.

@@ -72,13 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const quillmarch::StoreLocation location{g_path, std::nullopt};
   try {
-    const quillmarch::FieldValues values = quillmarch::ReadSlot(location, quillmarch::Slot::k1);
+    const quillmarch::FieldValues values =
+        quillmarch::ReadSlot(location, quillmarch::Slot::k1).values;
     quillmarch::FieldEdits edits = values;
     edits[quillmarch::kCashField] = "123456789";
     quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, g_backups);
     // A store damaged elsewhere may still take the write; then the cash reads back as
     // written, or as it was where the old value was not whole.
-    const quillmarch::FieldValues after = quillmarch::ReadSlot(location, quillmarch::Slot::k1);
+    const quillmarch::FieldValues after =
+        quillmarch::ReadSlot(location, quillmarch::Slot::k1).values;
     if (after[quillmarch::kCashField] != values[quillmarch::kCashField] &&
         after[quillmarch::kCashField] != "123456789")
       std::abort();
