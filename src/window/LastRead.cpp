@@ -8,7 +8,9 @@ namespace {
 std::string SlotText(Slot slot) { return "slot " + std::string(SlotName(slot)); }
 
 std::string StoreText(const CommandTarget& target) {
-  return "\"" + target.location.storePath + "\" (" + std::string(SourceName(target.source)) + ")";
+  std::string text = "\"" + target.location.storePath + "\"";
+  if (target.location.cloudFolder) text += " and \"" + *target.location.cloudFolder + "\"";
+  return text + " (" + std::string(SourceName(target.source)) + ")";
 }
 
 }  // namespace

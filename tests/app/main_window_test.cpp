@@ -11,6 +11,7 @@
 #include "Platform.h"
 #include "Reports.h"
 #include "TestSupport.h"
+#include "editor/Commands.h"
 
 using quillmarch::test::TempDir;
 using quillmarch::test::Utf16;
@@ -24,6 +25,8 @@ struct ShownReport {
   QMessageBox::Icon icon;
   int buttons;
   bool okIsDefaultAndEscape;
+  QStringList buttonTexts;
+  QString defaultButton;
 };
 
 const std::string& kSave = quillmarch::test::kStudioSave;
@@ -65,6 +68,7 @@ class MainWindowTest : public QObject {
   std::vector<ShownReport> reports_;
   std::vector<QUrl> opened_;
   std::unique_ptr<TempDir> dir_;
+  bool pressUndo_ = false;  // the report hook presses Undo where a report offers it
 
  private slots:
   void initTestCase() { quillmarch::app::EnsureWindowFont(); }
@@ -72,13 +76,23 @@ class MainWindowTest : public QObject {
   void init() {
     reports_.clear();
     opened_.clear();
+    pressUndo_ = false;
     dir_ = std::make_unique<TempDir>();
     quillmarch::app::SetReportHook([this](QMessageBox& box) {
       const auto buttons = box.buttons();
-      reports_.push_back({box.windowTitle(), box.text(), box.informativeText(), box.icon(),
-                          static_cast<int>(buttons.size()),
-                          buttons.size() == 1 && box.defaultButton() == buttons.front() &&
-                              box.escapeButton() == buttons.front()});
+      QStringList texts;
+      QAbstractButton* undo = nullptr;
+      for (QAbstractButton* button : buttons) {
+        texts << button->text();
+        if (button->text() == QStringLiteral("Undo")) undo = button;
+      }
+      reports_.push_back(
+          {box.windowTitle(), box.text(), box.informativeText(), box.icon(),
+           static_cast<int>(buttons.size()),
+           buttons.size() == 1 && box.defaultButton() == buttons.front() &&
+               box.escapeButton() == buttons.front(),
+           texts, box.defaultButton() != nullptr ? box.defaultButton()->text() : QString()});
+      if (pressUndo_ && undo != nullptr) undo->click();
     });
     // The Offline source looks in a home folder of the test's own.
     form_ = std::make_unique<MainWindow>(quillmarch::test::HomeAt(dir_->path() / "home"));
@@ -256,6 +270,58 @@ class MainWindowTest : public QObject {
     QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Space);
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("123456"));
     QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Студия ☃"));
+  }
+
+  void writeIsTiedToTheReadAndSendsOnlyChangedBoxes() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}, {"slot_auto", Utf16(kSave)}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Check("slotAutoCheck"), Qt::LeftButton);
+    Edit("cashEdit")->setText(QStringLiteral("5"));
+    const std::string before = quillmarch::test::ReadFileBytes(path);
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 2U);
+    QCOMPARE(reports_[1].icon, QMessageBox::Critical);
+    QCOMPARE(reports_[1].text, QStringLiteral("Press Read first: the boxes hold values read from "
+                                              "slot 1, not from slot auto."));
+    QCOMPARE(quillmarch::test::ReadFileBytes(path), before);
+
+    // Back on slot 1, only the cash goes; the name box, cleared by hand and back, changes nothing.
+    QTest::mouseClick(Check("slot1Check"), Qt::LeftButton);
+    Edit("nameEdit")->setText(QStringLiteral("Studio"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 3U);
+    QCOMPARE(reports_[2].text, QStringLiteral("DONE"));
+    QCOMPARE(reports_[2].buttonTexts.size(), 2);
+    QCOMPARE(reports_[2].defaultButton, QStringLiteral("OK"));
+    const quillmarch::SlotRead read =
+        quillmarch::ReadSlot({path, std::nullopt}, quillmarch::Slot::k1);
+    QCOMPARE(QString::fromStdString(*read.values[quillmarch::kCashField]), QStringLiteral("5"));
+    // The boxes count as read after the Write: a second edit is written too.
+    Edit("fansEdit")->setText(QStringLiteral("6"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+  }
+
+  void undoPutsTheSaveBack() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    Edit("cashEdit")->setText(QStringLiteral("123"));
+    pressUndo_ = true;
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 3U);
+    QCOMPARE(reports_[1].buttonTexts, (QStringList{"OK", "Undo"}));
+    QCOMPARE(reports_[2].text, QStringLiteral("DONE"));
+    QVERIFY2(reports_[2].informativeText.startsWith(
+                 QString::fromStdString("Restored: " + path + "\nBackup: ")),
+             qPrintable(reports_[2].informativeText));
+    QCOMPARE(reports_[2].buttons, 1);
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("70000"));
+    const std::vector<quillmarch::StoreRow> rows = quillmarch::ReadAllRows(path);
+    QCOMPARE(rows.at(0).value, Utf16(kSave));
   }
 
   void readsTheGamesOwnStore() {

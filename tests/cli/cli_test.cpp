@@ -64,6 +64,39 @@ TEST_F(CliTest, WritePrintsWhatItChanged) {
   EXPECT_EQ(Run({"write", "--path", path_}).out, "");
 }
 
+TEST_F(CliTest, DryRunShowsTheChangeAndWritesNothing) {
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome dry = Run({"write", "--path", path_, "--cash", "5", "--dry-run"});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(dry.out, "cash: 70000 -> 5\nwould change: " + path_ + "\n");
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+  EXPECT_TRUE(ListBackups(BackupRoot(home_)).empty());
+  // A dry run checks as a Write does.
+  EXPECT_EQ(Run({"write", "--path", path_, "--fans", "-1", "--dry-run"}).err,
+            "Out of range for fans: \"-1\" is not a whole number of 0 or more.\n");
+}
+
+TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
+  ASSERT_EQ(Run({"write", "--path", path_, "--cash", "5"}).code, 0);
+  const std::vector<Backup> taken = ListBackups(BackupRoot(home_));
+  ASSERT_EQ(taken.size(), 1U);
+  const Backup& backup = taken[0];
+  EXPECT_EQ(Run({"backups", "--json"}).out,
+            "[{\"id\":\"" + backup.id + "\",\"slot\":\"1\",\"time\":\"" + backup.time +
+                "\",\"reason\":\"write\",\"folder\":\"" + backup.folder + "\",\"files\":[\"" +
+                path_ + "\"]}]\n");
+  EXPECT_EQ(backup.time.size(), 24U);  // 2026-12-16T02:30:12.345Z
+
+  const Outcome restored = Run({"restore", "--force", backup.id});
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  const std::vector<Backup> now = ListBackups(BackupRoot(home_));
+  ASSERT_EQ(now.size(), 2U);
+  EXPECT_EQ(now[0].reason, BackupReason::kBeforeRestore);
+  EXPECT_EQ(restored.out, "restored " + backup.id + "\ncash: 5 -> 70000\nchanged: " + path_ +
+                              "\nbackup: " + now[0].folder + "\n");
+  EXPECT_EQ(Run({"read", "--path", path_}).out.rfind("cash: 70000\n", 0), 0U);
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
@@ -174,6 +207,10 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"write", "--cash", "1", "--cash", "2"},
       {"read", "extra"},
       {"where", "--slot", "1"},
+      {"read", "--dry-run"},
+      {"restore", "--json"},
+      {"backups", "--force"},
+      {"restore", "a", "b"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

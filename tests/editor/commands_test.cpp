@@ -201,6 +201,78 @@ TEST_F(WriteTest, BadNumberChangesNothing) {
   }
 }
 
+// New numbers as the game's JavaScript would load them.
+struct NumberCase {
+  const char* name;
+  std::size_t field;
+  const char* value;
+  const char* failure;  // empty: written
+  friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NumberRulesTest : public WriteTest, public testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberRulesTest, RefusedWithTheFieldNamedOrWritten) {
+  const NumberCase& c = GetParam();
+  MakeStore({{"slot_1", Utf16(kSave)}});
+  const std::string before = ReadFileBytes(path_);
+  FieldEdits edits;
+  edits[c.field] = c.value;
+  const std::string failure = FailureOf([&] { Write(edits); });
+  if (std::string(c.failure).empty()) {
+    EXPECT_EQ(failure, "no failure");
+    EXPECT_EQ(ReadSlot()[c.field], c.value);
+    return;
+  }
+  EXPECT_EQ(failure, c.failure);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+  EXPECT_FALSE(std::filesystem::exists(Backups()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberRulesTest,
+    testing::Values(
+        NumberCase{"CashBeyondTheLargestDouble", kCashField, "1e999",
+                   "Out of range for cash: \"1e999\" is beyond ±1.7976931348623157e308, the "
+                   "largest number the game holds"},
+        NumberCase{"NegativeCashBeyondIt", kCashField, "-1.8e308",
+                   "Out of range for cash: \"-1.8e308\" is beyond ±1.7976931348623157e308, the "
+                   "largest number the game holds"},
+        NumberCase{"FansBeyondIt", kFansField, "1e400",
+                   "Out of range for fans: \"1e400\" is beyond ±1.7976931348623157e308, the "
+                   "largest number the game holds"},
+        NumberCase{"LargestDoubleIsCash", kCashField, "1.7976931348623157e308", ""},
+        NumberCase{"RoundsDownToTheLargest", kCashField, "1.7976931348623158e308", ""},
+        NumberCase{"NegativeCash", kCashField, "-250000.5", ""},
+        NumberCase{"TinyCashIsZero", kCashField, "1e-400", ""},
+        NumberCase{"FractionalFans", kFansField, "1.5",
+                   "Out of range for fans: \"1.5\" is not a whole number of 0 or more"},
+        NumberCase{"NegativeFans", kFansField, "-100",
+                   "Out of range for fans: \"-100\" is not a whole number of 0 or more"},
+        NumberCase{"WholeFansInExponentForm", kFansField, "2e3", ""},
+        NumberCase{"NegativeResearchPoints", kResearchPointsField, "-1",
+                   "Out of range for research points: \"-1\" is not a whole number of 0 or more"},
+        NumberCase{"FractionalResearchPoints", kResearchPointsField, "2.5",
+                   "Out of range for research points: \"2.5\" is not a whole number of 0 or more"},
+        NumberCase{"ZeroResearchPoints", kResearchPointsField, "0", ""},
+        NumberCase{"ZeroSpeedFactor", kSpeedFactorField, "0",
+                   "Out of range for speed factor: \"0\" is not above 0"},
+        NumberCase{"NegativeResearchFactor", kResearchFactorField, "-0.5",
+                   "Out of range for research factor: \"-0.5\" is not above 0"},
+        NumberCase{"SpeedFactorThatParsesAsZero", kSpeedFactorField, "1e-400",
+                   "Out of range for speed factor: \"1e-400\" is not above 0"},
+        NumberCase{"SpeedFactorBeyondTheLargest", kSpeedFactorField, "1e999",
+                   "Out of range for speed factor: \"1e999\" is beyond ±1.7976931348623157e308, "
+                   "the largest number the game holds"},
+        NumberCase{"SmallSpeedFactor", kSpeedFactorField, "0.001", ""}));
+
+TEST_F(WriteTest, ValuesTheSaveAlreadyHoldsAreNotJudged) {
+  MakeStore({{"slot_1", Utf16(R"({"company":{"cash":1,"fans":-3,"researchPoints":2.5}})")}});
+  FieldEdits edits = EditsShowing(ReadSlot());
+  edits[kCashField] = "2";
+  EXPECT_EQ(Write(edits), (std::vector<FieldChange>{{kCashField, "1", "2"}}));
+}
+
 TEST_F(WriteTest, OnlyFieldsThatWillBeReplacedAreChecked) {
   MakeStore({{"slot_1", Utf16(R"({"company":{"cash":1,"fans":xx}})")}});
   FieldEdits edits = EditsShowing(ReadSlot());

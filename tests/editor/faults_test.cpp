@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,8 @@ class OtherProcess {
  public:
   enum class Lock { kRead, kWrite, kExclusive };
 
-  OtherProcess(const std::string& path, Lock lock) {
+  // `name`: the process's name, as /proc gives it; the test program's own without one.
+  OtherProcess(const std::string& path, Lock lock, const char* name = nullptr) {
     int ready[2];
     int release[2];
     if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
@@ -57,6 +59,7 @@ class OtherProcess {
     if (pid_ == 0) {
       close(ready[0]);
       close(release[1]);
+      if (name != nullptr) prctl(PR_SET_NAME, name);
       sqlite3* db = nullptr;
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
       const char* sql = lock == Lock::kRead    ? "BEGIN; SELECT count(*) FROM ItemTable;"
@@ -128,6 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "ExclusiveLock", OtherProcess::Lock::kExclusive,
                         "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked"}),
     [](const testing::TestParamInfo<LockCase>& p) { return std::string(p.param.name); });
+
+// The editor's own programs hold the store only while a command runs: no game to close.
+TEST(LockedStore, AnotherQuillmarchIsNamedAsSuch) {
+  TempDir dir;
+  const std::string path = dir.File("store.localstorage");
+  CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
+  const std::string before = ReadFileBytes(path);
+  {
+    OtherProcess other(path, OtherProcess::Lock::kRead, "quillmarch-cli");
+    ASSERT_TRUE(other.locked());
+    const std::string write =
+        FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
+    EXPECT_EQ(write.rfind("Another Quillmarch (process ", 0), 0U) << write;
+    EXPECT_NE(write.find(") is using the store. Wait until it is done, then try again."),
+              std::string::npos)
+        << write;
+  }
+  EXPECT_EQ(ReadFileBytes(path), before);
+}
 
 // Runs `work` in a child process after `prepare`, and hands back what it returned.
 std::string InChild(const std::function<void()>& prepare,

@@ -1,7 +1,9 @@
 // Writes on trees laid out as the Steam build keeps its files: the store under the Steam
 // build's folder name, and a Steam Cloud folder holding the same texts as UTF-8 files.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "editor/Commands.h"
 #include "editor/JsonText.h"
 #include "editor/StoreFinder.h"
+#include "editor/StorePaths.h"
 #include "encoding/ConvertText.h"
 #include "store/Store.h"
 
@@ -286,6 +289,162 @@ TEST(Backups, TheNewestThirtyAreKeptAndAnyCanBeRestored) {
   EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "3");
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {"nonesuch"}); }),
             "There is no backup \"nonesuch\" in \"" + tree->Backups() + "\"");
+}
+
+// Slot 1 and slot auto, each with its header in every copy.
+std::string GeneralOfBoth(std::string_view date1, std::string_view dateAuto, int version) {
+  return R"({"version":)" + std::to_string(version) + R"(,"1":")" +
+         EscapeJsonString(Header(date1)) + R"(","auto":")" + EscapeJsonString(Header(dateAuto)) +
+         R"(","language":"en"})";
+}
+
+const std::string kAutoDate = "2024-06-20T10:00:00.000Z";
+
+std::unique_ptr<SteamTree> TwoSlots() {
+  return std::make_unique<SteamTree>(
+      std::vector<StoreRow>{{"slot_1", Utf16(kSave)},
+                            {"1", Utf16(Header(kDate))},
+                            {"slot_auto", Utf16(kSave)},
+                            {"auto", Utf16(Header(kAutoDate))},
+                            {"general", Utf16(GeneralOfBoth(kDate, kAutoDate, 320))}},
+      std::map<std::string, std::string>{{"slot_1", kSave},
+                                         {"slot_auto", kSave},
+                                         {"general", GeneralOfBoth(kDate, kAutoDate, 321)}});
+}
+
+// The game saves slot 1 again: new header dates everywhere, the save itself as it was.
+void GameSavesSlot1(const SteamTree& tree, std::string_view date) {
+  const StoreLocation location = tree.Location();
+  Store store(location.storePath);
+  store.UpdateValue("1", Utf16(Header(date)));
+  store.UpdateValue("general", Utf16(GeneralOfBoth(date, kAutoDate, 322)));
+  std::ofstream(fs::path(*location.cloudFolder) / "general", std::ios::binary)
+      << GeneralOfBoth(date, kAutoDate, 323);
+}
+
+FieldEdits Cash(std::string cash) {
+  FieldEdits edits;
+  edits[kCashField] = std::move(cash);
+  return edits;
+}
+
+TEST(Restore, PutsBackOneSlotInEveryCopyAndLeavesTheOthers) {
+  const auto tree = TwoSlots();
+  const WriteResult first = WriteSlot(tree->Location(), Slot::k1, Cash("111"), tree->Backups());
+  WriteSlot(tree->Location(), Slot::kAuto, Cash("222"), tree->Backups());
+  const std::map<std::string, std::string> afterBoth = tree->Entries();
+
+  const RestoreResult restored = RestoreBackup(tree->Backups(), {first.backup->id});
+  EXPECT_EQ(restored.changes, (std::vector<FieldChange>{{kCashField, "111", "70000"}}));
+  ASSERT_TRUE(restored.backup);
+  EXPECT_EQ(restored.backup->reason, BackupReason::kBeforeRestore);
+  EXPECT_EQ(restored.backup->slot, Slot::k1);
+
+  // Slot 1 is as it was before the first Write, in every copy; slot auto keeps its edit.
+  const std::string autoHeader = Replaced(Header(kAutoDate), R"("cash":70000)", R"("cash":222)");
+  const std::string autoSave = Replaced(kSave, R"("cash":70000)", R"("cash":222)");
+  EXPECT_EQ(tree->StoreValue("slot_1"), kSave);
+  EXPECT_EQ(tree->Cloud("slot_1"), kSave);
+  EXPECT_EQ(tree->StoreValue("1"), Header(kDate));
+  EXPECT_EQ(tree->StoreValue("slot_auto"), autoSave);
+  EXPECT_EQ(tree->Cloud("slot_auto"), autoSave);
+  EXPECT_EQ(tree->StoreValue("auto"), autoHeader);
+  for (const std::string& general : {tree->StoreValue("general"), tree->Cloud("general")}) {
+    EXPECT_EQ(*StringMember(general, "1"), Header(kDate));
+    EXPECT_EQ(*StringMember(general, "auto"), autoHeader);
+  }
+  EXPECT_NE(tree->StoreValue("general").find(R"("version":320)"), std::string::npos);
+  EXPECT_NE(tree->Cloud("general").find(R"("version":321)"), std::string::npos);
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::kAuto).values[kCashField], "222");
+
+  // The restore is undone by restoring the backup it took.
+  RestoreBackup(tree->Backups(), {restored.backup->id});
+  EXPECT_EQ(tree->Entries(), afterBoth);
+}
+
+TEST(Restore, WithoutAnIdTwiceLeavesTheSameEntries) {
+  const auto tree = TwoSlots();
+  const std::map<std::string, std::string> original = tree->Entries();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, Cash("5"), tree->Backups());
+  EXPECT_EQ(RestoreBackup(tree->Backups(), {}).restored.id, written.backup->id);
+  EXPECT_EQ(tree->Entries(), original);
+  const RestoreResult again = RestoreBackup(tree->Backups(), {});
+  EXPECT_EQ(again.restored.id, written.backup->id);  // never a before-restore backup
+  EXPECT_TRUE(again.changedFiles.empty());
+  EXPECT_EQ(tree->Entries(), original);
+}
+
+TEST(Restore, RefusesASlotTheGameSavedSinceUnlessForced) {
+  const auto tree = TwoSlots();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, Cash("5"), tree->Backups());
+  const std::string later = "2024-07-01T12:00:00.000Z";
+  GameSavesSlot1(*tree, later);
+  const std::map<std::string, std::string> played = tree->Entries();
+  const std::size_t backups = ListBackups(tree->Backups()).size();
+
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
+            "The game saved slot 1 on " + later + ", after this backup (" + kDate +
+                "); restoring it would throw that play away. Add --force to restore it anyway.");
+  EXPECT_EQ(tree->Entries(), played);
+  EXPECT_EQ(ListBackups(tree->Backups()).size(), backups);
+
+  RestoreBackup(tree->Backups(), {written.backup->id, true});
+  EXPECT_EQ(tree->StoreValue("1"), Header(kDate));
+  EXPECT_EQ(*StringMember(tree->Cloud("general"), "1"), Header(kDate));
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
+}
+
+// A cloud folder with no room left: the store is put back and the backup goes.
+TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
+  const auto tree = SteamTree::Usual();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string outcome = test::RunInChild([&]() -> std::string {
+    // A small file system over the cloud folder, seen by this process only.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+      return "skip";
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(*location.cloudFolder))
+      files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    if (mount("tmpfs", location.cloudFolder->c_str(), "tmpfs", 0, "size=64k") != 0) return "skip";
+    for (const auto& [name, bytes] : files)
+      std::ofstream(fs::path(*location.cloudFolder) / name, std::ios::binary) << bytes;
+    {
+      std::ofstream filler(fs::path(*location.cloudFolder) / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+             filler.flush()) {
+      }
+    }
+    const std::map<std::string, std::string> before = tree->Files();
+    const std::string message =
+        FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+    return message + "\n" + (tree->Files() == before ? "unchanged" : "changed") + "\n" +
+           std::to_string(ListBackups(backups).size());
+  });
+  if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
+  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
+                         "/slot_1\": No space left on device. Nothing was changed.\nunchanged\n0");
+}
+
+TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
+  const auto tree = SteamTree::Usual();
+  const std::string store = tree->Location().storePath;
+  const StoreLocation named = NamedStore(store, tree->environment());
+  EXPECT_EQ(named, tree->Location());
+  EXPECT_FALSE(LacksCloudFolder(named));
+  WriteSlot(named, Slot::k1, Cash("31"), tree->Backups());
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "31");
+  EXPECT_NE(tree->Cloud("slot_1").find(R"("cash":31)"), std::string::npos);
+
+  // Without Steam on this home, the store alone is read, and the note says so.
+  const Environment noSteam = test::HomeAt(tree->dir().path() / "elsewhere");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCli({"read", "--path", store, "--json"}, out, err, noSteam), 0);
+  EXPECT_EQ(err.str(), std::string(kNoCloudFolderNote) + "\n");
+  EXPECT_NE(out.str().find(R"("readFrom":")" + store + "\"}"), std::string::npos) << out.str();
 }
 
 // The command line on the game's own store, laid out as the Steam build keeps it.

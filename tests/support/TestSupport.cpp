@@ -88,18 +88,13 @@ void PlantStore(const std::filesystem::path& path) {
               {{"slot_1", Utf16(R"({"company":{"name":"Farto Games","cash":110267383.736875}})")}});
 }
 
-std::string RunUnprivileged(const std::function<std::string()>& work) {
-  if (geteuid() != 0) return work();
+std::string RunInChild(const std::function<std::string()>& work) {
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    std::string result;
-    if (setgid(65534) != 0 || setuid(65534) != 0)
-      result = "could not drop root's rights";
-    else
-      result = work();
+    const std::string result = work();
     const char* at = result.data();
     std::size_t left = result.size();
     while (left > 0) {
@@ -120,6 +115,15 @@ std::string RunUnprivileged(const std::function<std::string()>& work) {
   int status = 0;
   waitpid(child, &status, 0);
   return result;
+}
+
+std::string RunUnprivileged(const std::function<std::string()>& work) {
+  if (geteuid() != 0) return work();
+  return RunInChild([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+      return std::string("could not drop root's rights");
+    return work();
+  });
 }
 
 }  // namespace quillmarch::test

@@ -56,6 +56,9 @@ Environment HomeAt(const std::filesystem::path& home);
 // at hand, else a small store with a save in slot 1.
 void PlantStore(const std::filesystem::path& path);
 
+// Runs `work` in a child process; returns what it returned.
+std::string RunInChild(const std::function<std::string()>& work);
+
 // Runs `work` in a child process without root's rights (as "nobody" when run as root), so
 // that file permissions hold; returns what it returned.
 std::string RunUnprivileged(const std::function<std::string()>& work);
