@@ -15,9 +15,11 @@
 #include <new>
 
 #include "StoreWriter.h"
-#include "common/Memory.h"
-#include "editor/Commands.h"
 #include "encoding/ConvertText.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
+#include "system/Memory.h"
 
 // Heap use, counted here so that every benchmark can report its peak.
 namespace {

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "BuildConfig.h"
 #include "common/Failure.h"
-#include "editor/Commands.h"
-#include "editor/JsonText.h"
-#include "editor/StoreFinder.h"
-#include "editor/StorePaths.h"
+#include "locate/Sources.h"
+#include "locate/StoreFinder.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
+#include "save/Json.h"
 
 namespace quillmarch {
 namespace {
@@ -297,7 +300,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return 0;
     }
     if (arg == "--version") {
-      out << "quillmarch-cli " QUILLMARCH_VERSION "\n";
+      out << "quillmarch-cli " << build::kVersion << "\n";
       return 0;
     }
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/Environment.h"
+#include "system/Environment.h"
 
 namespace quillmarch {
 

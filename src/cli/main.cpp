@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/Cli.h"
-#include "common/Memory.h"
+#include "system/Memory.h"
 
 int main(int argc, char** argv) {
   quillmarch::KeepLargeBlocksForReuse();

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/SaveFields.h"
-#include "editor/Slot.h"
-#include "editor/StoreLocation.h"
+#include "locate/StoreLocation.h"
+#include "save/SaveFields.h"
+#include "save/Slot.h"
 
 namespace quillmarch::window {
 

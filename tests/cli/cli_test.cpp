@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "editor/Backups.h"
+#include "operations/Backups.h"
 
 namespace quillmarch {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "editor/JsonText.h"
+#include "save/Json.h"
 
 namespace quillmarch::fuzz {
 namespace {

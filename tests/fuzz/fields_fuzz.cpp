@@ -10,8 +10,8 @@
 
 #include "Json.h"
 #include "common/Failure.h"
-#include "editor/SaveText.h"
 #include "encoding/ConvertText.h"
+#include "save/SaveText.h"
 
 namespace {
 

@@ -11,8 +11,10 @@
 
 #include "StoreWriter.h"
 #include "common/Failure.h"
-#include "editor/Commands.h"
 #include "encoding/ConvertText.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "StoreWriter.h"
-#include "editor/Environment.h"
-#include "editor/StoreLocation.h"
+#include "locate/StoreLocation.h"
+#include "system/Environment.h"
 
 namespace quillmarch::test {
 

@@ -1,0 +1,37 @@
+#include "locate/Sources.h"
+
+#include "BuildConfig.h"
+#include "common/Failure.h"
+#include "locate/StoreFinder.h"
+
+namespace quillmarch {
+std::string OnlineStorePath(HostSystem system, const std::string& baseFolder) {
+  return JoinPath(system, baseFolder,
+                  {"Google", "Chrome", "User Data", "Default", "Local Storage",
+                   "http_" + std::string(build::kOnlineSiteHost) + "_0.localstorage"});
+}
+
+StoreLocation LocateStore(StoreSource source, const Environment& environment) {
+  if (source == StoreSource::kOffline) return GameStoreOrFail(environment);
+  const std::optional<std::string> baseFolder = environment.Get("LOCALAPPDATA");
+  if (!baseFolder) {
+    throw Failure(
+        "The online edition's store lies in the local application-data folder, which this "
+        "system does not have (LOCALAPPDATA is not set). " +
+        std::string(kNameTheStoreFile));
+  }
+  return {OnlineStorePath(environment.system, *baseFolder), std::nullopt};
+}
+
+StoreLocation NamedStore(const std::string& path, const Environment& environment) {
+  StoreLocation location{path, std::nullopt};
+  if (IsSteamBuildStore(path))
+    location.cloudFolder = FindCloudFolder(FindSteamRoots(environment), environment.system);
+  return location;
+}
+
+bool LacksCloudFolder(const StoreLocation& location) {
+  return !location.cloudFolder && IsSteamBuildStore(location.storePath);
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,226 @@
+#include "locate/StoreFinder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/Failure.h"
+#include "system/Files.h"
+
+namespace quillmarch {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(PathOf(path), error);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(PathOf(path), error);
+}
+
+// The same folder however it is reached (links, "..", a trailing separator).
+std::string Identity(const std::string& path) {
+  std::error_code error;
+  const fs::path canonical = fs::canonical(PathOf(path), error);
+  return error ? path : TextOf(canonical);
+}
+
+std::optional<fs::file_time_type> WriteTime(const std::string& path) {
+  std::error_code error;
+  const fs::file_time_type time = fs::last_write_time(PathOf(path), error);
+  if (error) return std::nullopt;
+  return time;
+}
+
+std::vector<std::string> SteamRootPlaces(const Environment& environment) {
+  const HostSystem system = environment.system;
+  if (system == HostSystem::kWindows) {
+    return {environment.steamPathSetting.value_or("C:\\Program Files (x86)\\Steam")};
+  }
+  const std::optional<std::string> home = environment.Home();
+  if (!home) return {};
+  if (system == HostSystem::kMacOs)
+    return {JoinPath(system, *home, {"Library", "Application Support", "Steam"})};
+  return {JoinPath(system, *home, {".local", "share", "Steam"}),
+          JoinPath(system, *home, {".steam", "steam"}), JoinPath(system, *home, {".steam", "root"}),
+          JoinPath(system, *home,
+                   {".var", "app", "com.valvesoftware.Steam", ".local", "share", "Steam"}),
+          JoinPath(system, *home, {"snap", "steam", "common", ".local", "share", "Steam"})};
+}
+
+// The folders of `places` that exist, each once however it is reached, in order.
+std::vector<std::string> ExistingFolders(const std::vector<std::string>& places) {
+  std::vector<std::string> folders;
+  std::vector<std::string> identities;
+  for (const std::string& place : places) {
+    if (!IsFolder(place)) continue;
+    std::string identity = Identity(place);
+    if (std::find(identities.begin(), identities.end(), identity) != identities.end()) continue;
+    identities.push_back(std::move(identity));
+    folders.push_back(place);
+  }
+  return folders;
+}
+
+// Every Steam library: each Steam folder and the libraries it lists, each once.
+std::vector<std::string> SteamLibraries(const std::vector<std::string>& roots, HostSystem system) {
+  std::vector<std::string> places;
+  for (const std::string& root : roots) {
+    places.push_back(root);
+    const std::optional<std::string> vdf =
+        ReadWholeFile(JoinPath(system, root, {"steamapps", "libraryfolders.vdf"}));
+    if (!vdf) continue;
+    for (std::string& library : ParseLibraryFolders(*vdf)) places.push_back(std::move(library));
+  }
+  return ExistingFolders(places);
+}
+
+std::string StoreUnder(HostSystem system, const std::string& dataFolder, std::string_view build) {
+  return JoinPath(system, dataFolder, {build, "Local Storage", "file__0.localstorage"});
+}
+
+// The candidate written last; one whose time cannot be read wins only where there is no other.
+struct LatestWritten {
+  std::optional<std::string> path;
+  std::optional<fs::file_time_type> time;
+
+  void Offer(const std::string& candidate, const std::string& timeOf) {
+    const std::optional<fs::file_time_type> written = WriteTime(timeOf);
+    if (path && !(written && (!time || *written > *time))) return;
+    path = candidate;
+    time = written;
+  }
+};
+
+// A store kept under the Steam build's folder name belongs to a Steam install.
+}  // namespace
+
+bool IsSteamBuildStore(const std::string& storePath) {
+  const fs::path path = PathOf(storePath);
+  return TextOf(path.parent_path().parent_path().filename()) == kSteamBuildFolder;
+}
+
+std::vector<std::string> FindSteamRoots(const Environment& environment) {
+  return ExistingFolders(SteamRootPlaces(environment));
+}
+
+std::vector<std::string> ParseLibraryFolders(std::string_view vdf) {
+  // Quoted strings (with backslash escapes) and braces. A library is the value of a "path"
+  // key at any depth, or, in the old layout, a numbered key's value right under the top.
+  std::vector<std::string> libraries;
+  std::vector<std::string> tokens;  // "{" and "}" stand for themselves, strings are unquoted
+  for (std::size_t i = 0; i < vdf.size(); ++i) {
+    const char c = vdf[i];
+    if (c == '{' || c == '}') {
+      tokens.emplace_back(1, c);
+    } else if (c == '"') {
+      std::string text;
+      for (++i; i < vdf.size() && vdf[i] != '"'; ++i) {
+        if (vdf[i] == '\\' && i + 1 < vdf.size()) ++i;
+        text += vdf[i];
+      }
+      tokens.push_back("\"" + text);
+    }
+  }
+  int depth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i] == "{") {
+      ++depth;
+      continue;
+    }
+    if (tokens[i] == "}") {
+      --depth;
+      continue;
+    }
+    if (i + 1 >= tokens.size() || tokens[i + 1].front() != '"') continue;
+    const std::string key = tokens[i].substr(1);
+    const std::string value = tokens[i + 1].substr(1);
+    const bool numbered = !key.empty() && key.find_first_not_of("0123456789") == std::string::npos;
+    if (key == "path" || (numbered && depth == 1)) libraries.push_back(value);
+    ++i;
+  }
+  return libraries;
+}
+
+std::vector<std::string> StorePlaces(const Environment& environment) {
+  const HostSystem system = environment.system;
+  std::vector<std::string> places;
+  const auto both = [&](const std::string& dataFolder,
+                        std::initializer_list<std::string_view> order) {
+    for (const std::string_view build : order)
+      places.push_back(StoreUnder(system, dataFolder, build));
+  };
+  const std::optional<std::string> home = environment.Home();
+  const std::optional<std::string> localAppData = environment.Get("LOCALAPPDATA");
+  switch (system) {
+    case HostSystem::kWindows:
+      if (localAppData) both(*localAppData, {kClassicBuildFolder, kSteamBuildFolder});
+      break;
+    case HostSystem::kMacOs:
+      if (home)
+        both(JoinPath(system, *home, {"Library", "Application Support"}),
+             {kSteamBuildFolder, kClassicBuildFolder});
+      break;
+    case HostSystem::kLinux: {
+      std::optional<std::string> config = environment.Get("XDG_CONFIG_HOME");
+      if (!config && home) config = JoinPath(system, *home, {".config"});
+      if (config) both(*config, {kSteamBuildFolder, kClassicBuildFolder});
+      // The Windows build under Proton keeps its store inside the game's prefix.
+      for (const std::string& library : SteamLibraries(FindSteamRoots(environment), system)) {
+        both(JoinPath(system, library,
+                      {"steamapps", "compatdata", kSteamAppId, "pfx", "drive_c", "users",
+                       "steamuser", "AppData", "Local"}),
+             {kSteamBuildFolder, kClassicBuildFolder});
+      }
+      // Wine, and a store planted for a try-out.
+      if (localAppData) places.push_back(StoreUnder(system, *localAppData, kClassicBuildFolder));
+      break;
+    }
+  }
+  return places;
+}
+
+std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steamRoots,
+                                           HostSystem system) {
+  LatestWritten newest;
+  for (const std::string& root : steamRoots) {
+    const std::string userdata = JoinPath(system, root, {"userdata"});
+    if (!IsFolder(userdata)) continue;
+    std::error_code error;
+    for (const fs::directory_entry& account : fs::directory_iterator(PathOf(userdata), error)) {
+      const std::string remote = JoinPath(system, TextOf(account.path()), {kSteamAppId, "remote"});
+      if (!IsFolder(remote)) continue;
+      newest.Offer(remote, JoinPath(system, remote, {"general"}));
+    }
+  }
+  return newest.path;
+}
+
+StoreSearch FindGameStore(const Environment& environment) {
+  StoreSearch search;
+  LatestWritten newest;
+  for (std::string& path : StorePlaces(environment)) {
+    const bool exists = IsFile(path);
+    if (exists) newest.Offer(path, path);
+    search.places.push_back({std::move(path), exists});
+  }
+  if (newest.path) search.found = StoreLocation{*newest.path, std::nullopt};
+  if (search.found && IsSteamBuildStore(search.found->storePath))
+    search.found->cloudFolder = FindCloudFolder(FindSteamRoots(environment), environment.system);
+  return search;
+}
+
+StoreLocation GameStoreOrFail(const Environment& environment) {
+  const StoreSearch search = FindGameStore(environment);
+  if (search.found) return *search.found;
+  std::string message = "No Game Dev Tycoon save store found. Looked in:\n";
+  for (const StorePlace& place : search.places) message += "  " + place.path + "\n";
+  if (search.places.empty()) message += "  (no place: the home folder is not known)\n";
+  message += kNameTheStoreFile;
+  throw Failure(message);
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "locate/StoreLocation.h"
+#include "system/Environment.h"
+
+namespace quillmarch {
+
+// The folder names the game's builds keep their data under: the Steam build's and the others'.
+inline constexpr std::string_view kSteamBuildFolder = "Game Dev Tycoon - Steam";
+inline constexpr std::string_view kClassicBuildFolder = "Game Dev Tycoon";
+// The game's Steam app id: its cloud folder and its Proton prefix are named by it.
+inline constexpr std::string_view kSteamAppId = "239820";
+
+// What a player does where the editor cannot find a store on its own.
+inline constexpr std::string_view kNameTheStoreFile =
+    "Name the store file with My Path in the window, or --path on the command line.";
+
+struct StorePlace {
+  std::string path;
+  bool exists = false;
+};
+
+// What the finder found: every place it looked at, in order, and the store the Offline source
+// uses (the one saved last) with its Steam Cloud folder.
+struct StoreSearch {
+  std::vector<StorePlace> places;
+  std::optional<StoreLocation> found;
+};
+
+// Whether the store lies where the Steam build keeps it: in its "Local Storage" folder under a
+// folder named as the Steam build's.
+bool IsSteamBuildStore(const std::string& storePath);
+
+// The Steam folders of this system that exist, each once however it is reached.
+std::vector<std::string> FindSteamRoots(const Environment& environment);
+// The library folders a Steam folder's steamapps/libraryfolders.vdf lists.
+std::vector<std::string> ParseLibraryFolders(std::string_view vdf);
+// The places where this system's builds of the game keep their store, in the order looked at.
+std::vector<std::string> StorePlaces(const Environment& environment);
+// The Steam Cloud folder of the game under the Steam folders: with several accounts, the one
+// whose cloud "general" was written last. None where there is none.
+std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steamRoots,
+                                           HostSystem system);
+
+StoreSearch FindGameStore(const Environment& environment);
+
+// The game's store, or a failure that lists the places looked in.
+StoreLocation GameStoreOrFail(const Environment& environment);
+
+}  // namespace quillmarch

@@ -1,0 +1,220 @@
+#include "operations/Backups.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+
+#include "common/Failure.h"
+#include "system/Files.h"
+
+namespace quillmarch {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kManifest = "manifest.txt";
+// Version 1 named the slot only in the folder's name; version 2 names it in the manifest.
+constexpr std::string_view kManifestHeadingV1 = "quillmarch backup 1";
+constexpr std::string_view kManifestHeading = "quillmarch backup 2";
+constexpr std::string_view kBeforeRestoreLabel = "before-restore";
+
+// The moment a backup is taken, as its folder name starts ("20261216T023012.345Z": sorts as
+// the times do) and as the manifest gives it ("2026-12-16T02:30:12.345Z").
+struct Moment {
+  std::string stamp;
+  std::string time;
+};
+
+Moment Now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &seconds);
+#else
+  gmtime_r(&seconds, &utc);
+#endif
+  char stamp[32];
+  char time[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+  std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S", &utc);
+  char millisText[8];
+  std::snprintf(millisText, sizeof millisText, ".%03dZ", millis);
+  return {std::string(stamp) + millisText, std::string(time) + millisText};
+}
+
+// "2026-12-16T02:30:12.345Z" from a folder name that starts "20261216T023012.345Z".
+std::string TimeFromId(std::string_view id) {
+  if (id.size() < 20 || id[8] != 'T') return "";
+  const auto part = [&](std::size_t at, std::size_t length) {
+    return std::string(id.substr(at, length));
+  };
+  return part(0, 4) + "-" + part(4, 2) + "-" + part(6, 2) + "T" + part(9, 2) + ":" + part(11, 2) +
+         ":" + part(13, 2) + part(15, 5);
+}
+
+// A version-1 folder name ends in "-slot_<name>", maybe followed by "-<n>".
+std::optional<Slot> SlotFromId(std::string_view id) {
+  const std::size_t at = id.rfind("-slot_");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view name = id.substr(at + 6);
+  name = name.substr(0, name.find('-'));
+  return ParseSlot(name);
+}
+
+std::string KindName(BackupFile::Kind kind) {
+  return kind == BackupFile::Kind::kStore ? "store" : "cloud";
+}
+
+std::string_view ReasonName(BackupReason reason) {
+  return reason == BackupReason::kWrite ? "write" : kBeforeRestoreLabel;
+}
+
+std::string ManifestText(const Backup& backup) {
+  std::string text = std::string(kManifestHeading) + "\n";
+  text += "slot\t" + std::string(SlotName(*backup.slot)) + "\n";
+  text += "reason\t" + std::string(ReasonName(backup.reason)) + "\n";
+  text += "time\t" + backup.time + "\n";
+  for (const BackupFile& file : backup.files)
+    text += KindName(file.kind) + "\t" + file.name + "\t" + file.originalPath + "\n";
+  return text;
+}
+
+// One manifest line after the heading; false when it is none the manifest may hold.
+bool ReadManifestLine(const std::string& line, Backup& backup) {
+  const std::size_t first = line.find('\t');
+  if (first == std::string::npos) return false;
+  const std::string key = line.substr(0, first);
+  const std::string value = line.substr(first + 1);
+  if (key == "slot") {
+    backup.slot = ParseSlot(value);
+    return backup.slot.has_value();
+  }
+  if (key == "reason") {
+    backup.reason =
+        value == kBeforeRestoreLabel ? BackupReason::kBeforeRestore : BackupReason::kWrite;
+    return value == kBeforeRestoreLabel || value == "write";
+  }
+  if (key == "time") {
+    backup.time = value;
+    return true;
+  }
+  const std::size_t second = value.find('\t');
+  if ((key != "store" && key != "cloud") || second == std::string::npos) return false;
+  backup.files.push_back({key == "store" ? BackupFile::Kind::kStore : BackupFile::Kind::kCloud,
+                          value.substr(0, second), value.substr(second + 1)});
+  return true;
+}
+
+std::optional<Backup> ReadBackup(const fs::path& folder) {
+  const std::optional<std::string> manifest = ReadWholeFile(TextOf(folder / kManifest));
+  if (!manifest) return std::nullopt;
+  std::istringstream lines(*manifest);
+  std::string line;
+  if (!std::getline(lines, line) || (line != kManifestHeading && line != kManifestHeadingV1))
+    return std::nullopt;
+  Backup backup{
+      TextOf(folder.filename()), TextOf(folder), {}, std::nullopt, BackupReason::kWrite, ""};
+  if (line == kManifestHeadingV1) {
+    backup.slot = SlotFromId(backup.id);
+    if (backup.id.find(kBeforeRestoreLabel) != std::string::npos)
+      backup.reason = BackupReason::kBeforeRestore;
+    backup.time = TimeFromId(backup.id);
+  }
+  while (std::getline(lines, line)) {
+    if (!ReadManifestLine(line, backup)) return std::nullopt;
+  }
+  return backup;
+}
+
+}  // namespace
+
+std::string BackupRoot(const Environment& environment) {
+  const HostSystem system = environment.system;
+  const std::optional<std::string> home = environment.Home();
+  switch (system) {
+    case HostSystem::kWindows:
+      if (const std::optional<std::string> local = environment.Get("LOCALAPPDATA"))
+        return JoinPath(system, *local, {"Quillmarch", "backups"});
+      break;
+    case HostSystem::kMacOs:
+      if (home)
+        return JoinPath(system, *home, {"Library", "Application Support", "Quillmarch", "backups"});
+      break;
+    case HostSystem::kLinux:
+      if (const std::optional<std::string> data = environment.Get("XDG_DATA_HOME"))
+        return JoinPath(system, *data, {"quillmarch", "backups"});
+      if (home) return JoinPath(system, *home, {".local", "share", "quillmarch", "backups"});
+      break;
+  }
+  throw Failure("No folder for backups: the home folder is not known");
+}
+
+Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
+                    const std::vector<BackupFile>& files) {
+  for (const BackupFile& file : files) {
+    if (file.originalPath.find('\n') != std::string::npos)
+      throw Failure("Cannot back up \"" + file.originalPath + "\": its name holds a line break");
+  }
+  std::error_code error;
+  fs::create_directories(PathOf(root), error);
+  const Moment now = Now();
+  std::string label = SlotKey(slot);
+  if (reason == BackupReason::kBeforeRestore) label += "-" + std::string(kBeforeRestoreLabel);
+  // A name of its own even when two changes fall in one millisecond.
+  const std::string stamp = now.stamp + "-" + label;
+  fs::path folder = PathOf(root) / PathOf(stamp);
+  for (int n = 2; !fs::create_directory(folder, error); ++n) {
+    if (error || n > 100) throw Failure("Cannot make the backup folder \"" + TextOf(folder) + "\"");
+    folder = PathOf(root) / PathOf(stamp + "-" + std::to_string(n));
+  }
+  Backup backup{TextOf(folder.filename()), TextOf(folder), files, slot, reason, now.time};
+  try {
+    for (const BackupFile& file : files)
+      CopyFileWhole(file.originalPath, TextOf(folder / PathOf(file.name)));
+    // The manifest last: a folder without one is no backup.
+    ReplaceFile(TextOf(folder / kManifest), ManifestText(backup));
+  } catch (...) {
+    fs::remove_all(folder, error);
+    throw;
+  }
+  return backup;
+}
+
+void DiscardBackup(const Backup& backup) {
+  std::error_code error;
+  fs::remove_all(PathOf(backup.folder), error);
+}
+
+void PruneBackups(const std::string& root) {
+  const std::vector<Backup> all = ListBackups(root);
+  std::error_code error;
+  for (std::size_t i = kBackupsKept; i < all.size(); ++i)
+    fs::remove_all(PathOf(all[i].folder), error);
+}
+
+std::vector<Backup> ListBackups(const std::string& root) {
+  std::vector<Backup> backups;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(PathOf(root), error)) {
+    if (!entry.is_directory(error)) continue;
+    if (std::optional<Backup> backup = ReadBackup(entry.path()))
+      backups.push_back(std::move(*backup));
+  }
+  std::sort(backups.begin(), backups.end(),
+            [](const Backup& a, const Backup& b) { return a.id > b.id; });
+  return backups;
+}
+
+void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {
+  for (const BackupFile& file : backup.files) {
+    if (only && std::find(only->begin(), only->end(), file.originalPath) == only->end()) continue;
+    CopyFileWhole(TextOf(PathOf(backup.folder) / PathOf(file.name)), file.originalPath);
+  }
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "save/Slot.h"
+#include "system/Environment.h"
+
+namespace quillmarch {
+
+// Copies of the game's files taken before the editor changes them, one folder per change,
+// named by time and slot, with a manifest of the slot, why it was taken, and where each file
+// came from. A backup belongs to one slot: a restore puts back that slot's entries only.
+struct BackupFile {
+  enum class Kind { kStore, kCloud };
+  Kind kind;
+  std::string name;          // in the backup folder
+  std::string originalPath;  // where it came from, and where a restore puts it back
+};
+
+// Why a backup was taken: before a Write, or before a restore (so that it can be undone).
+enum class BackupReason { kWrite, kBeforeRestore };
+
+struct Backup {
+  std::string id;  // the folder's name
+  std::string folder;
+  std::vector<BackupFile> files;
+  std::optional<Slot> slot;  // none: a backup that names no slot
+  BackupReason reason = BackupReason::kWrite;
+  std::string time;  // when it was taken, UTC: "2026-12-16T02:30:12.345Z"
+};
+
+// How many backups are kept; older ones are removed when a new one is made.
+inline constexpr std::size_t kBackupsKept = 30;
+
+// Where this system keeps the editor's backups.
+std::string BackupRoot(const Environment& environment);
+
+// Copies the files into a new backup folder under `root`, each flushed to the disk, with the
+// manifest. The slot and the reason end the folder's name ("slot_1", "slot_1-before-restore").
+Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
+                    const std::vector<BackupFile>& files);
+// Removes a backup that keeps nothing worth keeping: its change never happened.
+void DiscardBackup(const Backup& backup);
+// Removes the oldest backups beyond kBackupsKept.
+void PruneBackups(const std::string& root);
+
+// Every backup under `root`, the newest first.
+std::vector<Backup> ListBackups(const std::string& root);
+
+// Puts the files of the backup back where they came from, byte for byte, each whole or not
+// at all: every file, or those of `only` (original paths). Throws Failure.
+void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only = {});
+
+}  // namespace quillmarch

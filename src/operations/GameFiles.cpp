@@ -1,0 +1,96 @@
+#include "operations/GameFiles.h"
+
+#include "common/Failure.h"
+#include "operations/Checks.h"
+#include "system/Files.h"
+#include "system/GameProcess.h"
+
+namespace quillmarch {
+
+std::string CloudFile(const std::string& folder, std::string_view name) {
+  return TextOf(PathOf(folder) / PathOf(std::string(name)));
+}
+
+// The value of the last row of a key, copied; none without a row.
+std::optional<std::string> LastValue(Store& store, std::string_view key) {
+  std::optional<std::string> value;
+  store.ForEachValue(key, [&](std::string_view bytes) { value = std::string(bytes); });
+  return value;
+}
+
+namespace {
+
+void CheckCanChange(const std::string& storePath, const ChangeSet& changes) {
+  if (!changes.rows.empty()) CheckCanReplace(storePath);
+  for (const FileChange& file : changes.files) CheckCanReplace(file.path);
+}
+
+std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const ChangeSet& changes) {
+  std::vector<BackupFile> files{{BackupFile::Kind::kStore, "file__0.localstorage", storePath}};
+  for (const FileChange& file : changes.files) {
+    files.push_back(
+        {BackupFile::Kind::kCloud, "cloud-" + TextOf(PathOf(file.path).filename()), file.path});
+  }
+  return files;
+}
+
+// Replaces the files one by one. When one fails, the files changed before (the store among
+// them) are put back and the backup, which then keeps nothing new, is removed; when putting
+// back fails too, the backup stays and the message names it.
+void ReplaceFilesOrPutBack(const std::vector<FileChange>& files, ChangeOutcome& outcome) {
+  for (const FileChange& file : files) {
+    try {
+      ReplaceFile(file.path, file.bytes);
+    } catch (const Failure& failure) {
+      try {
+        PutBack(*outcome.backup, outcome.changedFiles);
+      } catch (const Failure&) {
+        throw Failure(std::string(failure.what()) + ". Some files were changed and could not be " +
+                      "put back; they are all in the backup \"" + outcome.backup->folder +
+                      "\" (quillmarch-cli restore " + outcome.backup->id + ").");
+      }
+      DiscardBackup(*outcome.backup);
+      throw Failure(std::string(failure.what()) + ". Nothing was changed.");
+    }
+    outcome.changedFiles.push_back(file.path);
+  }
+}
+
+}  // namespace
+
+ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& target,
+                              WriteMode mode, const std::function<ChangeSet(Store&)>& plan) {
+  CheckGameClosed(storePath);
+  CheckNoUnfinishedChange(storePath);
+  ChangeOutcome outcome;
+  ChangeSet changes;
+  {
+    Store store(storePath);
+    StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
+    changes = plan(store);
+    if (changes.Empty()) return outcome;
+    CheckCanChange(storePath, changes);
+    if (mode == WriteMode::kDryRun) {
+      if (!changes.rows.empty()) outcome.changedFiles.push_back(storePath);
+      for (const FileChange& file : changes.files) outcome.changedFiles.push_back(file.path);
+      return outcome;  // the transaction rolls back what it never wrote
+    }
+    outcome.backup =
+        CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes));
+    try {
+      int rows = 0;
+      for (const RowChange& row : changes.rows) rows += store.UpdateValue(row.key, row.bytes);
+      transaction.Commit();
+      if (rows > 0) outcome.changedFiles.push_back(storePath);
+    } catch (const Failure&) {
+      DiscardBackup(*outcome.backup);  // the transaction leaves the store as it was
+      throw;
+    }
+  }
+  // The store is closed by now: putting it back copies over its file.
+  ReplaceFilesOrPutBack(changes.files, outcome);
+  PruneBackups(target.root);
+  return outcome;
+}
+
+}  // namespace quillmarch

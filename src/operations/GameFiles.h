@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "operations/Backups.h"
+#include "save/Slot.h"
+#include "store/Store.h"
+
+namespace quillmarch {
+
+// The key of the Steam build's `general` map, in the store and as a cloud file's name.
+inline constexpr const char* kGeneralKey = "general";
+
+// A file of the cloud folder: its name is the store's key.
+std::string CloudFile(const std::string& folder, std::string_view name);
+// The value of the last row of a key, copied; none without a row.
+std::optional<std::string> LastValue(Store& store, std::string_view key);
+
+// A dry run plans and checks a change as the real one does, then writes nothing and takes no
+// backup.
+enum class WriteMode { kWrite, kDryRun };
+
+// What a command changes in the game's files: rows of the store (stored bytes) and whole
+// files (the cloud's), each in the order the game itself writes them.
+struct RowChange {
+  std::string key;
+  std::string bytes;
+};
+struct FileChange {
+  std::string path;
+  std::string bytes;
+};
+struct ChangeSet {
+  std::vector<RowChange> rows;
+  std::vector<FileChange> files;
+  bool Empty() const { return rows.empty() && files.empty(); }
+};
+
+struct ChangeOutcome {
+  std::vector<std::string> changedFiles;
+  std::optional<Backup> backup;
+};
+
+// Where a change's backup goes and what it is called.
+struct BackupTarget {
+  const std::string& root;
+  Slot slot;
+  BackupReason reason;
+};
+
+// The steps every change of the game's files takes, in order: check that the game is closed
+// and nothing is unfinished; plan, inside one immediate transaction, so that the text changed
+// is the text read; check that every file and folder can be written; back up; write the
+// store's rows and commit; replace each file. When a later step fails, the files changed are
+// put back and the backup, which then keeps nothing new, is removed; when putting back fails
+// too, the backup stays and the message names it. A dry run stops before the backup.
+ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& target,
+                              WriteMode mode, const std::function<ChangeSet(Store&)>& plan);
+
+}  // namespace quillmarch

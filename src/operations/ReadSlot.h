@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "locate/StoreLocation.h"
+#include "save/SaveFields.h"
+#include "save/Slot.h"
+
+namespace quillmarch {
+
+// What a Read found: the values, and the file they came from (the Steam Cloud's copy of the
+// slot where the game loads that one, else the store).
+struct SlotRead {
+  FieldValues values;
+  std::string readFrom;
+};
+
+// Read: the values of the save the game would load for the slot: with a Steam Cloud folder,
+// its copy of the slot where it can be read, else the store's. Fails when the store cannot be
+// read, when the slot holds no save (no row, or an empty value), or when the game itself would
+// ask the player which copy to load.
+SlotRead ReadSlot(const StoreLocation& location, Slot slot);
+
+// Opens the store and closes it again: fails as Read would when it cannot be opened.
+void CheckStoreOpens(const StoreLocation& location);
+
+}  // namespace quillmarch

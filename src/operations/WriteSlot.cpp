@@ -1,0 +1,144 @@
+#include "operations/WriteSlot.h"
+
+#include "operations/Checks.h"
+#include "save/NumberRules.h"
+#include "save/SaveText.h"
+#include "save/SlotHeader.h"
+#include "save/StoredValue.h"
+#include "store/Store.h"
+#include "system/Files.h"
+
+namespace quillmarch {
+namespace {
+
+// What a Write makes of the save text it edits.
+struct EditedSave {
+  std::optional<std::string> storeValue;  // UTF-16LE; none: the store's slot stays
+  std::optional<std::string> cloudValue;  // UTF-8; none: the cloud file stays
+  std::vector<FieldChange> changes;
+  FieldValues values;  // of the new text
+  std::exception_ptr failure;
+};
+
+// Edits the store's own copy of the save. Every row of the slot key is read; the last one
+// counts, but any row that cannot be decoded fails the command.
+EditedSave EditStoreCopy(Store& store, Slot slot, const FieldEdits& edits) {
+  std::optional<EditedSave> last;
+  store.ForEachValue(SlotKey(slot), [&](std::string_view bytes) {
+    last.reset();
+    if (bytes.empty()) return;
+    const StoredValue save(bytes);
+    EditedSave edited;
+    try {
+      if (!HoldsCash(save.Text())) throw NoKnownSave(slot);
+      EditedText text = EditFields(save.Text(), edits);
+      edited.changes = std::move(text.changes);
+      if (save.IsEightBit()) {
+        // Stored back as the game stores it, and only when a value changes.
+        if (text.bytes) edited.storeValue = StoredValue::FromUtf8(*text.bytes);
+      } else {
+        edited.storeValue = std::move(text.bytes);
+      }
+      if (edited.storeValue)
+        edited.values = ScanFields({*edited.storeValue, TextEncoding::kUtf16Le});
+    } catch (const Failure&) {
+      edited.failure = std::current_exception();  // only the last row's failure counts
+    }
+    last = std::move(edited);
+  });
+  if (!last) throw NoSave(slot);
+  if (last->failure) std::rethrow_exception(last->failure);
+  return std::move(*last);
+}
+
+// Edits the Steam Cloud's copy, which the game loads first; the store's takes the same text.
+EditedSave EditCloudCopy(const std::string& text, Slot slot, const FieldEdits& edits) {
+  const EncodedText save{text, TextEncoding::kUtf8};
+  if (!HoldsCash(save)) throw NoKnownSave(slot);
+  EditedText edited = EditFields(save, edits);
+  EditedSave result;
+  result.changes = std::move(edited.changes);
+  if (edited.bytes) {
+    result.values = ScanFields({*edited.bytes, TextEncoding::kUtf8});
+    result.storeValue = StoredValue::FromUtf8(*edited.bytes);
+    result.cloudValue = std::move(edited.bytes);
+  }
+  return result;
+}
+
+// A stored header given the save's values, in the game's encoding; none when it stays.
+std::optional<std::string> SyncStoredHeader(const std::optional<std::string>& bytes,
+                                            const FieldValues& values) {
+  if (!bytes || bytes->empty()) return std::nullopt;
+  const StoredValue header(*bytes);
+  std::optional<std::string> synced = SyncHeader(header.Text(), values);
+  if (synced && header.IsEightBit()) return StoredValue::FromUtf8(*synced);
+  return synced;
+}
+
+// The store's `general` given the save's values, in the game's encoding; none when it stays.
+std::optional<std::string> SyncStoredGeneral(const std::optional<std::string>& bytes, Slot slot,
+                                             const FieldValues& values) {
+  const std::optional<std::string> text = GeneralText(bytes);
+  if (!text) return std::nullopt;
+  const std::optional<std::string> synced = SyncGeneralHeader(*text, slot, values);
+  if (!synced) return std::nullopt;
+  // Written back only when its UTF-8 form holds every character of the stored one.
+  if (StoredValue::FromUtf8(*text) != *bytes)
+    throw Failure("Cannot change the header of slot " + std::string(SlotName(slot)) +
+                  " in the store's \"general\": it is not text the editor can keep whole");
+  return StoredValue::FromUtf8(*synced);
+}
+
+// Plans a Write: edits the copy the game loads and makes every other copy and header follow.
+ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const FieldEdits& edits,
+                    std::vector<FieldChange>& changes) {
+  const std::string slotKey = SlotKey(slot);
+  const std::optional<std::string> storeGeneral = LastValue(store, kGeneralKey);
+  std::optional<std::string> cloudSave;
+  std::optional<std::string> cloudGeneral;
+  if (location.cloudFolder) {
+    cloudGeneral = ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey));
+    CheckCopiesAgree(GeneralText(storeGeneral), cloudGeneral, slot);
+    cloudSave = ReadWholeFile(CloudFile(*location.cloudFolder, slotKey));
+    if (cloudSave && cloudSave->empty()) cloudSave.reset();
+  }
+
+  EditedSave save =
+      cloudSave ? EditCloudCopy(*cloudSave, slot, edits) : EditStoreCopy(store, slot, edits);
+  CheckGameCanHold(save.changes);
+  changes = std::move(save.changes);
+  ChangeSet planned;
+  if (!save.storeValue && !save.cloudValue) return planned;
+
+  // Every copy of the header follows the save, as the game writes them.
+  if (save.storeValue) planned.rows.push_back({slotKey, std::move(*save.storeValue)});
+  if (std::optional<std::string> header =
+          SyncStoredHeader(LastValue(store, SlotName(slot)), save.values))
+    planned.rows.push_back({std::string(SlotName(slot)), std::move(*header)});
+  if (std::optional<std::string> general = SyncStoredGeneral(storeGeneral, slot, save.values))
+    planned.rows.push_back({kGeneralKey, std::move(*general)});
+  if (save.cloudValue)
+    planned.files.push_back(
+        {CloudFile(*location.cloudFolder, slotKey), std::move(*save.cloudValue)});
+  if (cloudGeneral) {
+    if (std::optional<std::string> synced = SyncGeneralHeader(*cloudGeneral, slot, save.values))
+      planned.files.push_back({CloudFile(*location.cloudFolder, kGeneralKey), std::move(*synced)});
+  }
+  return planned;
+}
+
+}  // namespace
+
+WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
+                      const std::string& backupRoot, WriteMode mode) {
+  WriteResult result;
+  ChangeOutcome outcome = ChangeGameFiles(
+      location.storePath, {backupRoot, slot, BackupReason::kWrite}, mode,
+      [&](Store& store) { return PlanWrite(store, location, slot, edits, result.changes); });
+  result.changedFiles = std::move(outcome.changedFiles);
+  result.backup = std::move(outcome.backup);
+  return result;
+}
+
+}  // namespace quillmarch

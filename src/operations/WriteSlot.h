@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "locate/StoreLocation.h"
+#include "operations/Backups.h"
+#include "operations/GameFiles.h"
+#include "save/SaveFields.h"
+#include "save/Slot.h"
+
+namespace quillmarch {
+
+struct WriteResult {
+  std::vector<FieldChange> changes;
+  std::vector<std::string> changedFiles;  // in the order they were (or would be) written
+  std::optional<Backup> backup;           // taken before the first byte changed
+};
+
+// Write: puts the edits into every copy of the slot's save that the game reads (the store's
+// and the Steam Cloud's, all with the same new text) and gives the slot's header, wherever it
+// is kept, the save's new name, cash and fans. Before any byte changes it checks the new
+// values, that the game is closed, that the copies agree, and that every file and folder can
+// be written, and backs the files up under `backupRoot`. The store changes in one
+// transaction, cloud files whole; when a later step fails, the files changed before are put
+// back and the backup is removed. A Write that changes no value leaves every file as it was,
+// byte for byte, and takes no backup.
+WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
+                      const std::string& backupRoot, WriteMode mode = WriteMode::kWrite);
+
+}  // namespace quillmarch

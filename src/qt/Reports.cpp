@@ -1,0 +1,64 @@
+#include "Reports.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <exception>
+
+#include "Desktop.h"
+#include "common/Failure.h"
+
+namespace quillmarch::app {
+namespace {
+
+ReportHook& Hook() {
+  static ReportHook hook;
+  return hook;
+}
+
+std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+  auto box =
+      std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::NoButton, owner);
+  QPushButton* ok = box->addButton(QMessageBox::Ok);
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  if (auto* buttons = box->findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
+  return box;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeSuccessReport(QWidget* owner, const QString& text) {
+  return MakeBox(owner, QMessageBox::NoIcon, text);
+}
+
+std::unique_ptr<QMessageBox> MakeFailureBox(QWidget* owner, const std::string& message) {
+  return MakeBox(owner, QMessageBox::Critical, QString::fromStdString(WithFullStop(message)));
+}
+
+void SetReportHook(ReportHook hook) { Hook() = std::move(hook); }
+
+void ShowReport(QMessageBox& report) {
+  if (Hook()) {
+    Hook()(report);
+    return;
+  }
+  report.adjustSize();
+  CentreOnScreen(report);
+  report.exec();
+}
+
+void Guarded(QWidget* owner, const std::function<void()>& handler) {
+  std::string message;
+  try {
+    handler();
+    return;
+  } catch (const std::exception& failure) {
+    message = failure.what();
+  } catch (...) {
+    message = "unknown error";
+  }
+  const std::unique_ptr<QMessageBox> box = MakeFailureBox(owner, message);
+  ShowReport(*box);
+}
+
+}  // namespace quillmarch::app

@@ -1,0 +1,313 @@
+#include "save/Json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "common/Failure.h"
+#include "save/Text.h"
+
+namespace quillmarch {
+namespace {
+
+void AppendUtf8(std::string& out, std::uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+std::optional<std::uint32_t> ParseHex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    else
+      return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string DecodeJsonString(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
+      out += raw[i];
+      continue;
+    }
+    const char escaped = raw[i + 1];
+    switch (escaped) {
+      case '"':
+      case '\\':
+      case '/':
+        out += escaped;
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        const std::optional<std::uint32_t> unit = ParseHex4(raw, i + 2);
+        if (!unit) {
+          out += raw[i];  // not an escape after all: keep it as written
+          continue;
+        }
+        std::uint32_t codePoint = *unit;
+        i += 4;
+        if (IsHighSurrogate(*unit) && i + 2 < raw.size() && raw[i + 2] == '\\' &&
+            raw[i + 3] == 'u') {
+          const std::optional<std::uint32_t> low = ParseHex4(raw, i + 4);
+          if (low && IsLowSurrogate(*low)) {
+            codePoint = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+            i += 6;
+          }
+        }
+        if (IsHighSurrogate(codePoint) || IsLowSurrogate(codePoint)) codePoint = 0xFFFD;
+        AppendUtf8(out, codePoint);
+        break;
+      }
+      default:
+        out += raw[i];  // not a JSON escape: keep it as written
+        continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string EscapeJsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xF];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::size_t SkipSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsJsonSpace(text[at])) ++at;
+  return at;
+}
+
+// The end of the string whose opening quotation mark is at `at`, after its closing one.
+std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
+  for (++at; at < text.size(); ++at) {
+    if (text[at] == '\\')
+      ++at;
+    else if (text[at] == '"')
+      return at + 1;
+  }
+  return std::nullopt;
+}
+
+// The end of the value that starts at `at`: a string, an object or array with all it holds,
+// or a number or literal.
+std::optional<std::size_t> JsonValueEnd(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return std::nullopt;
+  if (text[at] == '"') return StringEnd(text, at);
+  if (text[at] == '{' || text[at] == '[') {
+    int depth = 0;
+    while (at < text.size()) {
+      const char c = text[at];
+      if (c == '"') {
+        const std::optional<std::size_t> end = StringEnd(text, at);
+        if (!end) return std::nullopt;
+        at = *end;
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && --depth == 0) return at + 1;
+      ++at;
+    }
+    return std::nullopt;
+  }
+  const std::size_t begin = at;
+  while (at < text.size() && !IsJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
+         text[at] != ']')
+    ++at;
+  if (at == begin) return std::nullopt;
+  return at;
+}
+
+}  // namespace
+
+std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
+  std::size_t at = SkipSpace(text, 0);
+  if (at >= text.size() || text[at] != '{') return std::nullopt;
+  std::vector<JsonMember> members;
+  at = SkipSpace(text, at + 1);
+  if (at < text.size() && text[at] == '}') return members;
+  for (;;) {
+    if (at >= text.size() || text[at] != '"') return std::nullopt;
+    const std::optional<std::size_t> nameEnd = StringEnd(text, at);
+    if (!nameEnd) return std::nullopt;
+    std::string name = DecodeJsonString(text.substr(at + 1, *nameEnd - at - 2));
+    at = SkipSpace(text, *nameEnd);
+    if (at >= text.size() || text[at] != ':') return std::nullopt;
+    at = SkipSpace(text, at + 1);
+    const std::optional<std::size_t> valueEnd = JsonValueEnd(text, at);
+    if (!valueEnd) return std::nullopt;
+    const bool isString = text[at] == '"';
+    members.push_back(
+        {std::move(name), isString ? at + 1 : at, isString ? *valueEnd - 1 : *valueEnd, isString});
+    at = SkipSpace(text, *valueEnd);
+    if (at < text.size() && text[at] == '}') return members;
+    if (at >= text.size() || text[at] != ',') return std::nullopt;
+    at = SkipSpace(text, at + 1);
+  }
+}
+
+std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  if (!members) return std::nullopt;
+  for (auto member = members->rbegin(); member != members->rend(); ++member) {
+    if (member->name == name) {
+      if (!member->isString) return std::nullopt;
+      return *member;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> StringMember(std::string_view text, std::string_view name) {
+  const std::optional<JsonMember> member = StringMemberSpan(text, name);
+  if (!member) return std::nullopt;
+  return DecodeJsonString(text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+}
+
+bool IsJsonNumber(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i > start;
+  };
+  bool valid = true;
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0')
+    ++i;
+  else
+    valid = i < text.size() && text[i] != '0' && digits();
+  if (valid && i < text.size() && text[i] == '.') {
+    ++i;
+    valid = digits();
+  }
+  if (valid && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    valid = digits();
+  }
+  return valid && i == text.size();
+}
+
+namespace {
+
+// The power of ten of a JSON number's first significant digit: 2 for "123.4", -2 for "0.01".
+// Only asked of a number out of a double's range, so it has such a digit.
+long DecimalOrder(std::string_view number) {
+  const std::size_t mantissaEnd = std::min(number.find_first_of("eE"), number.size());
+  const std::size_t point = std::min(number.find('.'), mantissaEnd);
+  const std::size_t first = std::min(number.find_first_of("123456789"), mantissaEnd);
+  long order =
+      first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+  if (mantissaEnd < number.size()) {
+    std::string_view digits = number.substr(mantissaEnd + 1);
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+    long exponent = 0;
+    for (const char digit : digits) exponent = std::min(exponent * 10 + (digit - '0'), 1000000L);
+    order += negative ? -exponent : exponent;
+  }
+  return order;
+}
+
+}  // namespace
+
+double JsonNumberValue(std::string_view number) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // Out of range either way: too big is infinite, too small is zero.
+    value = DecimalOrder(number) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (number.starts_with('-')) value = -value;
+  }
+  return value;
+}
+
+void CheckJsonNumber(const SaveField& field, std::string_view text) {
+  if (!IsJsonNumber(text)) {
+    throw Failure("Not a number for " + std::string(field.label) + ": \"" + std::string(text) +
+                  "\"");
+  }
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "save/SaveFields.h"
+
+namespace quillmarch {
+
+// A JSON string's contents (without its quotation marks) with every escape decoded; what is
+// no escape stays as written.
+std::string DecodeJsonString(std::string_view raw);
+// A string's contents escaped as JSON.stringify escapes them.
+std::string EscapeJsonString(std::string_view text);
+
+// One member of a JSON object: its name (decoded) and where its value lies in the text, in
+// bytes. For a string value the span runs between its quotation marks.
+struct JsonMember {
+  std::string name;
+  std::size_t valueBegin;
+  std::size_t valueEnd;
+  bool isString;
+};
+
+// The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
+// no JSON object.
+std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text);
+// Member `name` of the object `text` holds when its value is a string; as with JSON.parse,
+// the last of several members of one name counts. None when there is no such member.
+std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name);
+// That member's string value, decoded.
+std::optional<std::string> StringMember(std::string_view text, std::string_view name);
+
+bool IsJsonNumber(std::string_view text);
+// The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest
+// one an infinity, below the smallest one a zero.
+double JsonNumberValue(std::string_view number);
+// Throws Failure("Not a number for <label>: \"<text>\"") unless `text` is a JSON number.
+void CheckJsonNumber(const SaveField& field, std::string_view text);
+
+}  // namespace quillmarch

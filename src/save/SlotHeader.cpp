@@ -1,0 +1,59 @@
+#include "save/SlotHeader.h"
+
+#include "save/Json.h"
+
+namespace quillmarch {
+namespace {
+
+// The edits that give a header the save's name, cash and fans.
+FieldEdits HeaderEdits(const FieldValues& save) {
+  FieldEdits edits;
+  for (const std::size_t field : {kNameField, kCashField, kFansField}) edits[field] = save[field];
+  return edits;
+}
+
+}  // namespace
+
+std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& save) {
+  return EditFields(header, HeaderEdits(save)).bytes;
+}
+
+std::optional<std::string> GeneralHeader(std::string_view general, Slot slot) {
+  return StringMember(general, SlotName(slot));
+}
+
+std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
+                                             const FieldValues& save) {
+  const std::optional<JsonMember> member = StringMemberSpan(general, SlotName(slot));
+  if (!member) return std::nullopt;
+  const std::string_view raw =
+      general.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+  const std::string header = DecodeJsonString(raw);
+  const std::optional<std::string> synced = SyncHeader({header, TextEncoding::kUtf8}, save);
+  if (!synced) return std::nullopt;
+  std::string result(general.substr(0, member->valueBegin));
+  result += EscapeJsonString(*synced);
+  result += general.substr(member->valueEnd);
+  return result;
+}
+
+std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
+                                             Slot slot) {
+  const std::optional<JsonMember> target = StringMemberSpan(into, SlotName(slot));
+  const std::optional<JsonMember> source = StringMemberSpan(from, SlotName(slot));
+  if (!target || !source) return std::nullopt;
+  const std::string_view raw =
+      from.substr(source->valueBegin, source->valueEnd - source->valueBegin);
+  if (into.substr(target->valueBegin, target->valueEnd - target->valueBegin) == raw)
+    return std::nullopt;
+  std::string result(into.substr(0, target->valueBegin));
+  result += raw;
+  result += into.substr(target->valueEnd);
+  return result;
+}
+
+std::optional<std::string> HeaderDate(std::string_view header) {
+  return StringMember(header, "date");
+}
+
+}  // namespace quillmarch

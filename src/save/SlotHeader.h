@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "save/SaveFields.h"
+#include "save/SaveText.h"
+#include "save/Slot.h"
+
+namespace quillmarch {
+
+// A slot's header is what the load screen shows of its save: a small JSON object with the
+// company's name, cash and fans as in the save, and the time of saving in "date". The game
+// keeps it under the plain key "n" and, on Steam, as member "n" of the `general` map, whose
+// values are JSON texts held as JSON strings.
+
+// The header given the save's name, cash and fans; every other byte stays. None when the
+// header already shows them (or holds none of them).
+std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& save);
+
+// The header of `slot` held in a `general` text (UTF-8); none when it holds none.
+std::optional<std::string> GeneralHeader(std::string_view general, Slot slot);
+// The `general` text with the header of `slot` given the save's name, cash and fans, escaped
+// as JSON.stringify escapes it; every other byte stays. None when nothing changes.
+std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
+                                             const FieldValues& save);
+
+// `into` (a `general` text) with the value of its member for `slot` replaced, byte for byte,
+// by that member's value in `from`. None when either lacks the member or nothing changes.
+std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
+                                             Slot slot);
+
+// A header's "date"; none when it has none.
+std::optional<std::string> HeaderDate(std::string_view header);
+
+}  // namespace quillmarch

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "save/SaveText.h"
+
+namespace quillmarch {
+
+// One stored value as a text to work on. The game writes UTF-16LE, whose second byte is 0 for
+// any text that starts with ASCII; it is worked on where it lies. Anything else is 8-bit
+// Windows-1251 text, converted whole.
+class StoredValue {
+ public:
+  // Throws Failure for UTF-16LE text cut within a character.
+  explicit StoredValue(std::string_view bytes);
+
+  bool IsEightBit() const { return converted_.has_value(); }
+  EncodedText Text() const {
+    if (converted_) return {*converted_, TextEncoding::kUtf8};
+    return {stored_, TextEncoding::kUtf16Le};
+  }
+  std::string ToUtf8() const;
+  // The text in the game's own encoding (UTF-16LE), from its UTF-8 form.
+  static std::string FromUtf8(std::string_view utf8);
+
+ private:
+  std::string_view stored_;
+  std::optional<std::string> converted_;
+};
+
+// A stored `general` map's text as UTF-8; none for a missing or empty value.
+std::optional<std::string> GeneralText(const std::optional<std::string>& bytes);
+
+}  // namespace quillmarch

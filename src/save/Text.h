@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quillmarch {
+
+// The low-level text rules the save's JSON follows, in one place.
+
+// JSON's white space: what may stand between tokens.
+constexpr bool IsJsonSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+// The same for a byte of UTF-8 text.
+constexpr bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// UTF-16 surrogates: halves of a character above U+FFFF, no characters of their own.
+constexpr bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether `text` is well-formed UTF-8: no overlong forms, surrogates or code points above
+// U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace quillmarch

@@ -1,0 +1,30 @@
+#include "system/Environment.h"
+
+namespace quillmarch {
+std::optional<std::string> Environment::Get(std::string_view name) const {
+  const auto found = variables.find(name);
+  if (found == variables.end() || found->second.empty()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> Environment::Home() const {
+  return Get(system == HostSystem::kWindows ? "USERPROFILE" : "HOME");
+}
+
+void Environment::ReadVariables() {
+  for (const std::string_view name : kVariables) {
+    if (std::optional<std::string> value = ReadVariable(name)) variables.emplace(name, *value);
+  }
+}
+
+std::string JoinPath(HostSystem system, std::string base,
+                     std::initializer_list<std::string_view> parts) {
+  const char separator = system == HostSystem::kWindows ? '\\' : '/';
+  for (const std::string_view part : parts) {
+    if (base.empty() || base.back() != separator) base += separator;
+    base += part;
+  }
+  return base;
+}
+
+}  // namespace quillmarch

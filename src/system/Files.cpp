@@ -1,0 +1,50 @@
+#include "system/Files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/Failure.h"
+#include "system/NewFile.h"
+
+namespace quillmarch {
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string TextOf(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream file(PathOf(path), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+  NewFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+void CopyFileWhole(const std::string& from, const std::string& to) {
+  std::ifstream source(PathOf(from), std::ios::binary);
+  if (!source) throw Failure("Cannot read \"" + from + "\"");
+  NewFile file(to);
+  std::string piece(1 << 20, '\0');  // a big save is copied without being held whole
+  while (source) {
+    source.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    file.Write(std::string_view(piece.data(), static_cast<std::size_t>(source.gcount())));
+  }
+  if (source.bad()) throw Failure("Cannot read \"" + from + "\"");
+  file.Commit();
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Failure.h"
+#include "system/Files.h"
+#include "system/NewFile.h"
+
+namespace quillmarch {
+namespace {
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw Failure("Cannot write \"" + path + "\": " + ErrorText(error));
+}
+
+}  // namespace
+
+struct NewFile::Handle {
+  int fd = -1;
+};
+
+NewFile::NewFile(std::string path)
+    : path_(std::move(path)), temporary_(path_ + ".quillmarch-new"), handle_(new Handle) {
+  handle_->fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (handle_->fd < 0) throw Failure("Cannot write \"" + temporary_ + "\": " + ErrorText(errno));
+  // A file that is replaced keeps its permissions.
+  struct stat old {};
+  if (stat(path_.c_str(), &old) == 0) fchmod(handle_->fd, old.st_mode & 07777);
+}
+
+NewFile::~NewFile() {
+  if (handle_->fd >= 0) close(handle_->fd);
+  if (!committed_) {
+    std::error_code ignored;
+    std::filesystem::remove(PathOf(temporary_), ignored);
+  }
+}
+
+void NewFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t step = write(handle_->fd, bytes.data(), bytes.size());
+    if (step < 0 && errno == EINTR) continue;
+    if (step < 0) Fail(path_, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(step));
+  }
+}
+
+void NewFile::Commit() {
+  if (fsync(handle_->fd) != 0) Fail(path_, errno);
+  const int closed = close(handle_->fd);
+  handle_->fd = -1;
+  if (closed != 0) Fail(path_, errno);
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
+  // The rename itself lasts once the folder is flushed.
+  const std::string folder = PathOf(path_).parent_path().string();
+  const int folderFd =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
+  }
+  committed_ = true;
+}
+
+bool CanReplace(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+
+bool CanCreateIn(const std::string& folder) {
+  return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,167 @@
+// The finder on throw-away home folders and on the environments of systems that are not here.
+#include "locate/StoreFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+
+namespace quillmarch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FailureOf;
+using test::HomeAt;
+using test::PlantStore;
+using test::TempDir;
+
+std::string StoreIn(const fs::path& dataFolder, std::string_view build) {
+  return (dataFolder / build / "Local Storage" / "file__0.localstorage").string();
+}
+
+std::string ProtonStore(const fs::path& library, std::string_view build) {
+  return StoreIn(library / "steamapps/compatdata/239820/pfx/drive_c/users/steamuser/AppData/Local",
+                 build);
+}
+
+void Touch(const fs::path& path, fs::file_time_type time) {
+  fs::create_directories(path.parent_path());
+  if (!fs::exists(path)) std::ofstream(path) << "x";
+  fs::last_write_time(path, time);
+}
+
+TEST(StorePlaces, Windows) {
+  Environment windows;
+  windows.system = HostSystem::kWindows;
+  windows.variables["LOCALAPPDATA"] = "C:\\Users\\p\\AppData\\Local";
+  EXPECT_EQ(
+      StorePlaces(windows),
+      (std::vector<std::string>{
+          "C:\\Users\\p\\AppData\\Local\\Game Dev Tycoon\\Local Storage\\file__0.localstorage",
+          "C:\\Users\\p\\AppData\\Local\\Game Dev Tycoon - Steam\\Local "
+          "Storage\\file__0.localstorage"}));
+  windows.variables.clear();
+  EXPECT_EQ(StorePlaces(windows), std::vector<std::string>{});
+}
+
+TEST(StorePlaces, MacOs) {
+  Environment mac;
+  mac.system = HostSystem::kMacOs;
+  mac.variables["HOME"] = "/Users/p";
+  EXPECT_EQ(StorePlaces(mac),
+            (std::vector<std::string>{"/Users/p/Library/Application Support/Game Dev Tycoon - "
+                                      "Steam/Local Storage/file__0.localstorage",
+                                      "/Users/p/Library/Application Support/Game Dev "
+                                      "Tycoon/Local Storage/file__0.localstorage"}));
+}
+
+TEST(StorePlaces, LinuxConfigFolderSteamLibrariesAndWine) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  Environment env = HomeAt(home);
+  EXPECT_EQ(StorePlaces(env),
+            (std::vector<std::string>{StoreIn(home / ".config", "Game Dev Tycoon - Steam"),
+                                      StoreIn(home / ".config", "Game Dev Tycoon")}));
+
+  // A Steam folder reached three ways, a Flatpak one, and a second library on another disk.
+  const fs::path steam = home / ".local/share/Steam";
+  const fs::path flatpak = home / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
+  const fs::path library = dir.path() / "games" / "SteamLibrary";
+  fs::create_directories(steam / "steamapps");
+  fs::create_directories(flatpak);
+  fs::create_directories(library);
+  fs::create_directories(home / ".steam");
+  fs::create_directory_symlink(steam, home / ".steam/steam");
+  fs::create_directory_symlink(steam, home / ".steam/root");
+  std::ofstream(steam / "steamapps/libraryfolders.vdf")
+      << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << steam.string()
+      << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" << library.string()
+      << "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"239820\"\t\t\"1\"\n\t\t}\n\t}\n}\n";
+  EXPECT_EQ(FindSteamRoots(env), (std::vector<std::string>{steam.string(), flatpak.string()}));
+
+  env.variables["XDG_CONFIG_HOME"] = (dir.path() / "config").string();
+  env.variables["LOCALAPPDATA"] = (dir.path() / "wine").string();
+  EXPECT_EQ(
+      StorePlaces(env),
+      (std::vector<std::string>{
+          StoreIn(dir.path() / "config", "Game Dev Tycoon - Steam"),
+          StoreIn(dir.path() / "config", "Game Dev Tycoon"),
+          ProtonStore(steam, "Game Dev Tycoon - Steam"), ProtonStore(steam, "Game Dev Tycoon"),
+          ProtonStore(library, "Game Dev Tycoon - Steam"), ProtonStore(library, "Game Dev Tycoon"),
+          ProtonStore(flatpak, "Game Dev Tycoon - Steam"), ProtonStore(flatpak, "Game Dev Tycoon"),
+          StoreIn(dir.path() / "wine", "Game Dev Tycoon")}));
+}
+
+TEST(LibraryFolders, NewAndOldLayouts) {
+  EXPECT_EQ(ParseLibraryFolders(R"("libraryfolders"
+{
+	"0"
+	{
+		"path"		"C:\\Program Files (x86)\\Steam"
+		"apps" { "239820" "123" }
+	}
+	"1" { "path" "D:\\Games" "label" "" }
+})"),
+            (std::vector<std::string>{"C:\\Program Files (x86)\\Steam", "D:\\Games"}));
+  EXPECT_EQ(
+      ParseLibraryFolders(
+          R"("LibraryFolders" { "TimeNextStatsReport" "1" "ContentStatsID" "-5" "1" "/mnt/lib" })"),
+      std::vector<std::string>{"/mnt/lib"});
+  EXPECT_EQ(ParseLibraryFolders("not a vdf \"path"), std::vector<std::string>{});
+}
+
+TEST(FindGameStore, TheStoreSavedLastAndItsCloudFolder) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const Environment env = HomeAt(home);
+  const auto now = fs::file_time_type::clock::now();
+  const std::string classic = StoreIn(home / ".config", "Game Dev Tycoon");
+  const std::string steamBuild = StoreIn(home / ".config", "Game Dev Tycoon - Steam");
+  Touch(classic, now - std::chrono::hours(1));
+  Touch(steamBuild, now - std::chrono::hours(2));
+
+  StoreSearch search = FindGameStore(env);
+  ASSERT_TRUE(search.found);
+  EXPECT_EQ(search.found->storePath, classic);
+  EXPECT_EQ(search.found->cloudFolder, std::nullopt);  // no Steam build's store
+  EXPECT_EQ(search.places.size(), 2U);
+  EXPECT_TRUE(search.places[0].exists && search.places[1].exists);
+
+  // Two accounts: the one whose cloud "general" was written last.
+  const fs::path userdata = home / ".local/share/Steam/userdata";
+  Touch(userdata / "111/239820/remote/general", now - std::chrono::hours(5));
+  Touch(userdata / "222/239820/remote/general", now - std::chrono::hours(3));
+  fs::create_directories(userdata / "333/other-game/remote");
+  Touch(steamBuild, now);
+  search = FindGameStore(env);
+  ASSERT_TRUE(search.found);
+  EXPECT_EQ(search.found->storePath, steamBuild);
+  EXPECT_EQ(search.found->cloudFolder, (userdata / "222/239820/remote").string());
+}
+
+TEST(FindGameStore, NoneFoundNamesThePlacesAndTheWayOut) {
+  TempDir dir;
+  const Environment env = HomeAt(dir.path() / "home");
+  const std::string message = FailureOf([&] { GameStoreOrFail(env); });
+  EXPECT_EQ(message, "No Game Dev Tycoon save store found. Looked in:\n  " +
+                         StoreIn(dir.path() / "home/.config", "Game Dev Tycoon - Steam") + "\n  " +
+                         StoreIn(dir.path() / "home/.config", "Game Dev Tycoon") +
+                         "\nName the store file with My Path in the window, or --path on the "
+                         "command line.");
+  EXPECT_EQ(message.find("%LOCALAPPDATA%"), std::string::npos);
+}
+
+TEST(FindGameStore, ProtonPrefix) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const std::string store = ProtonStore(home / ".local/share/Steam", "Game Dev Tycoon - Steam");
+  PlantStore(store);
+  const StoreSearch search = FindGameStore(HomeAt(home));
+  ASSERT_TRUE(search.found);
+  EXPECT_EQ(search.found->storePath, store);
+}
+
+}  // namespace
+}  // namespace quillmarch

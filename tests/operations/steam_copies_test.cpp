@@ -1,0 +1,577 @@
+// Writes on trees laid out as the Steam build keeps its files: the store under the Steam
+// build's folder name, and a Steam Cloud folder holding the same texts as UTF-8 files.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "TestSupport.h"
+#include "cli/Cli.h"
+#include "common/Failure.h"
+#include "encoding/ConvertText.h"
+#include "locate/Sources.h"
+#include "locate/StoreFinder.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
+#include "save/Json.h"
+#include "store/Store.h"
+
+namespace quillmarch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FailureOf;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::Utf16;
+
+const std::string& kSave = test::kStudioSave;
+
+std::string Header(std::string_view date) {
+  return R"({"name":"Studio","cash":70000,"fans":1250,"currentWeek":12.5,"mods":[],"date":")" +
+         std::string(date) + R"(","pirateMode":false})";
+}
+
+std::string General(std::string_view header, int version) {
+  return R"({"version":)" + std::to_string(version) + R"(,"1":")" + EscapeJsonString(header) +
+         R"(","language":"en","settings":"{\"x\":1}"})";
+}
+
+const std::string kDate = "2024-06-18T03:53:37.777Z";
+
+// A home folder with the Steam build's store and a cloud folder, found as the editor finds them.
+class SteamTree {
+ public:
+  // `rows` go into the store; `cloud` into the cloud folder as they are (UTF-8).
+  SteamTree(const std::vector<StoreRow>& rows, const std::map<std::string, std::string>& cloud)
+      : environment_(test::HomeAt(dir_.path() / "home")) {
+    const fs::path home = dir_.path() / "home";
+    const fs::path store =
+        home / ".config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage";
+    fs::create_directories(store.parent_path());
+    CreateStore(store.string(), rows);
+    const fs::path remote = home / ".local/share/Steam/userdata/4242/239820/remote";
+    fs::create_directories(remote);
+    for (const auto& [name, text] : cloud) std::ofstream(remote / name, std::ios::binary) << text;
+  }
+
+  // The usual tree: slot 1 with its header everywhere, and a few rows that are not saves.
+  static std::unique_ptr<SteamTree> Usual(std::string_view cloudDate = kDate) {
+    return std::make_unique<SteamTree>(
+        std::vector<StoreRow>{{"slot_1", Utf16(kSave)},
+                              {"1", Utf16(Header(kDate))},
+                              {"general", Utf16(General(Header(kDate), 320))},
+                              {"settings", Utf16("{}")}},
+        std::map<std::string, std::string>{{"slot_1", kSave},
+                                           {"general", General(Header(cloudDate), 321)},
+                                           {"slot_knowledge", "{}"}});
+  }
+
+  StoreLocation Location() const { return GameStoreOrFail(environment_); }
+  const Environment& environment() const { return environment_; }
+  std::string Backups() const { return BackupRoot(environment_); }
+
+  // Every file of the game: the store and each cloud file, by path.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    const StoreLocation location = Location();
+    files[location.storePath] = ReadFileBytes(location.storePath);
+    for (const fs::directory_entry& entry : fs::directory_iterator(*location.cloudFolder))
+      files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    return files;
+  }
+  // What the game reads: every row of the store, and every cloud file. A restore puts entries
+  // back, so the store's file itself may differ in bytes that hold no entry.
+  std::map<std::string, std::string> Entries() const {
+    std::map<std::string, std::string> entries;
+    const StoreLocation location = Location();
+    for (const StoreRow& row : ReadAllRows(location.storePath))
+      entries["store:" + row.key] = row.value.value_or("(null)");
+    for (const fs::directory_entry& entry : fs::directory_iterator(*location.cloudFolder))
+      entries["cloud:" + entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    return entries;
+  }
+  std::string Cloud(std::string_view name) const {
+    return ReadFileBytes((fs::path(*Location().cloudFolder) / name).string());
+  }
+  // A value as the game reads it when it starts: a change cut short is rolled back first.
+  std::string StoreValue(std::string_view key) const {
+    std::string value = "(none)";
+    Store(Location().storePath).ForEachValue(key, [&](std::string_view bytes) {
+      value = ConvertText(bytes, "UTF-16LE", "UTF-8");
+    });
+    return value;
+  }
+
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  Environment environment_;
+};
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+FieldEdits CashAndName(std::string cash, std::string name) {
+  FieldEdits edits;
+  edits[kCashField] = std::move(cash);
+  edits[kNameField] = std::move(name);
+  return edits;
+}
+
+TEST(SteamCopies, WriteReachesEveryCopyAndHeaderAndNothingElse) {
+  const auto tree = SteamTree::Usual();
+  const std::map<std::string, std::string> before = tree->Files();
+  const std::map<std::string, std::string> entriesBefore = tree->Entries();
+  const WriteResult written =
+      WriteSlot(tree->Location(), Slot::k1, CashAndName("4242", "X \"Y\""), tree->Backups());
+
+  const std::string newSave = Replaced(Replaced(kSave, R"("cash":70000)", R"("cash":4242)"),
+                                       R"("name":"Studio")", R"("name":"X \"Y\"")");
+  const std::string newHeader =
+      Replaced(Replaced(Header(kDate), R"("cash":70000)", R"("cash":4242)"), R"("name":"Studio")",
+               R"("name":"X \"Y\"")");
+  EXPECT_EQ(tree->StoreValue("slot_1"), newSave);
+  EXPECT_EQ(tree->Cloud("slot_1"), newSave);
+  EXPECT_EQ(tree->StoreValue("1"), newHeader);
+  EXPECT_EQ(tree->StoreValue("general"), General(newHeader, 320));
+  EXPECT_EQ(tree->Cloud("general"), General(newHeader, 321));
+  EXPECT_EQ(tree->StoreValue("settings"), "{}");
+  EXPECT_EQ(tree->Cloud("slot_knowledge"), "{}");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kNameField], "X \"Y\"");
+
+  const StoreLocation location = tree->Location();
+  EXPECT_EQ(written.changedFiles,
+            (std::vector<std::string>{location.storePath, *location.cloudFolder + "/slot_1",
+                                      *location.cloudFolder + "/general"}));
+  ASSERT_TRUE(written.backup);
+  // Nothing was left beside the cloud files.
+  EXPECT_EQ(tree->Files().size(), before.size());
+
+  // Restore brings every entry back byte for byte, after keeping the state it replaces.
+  EXPECT_EQ(RestoreBackup(tree->Backups(), {}).restored.id, written.backup->id);
+  EXPECT_EQ(tree->Entries(), entriesBefore);
+  EXPECT_EQ(ListBackups(tree->Backups()).size(), 2U);
+}
+
+TEST(SteamCopies, ReadShowsTheCloudCopyTheGameLoads) {
+  const auto tree = std::make_unique<SteamTree>(
+      std::vector<StoreRow>{{"slot_1", Utf16(kSave)}},
+      std::map<std::string, std::string>{
+          {"slot_1", Replaced(kSave, R"("cash":70000)", R"("cash":5)")}});
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "5");
+  // Where the cloud has no copy, the store's is loaded.
+  fs::remove(fs::path(*tree->Location().cloudFolder) / "slot_1");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
+}
+
+TEST(SteamCopies, CopiesWithDifferentDatesAreRefused) {
+  const auto tree = SteamTree::Usual("2024-06-19T10:00:00.000Z");
+  const std::map<std::string, std::string> before = tree->Files();
+  const std::string expected =
+      "The game keeps two copies of slot 1 that disagree: the store's is dated " + kDate +
+      ", the Steam Cloud's 2024-06-19T10:00:00.000Z, so the game would ask which to load. Start "
+      "the game, load the slot, save and quit; then edit it here.";
+  EXPECT_EQ(FailureOf([&] { ReadSlot(tree->Location(), Slot::k1); }), expected);
+  EXPECT_EQ(FailureOf([&] {
+              WriteSlot(tree->Location(), Slot::k1, CashAndName("1", "Studio"), tree->Backups());
+            }),
+            expected);
+  EXPECT_EQ(tree->Files(), before);
+  EXPECT_TRUE(ListBackups(tree->Backups()).empty());
+}
+
+TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
+  const auto tree = SteamTree::Usual();
+  // Only the cloud folder refuses new files: the store and the backups take them.
+  fs::permissions(tree->dir().path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
+    fs::permissions(entry.path(), fs::perms::all);
+  const fs::path cloud = *tree->Location().cloudFolder;
+  fs::permissions(cloud, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const std::map<std::string, std::string> before = tree->Files();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string message = test::RunUnprivileged([&] {
+    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+  });
+  EXPECT_EQ(message, "Cannot write in the folder \"" + cloud.string() + "\": it is read-only.");
+  EXPECT_EQ(tree->Files(), before);
+  EXPECT_TRUE(ListBackups(backups).empty());
+}
+
+TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
+  const auto tree = SteamTree::Usual();
+  fs::permissions(tree->dir().path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
+    fs::permissions(entry.path(), fs::perms::all);
+  const fs::path general = fs::path(*tree->Location().cloudFolder) / "general";
+  fs::permissions(general, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::map<std::string, std::string> before = tree->Files();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string message = test::RunUnprivileged([&] {
+    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+  });
+  EXPECT_EQ(message, "Cannot write \"" + general.string() + "\": it is read-only.");
+  EXPECT_EQ(tree->Files(), before);
+}
+
+TEST(SteamCopies, UnfinishedChangeBesideTheStoreIsRefused) {
+  const auto tree = SteamTree::Usual();
+  const std::string journal = tree->Location().storePath + "-journal";
+  std::ofstream(journal, std::ios::binary)
+      << std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) << std::string(512, '\0');
+  const std::map<std::string, std::string> before = tree->Files();
+  EXPECT_EQ(FailureOf([&] {
+              WriteSlot(tree->Location(), Slot::k1, CashAndName("1", "N"), tree->Backups());
+            }).rfind("The store has an unfinished change in \"" + journal + "\"", 0),
+            0U);
+  EXPECT_EQ(tree->Files(), before);
+  // A journal whose header is zeroed is what the game leaves after every save: no hindrance.
+  std::ofstream(journal, std::ios::binary) << std::string(520, '\0');
+  EXPECT_NO_THROW(WriteSlot(tree->Location(), Slot::k1, CashAndName("1", "N"), tree->Backups()));
+}
+
+TEST(SteamCopies, BuildWithoutSteamWritesTheSaveAndItsHeaderTogether) {
+  TempDir dir;
+  const std::string store = dir.File("file__0.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(kSave)}, {"1", Utf16(Header(kDate))}});
+  const WriteResult written =
+      WriteSlot({store, std::nullopt}, Slot::k1, CashAndName("9", "Nine"), dir.File("backups"));
+  EXPECT_EQ(written.changedFiles, std::vector<std::string>{store});
+  const std::vector<StoreRow> rows = ReadAllRows(store);
+  EXPECT_EQ(ConvertText(*rows.at(1).value, "UTF-16LE", "UTF-8"),
+            Replaced(Replaced(Header(kDate), R"("cash":70000)", R"("cash":9)"),
+                     R"("name":"Studio")", R"("name":"Nine")"));
+}
+
+TEST(SteamCopies, NothingChangedWritesNothingAndKeepsNoBackup) {
+  const auto tree = SteamTree::Usual();
+  const std::map<std::string, std::string> before = tree->Files();
+  const WriteResult written =
+      WriteSlot(tree->Location(), Slot::k1, CashAndName("70000", "Studio"), tree->Backups());
+  EXPECT_TRUE(written.changes.empty());
+  EXPECT_FALSE(written.backup);
+  EXPECT_EQ(tree->Files(), before);
+}
+
+TEST(Backups, TheNewestThirtyAreKeptAndAnyCanBeRestored) {
+  const auto tree = SteamTree::Usual();
+  std::string firstId;
+  for (int cash = 1; cash <= static_cast<int>(kBackupsKept) + 3; ++cash) {
+    const WriteResult written = WriteSlot(tree->Location(), Slot::k1,
+                                          CashAndName(std::to_string(cash), "S"), tree->Backups());
+    if (cash == 2) firstId = written.backup->id;  // taken when the cash was 1
+  }
+  const std::vector<Backup> backups = ListBackups(tree->Backups());
+  ASSERT_EQ(backups.size(), kBackupsKept);
+  EXPECT_GT(backups.front().id, backups.back().id);
+  EXPECT_FALSE(fs::exists(fs::path(tree->Backups()) / firstId));
+
+  const Backup& older = backups.back();  // taken when the cash was 3
+  RestoreBackup(tree->Backups(), {older.id});
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "3");
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {"nonesuch"}); }),
+            "There is no backup \"nonesuch\" in \"" + tree->Backups() + "\"");
+}
+
+// Slot 1 and slot auto, each with its header in every copy.
+std::string GeneralOfBoth(std::string_view date1, std::string_view dateAuto, int version) {
+  return R"({"version":)" + std::to_string(version) + R"(,"1":")" +
+         EscapeJsonString(Header(date1)) + R"(","auto":")" + EscapeJsonString(Header(dateAuto)) +
+         R"(","language":"en"})";
+}
+
+const std::string kAutoDate = "2024-06-20T10:00:00.000Z";
+
+std::unique_ptr<SteamTree> TwoSlots() {
+  return std::make_unique<SteamTree>(
+      std::vector<StoreRow>{{"slot_1", Utf16(kSave)},
+                            {"1", Utf16(Header(kDate))},
+                            {"slot_auto", Utf16(kSave)},
+                            {"auto", Utf16(Header(kAutoDate))},
+                            {"general", Utf16(GeneralOfBoth(kDate, kAutoDate, 320))}},
+      std::map<std::string, std::string>{{"slot_1", kSave},
+                                         {"slot_auto", kSave},
+                                         {"general", GeneralOfBoth(kDate, kAutoDate, 321)}});
+}
+
+// The game saves slot 1 again: new header dates everywhere, the save itself as it was.
+void GameSavesSlot1(const SteamTree& tree, std::string_view date) {
+  const StoreLocation location = tree.Location();
+  Store store(location.storePath);
+  store.UpdateValue("1", Utf16(Header(date)));
+  store.UpdateValue("general", Utf16(GeneralOfBoth(date, kAutoDate, 322)));
+  std::ofstream(fs::path(*location.cloudFolder) / "general", std::ios::binary)
+      << GeneralOfBoth(date, kAutoDate, 323);
+}
+
+FieldEdits Cash(std::string cash) {
+  FieldEdits edits;
+  edits[kCashField] = std::move(cash);
+  return edits;
+}
+
+TEST(Restore, PutsBackOneSlotInEveryCopyAndLeavesTheOthers) {
+  const auto tree = TwoSlots();
+  const WriteResult first = WriteSlot(tree->Location(), Slot::k1, Cash("111"), tree->Backups());
+  WriteSlot(tree->Location(), Slot::kAuto, Cash("222"), tree->Backups());
+  const std::map<std::string, std::string> afterBoth = tree->Entries();
+
+  const RestoreResult restored = RestoreBackup(tree->Backups(), {first.backup->id});
+  EXPECT_EQ(restored.changes, (std::vector<FieldChange>{{kCashField, "111", "70000"}}));
+  ASSERT_TRUE(restored.backup);
+  EXPECT_EQ(restored.backup->reason, BackupReason::kBeforeRestore);
+  EXPECT_EQ(restored.backup->slot, Slot::k1);
+
+  // Slot 1 is as it was before the first Write, in every copy; slot auto keeps its edit.
+  const std::string autoHeader = Replaced(Header(kAutoDate), R"("cash":70000)", R"("cash":222)");
+  const std::string autoSave = Replaced(kSave, R"("cash":70000)", R"("cash":222)");
+  EXPECT_EQ(tree->StoreValue("slot_1"), kSave);
+  EXPECT_EQ(tree->Cloud("slot_1"), kSave);
+  EXPECT_EQ(tree->StoreValue("1"), Header(kDate));
+  EXPECT_EQ(tree->StoreValue("slot_auto"), autoSave);
+  EXPECT_EQ(tree->Cloud("slot_auto"), autoSave);
+  EXPECT_EQ(tree->StoreValue("auto"), autoHeader);
+  for (const std::string& general : {tree->StoreValue("general"), tree->Cloud("general")}) {
+    EXPECT_EQ(*StringMember(general, "1"), Header(kDate));
+    EXPECT_EQ(*StringMember(general, "auto"), autoHeader);
+  }
+  EXPECT_NE(tree->StoreValue("general").find(R"("version":320)"), std::string::npos);
+  EXPECT_NE(tree->Cloud("general").find(R"("version":321)"), std::string::npos);
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::kAuto).values[kCashField], "222");
+
+  // The restore is undone by restoring the backup it took.
+  RestoreBackup(tree->Backups(), {restored.backup->id});
+  EXPECT_EQ(tree->Entries(), afterBoth);
+}
+
+TEST(Restore, WithoutAnIdTwiceLeavesTheSameEntries) {
+  const auto tree = TwoSlots();
+  const std::map<std::string, std::string> original = tree->Entries();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, Cash("5"), tree->Backups());
+  EXPECT_EQ(RestoreBackup(tree->Backups(), {}).restored.id, written.backup->id);
+  EXPECT_EQ(tree->Entries(), original);
+  const RestoreResult again = RestoreBackup(tree->Backups(), {});
+  EXPECT_EQ(again.restored.id, written.backup->id);  // never a before-restore backup
+  EXPECT_TRUE(again.changedFiles.empty());
+  EXPECT_EQ(tree->Entries(), original);
+}
+
+TEST(Restore, RefusesASlotTheGameSavedSinceUnlessForced) {
+  const auto tree = TwoSlots();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, Cash("5"), tree->Backups());
+  const std::string later = "2024-07-01T12:00:00.000Z";
+  GameSavesSlot1(*tree, later);
+  const std::map<std::string, std::string> played = tree->Entries();
+  const std::size_t backups = ListBackups(tree->Backups()).size();
+
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
+            "The game saved slot 1 on " + later + ", after this backup (" + kDate +
+                "); restoring it would throw that play away. Add --force to restore it anyway.");
+  EXPECT_EQ(tree->Entries(), played);
+  EXPECT_EQ(ListBackups(tree->Backups()).size(), backups);
+
+  RestoreBackup(tree->Backups(), {written.backup->id, true});
+  EXPECT_EQ(tree->StoreValue("1"), Header(kDate));
+  EXPECT_EQ(*StringMember(tree->Cloud("general"), "1"), Header(kDate));
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
+}
+
+// A cloud folder with no room left: the store is put back and the backup goes.
+TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
+  const auto tree = SteamTree::Usual();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string outcome = test::RunInChild([&]() -> std::string {
+    // A small file system over the cloud folder, seen by this process only.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+      return "skip";
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(*location.cloudFolder))
+      files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    if (mount("tmpfs", location.cloudFolder->c_str(), "tmpfs", 0, "size=64k") != 0) return "skip";
+    for (const auto& [name, bytes] : files)
+      std::ofstream(fs::path(*location.cloudFolder) / name, std::ios::binary) << bytes;
+    {
+      std::ofstream filler(fs::path(*location.cloudFolder) / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+             filler.flush()) {
+      }
+    }
+    const std::map<std::string, std::string> before = tree->Files();
+    const std::string message =
+        FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+    return message + "\n" + (tree->Files() == before ? "unchanged" : "changed") + "\n" +
+           std::to_string(ListBackups(backups).size());
+  });
+  if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
+  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
+                         "/slot_1\": No space left on device. Nothing was changed.\nunchanged\n0");
+}
+
+TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
+  const auto tree = SteamTree::Usual();
+  const std::string store = tree->Location().storePath;
+  const StoreLocation named = NamedStore(store, tree->environment());
+  EXPECT_EQ(named, tree->Location());
+  EXPECT_FALSE(LacksCloudFolder(named));
+  WriteSlot(named, Slot::k1, Cash("31"), tree->Backups());
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "31");
+  EXPECT_NE(tree->Cloud("slot_1").find(R"("cash":31)"), std::string::npos);
+
+  // Without Steam on this home, the store alone is read, and the note says so.
+  const Environment noSteam = test::HomeAt(tree->dir().path() / "elsewhere");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCli({"read", "--path", store, "--json"}, out, err, noSteam), 0);
+  EXPECT_EQ(err.str(), std::string(kNoCloudFolderNote) + "\n");
+  EXPECT_NE(out.str().find(R"("readFrom":")" + store + "\"}"), std::string::npos) << out.str();
+}
+
+// The command line on the game's own store, laid out as the Steam build keeps it.
+TEST(SteamCopies, CommandLineOnTheGamesOwnStore) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path store =
+      home / ".config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage";
+  const std::optional<std::string> shared = test::SharedStorePath();
+  if (!shared)
+    GTEST_SKIP() << "shared fixtures absent (../shared/fixtures): the test of the game's own "
+                    "store does not run";
+  test::PlantStore(store);
+  const fs::path remote = home / ".local/share/Steam/userdata/77/239820/remote";
+  fs::create_directories(remote);
+  for (const StoreRow& row : ReadAllRows(store.string())) {
+    if (row.key == "slot_1" || row.key == "slot_auto" || row.key == "general" ||
+        row.key == "slot_1L1")
+      std::ofstream(remote / row.key, std::ios::binary)
+          << ConvertText(*row.value, "UTF-16LE", "UTF-8");
+  }
+  const Environment environment = test::HomeAt(home);
+  const auto entries = [&] {
+    std::map<std::string, std::string> all;
+    for (const StoreRow& row : ReadAllRows(store.string())) all[row.key] = *row.value;
+    for (const auto& entry : fs::directory_iterator(remote))
+      all["cloud:" + entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    return all;
+  };
+  const std::map<std::string, std::string> before = entries();
+
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(RunCli({"write", "--slot", "1", "--cash", "4242", "--name", "X \"Y\""}, out, err,
+                   environment),
+            0)
+      << err.str();
+  EXPECT_EQ(out.str().rfind("cash: 110267383.736875 -> 4242\nname: Farto Games -> X \"Y\"\n"
+                            "changed: " +
+                                store.string() + "\nchanged: " + (remote / "slot_1").string() +
+                                "\nchanged: " + (remote / "general").string() + "\nbackup: ",
+                            0),
+            0U)
+      << out.str();
+
+  // Each copy shows the new values; each header keeps its date, each general its version.
+  const std::string cloudGeneral = ReadFileBytes((remote / "general").string());
+  const std::string storeGeneral = [&] {
+    for (const StoreRow& row : ReadAllRows(store.string()))
+      if (row.key == "general") return ConvertText(*row.value, "UTF-16LE", "UTF-8");
+    return std::string();
+  }();
+  for (const std::string& general : {cloudGeneral, storeGeneral}) {
+    const std::string header = *StringMember(general, "1");
+    EXPECT_NE(header.find(R"("name":"X \"Y\"","cash":4242,)"), std::string::npos) << header;
+    EXPECT_NE(header.find(R"("date":"2024-06-18T03:53:37.777Z")"), std::string::npos) << header;
+    EXPECT_EQ(general.rfind("{\"1\":", 0), 0U);
+    EXPECT_NE(general.find(R"("version":320)"), std::string::npos);
+  }
+  std::ostringstream read;
+  ASSERT_EQ(RunCli({"read", "--json"}, read, err, environment), 0) << err.str();
+  EXPECT_EQ(read.str().rfind(R"({"cash":4242,"name":"X \"Y\"","fans":368794,)", 0), 0U)
+      << read.str();
+
+  std::ostringstream restored;
+  ASSERT_EQ(RunCli({"restore"}, restored, err, environment), 0) << err.str();
+  EXPECT_TRUE(entries() == before);
+}
+
+// SIGKILL at any moment of a Write leaves the store whole and each cloud file old or new.
+TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesNoHalfFile) {
+  std::string staff;
+  for (int i = 0; i < 1500; ++i)
+    staff += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"speedF":0.5})";
+  const auto save = [&](int cash) {
+    return R"({"company":{"name":"Kill","cash":)" + std::to_string(cash) + R"(,"staff":[)" + staff +
+           "]}}";
+  };
+  const auto tree =
+      std::make_unique<SteamTree>(std::vector<StoreRow>{{"slot_1", Utf16(save(0))}},
+                                  std::map<std::string, std::string>{{"slot_1", save(0)}});
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string cloudSlot = *location.cloudFolder + "/slot_1";
+  const auto writeInChild = [&](int cash) {
+    const pid_t child = fork();
+    if (child == 0) {
+      try {
+        WriteSlot(location, Slot::k1, CashAndName(std::to_string(cash), "Kill"), backups);
+      } catch (const Failure&) {
+      }
+      _exit(0);
+    }
+    return child;
+  };
+  std::chrono::microseconds whole{0};
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    waitpid(writeInChild(i % 2 ? 0 : 1), nullptr, 0);
+    whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - start));
+  }
+
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<long> moment(0, whole.count() * 2);
+  std::set<std::string> storeSeen;
+  std::set<std::string> cloudSeen;
+  for (int attempt = 2; attempt <= 80; ++attempt) {
+    const std::string oldStore = tree->StoreValue("slot_1");
+    const std::string oldCloud = ReadFileBytes(cloudSlot);
+    const pid_t child = writeInChild(attempt);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string storeNow = tree->StoreValue("slot_1");
+    const std::string cloudNow = ReadFileBytes(cloudSlot);
+    ASSERT_TRUE(storeNow == oldStore || storeNow == save(attempt)) << "attempt " << attempt;
+    ASSERT_TRUE(cloudNow == oldCloud || cloudNow == save(attempt)) << "attempt " << attempt;
+    storeSeen.insert(storeNow == oldStore ? "old" : "new");
+    cloudSeen.insert(cloudNow == oldCloud ? "old" : "new");
+  }
+  // Kills that all landed before or all after the writes would prove nothing.
+  EXPECT_EQ(cloudSeen.size(), 2U);
+  EXPECT_EQ(storeSeen.size(), 2U);
+}
+
+}  // namespace
+}  // namespace quillmarch

@@ -1,0 +1,436 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "BuildConfig.h"
+#include "Desktop.h"
+#include "MainWindow.h"
+#include "Reports.h"
+#include "TestSupport.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
+
+using quillmarch::test::TempDir;
+using quillmarch::test::Utf16;
+
+namespace {
+
+struct ShownReport {
+  QString caption;
+  QString text;
+  QString informativeText;
+  QMessageBox::Icon icon;
+  int buttons;
+  bool okIsDefaultAndEscape;
+  QStringList buttonTexts;
+  QString defaultButton;
+};
+
+const std::string& kSave = quillmarch::test::kStudioSave;
+
+const char* const kValueBoxes[] = {"cashEdit",           "nameEdit",        "fansEdit",
+                                   "researchPointsEdit", "speedFactorEdit", "researchFactorEdit"};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  template <typename T>
+  T* Control(const char* name) {
+    T* control = form_->findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) qFatal("no control %s", name);
+    return control;
+  }
+  QLineEdit* Edit(const char* name) { return Control<QLineEdit>(name); }
+  QCheckBox* Check(const char* name) { return Control<QCheckBox>(name); }
+  QString Focused() const {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  }
+  void PressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+  void UseStore(const std::string& path) {
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    Edit("pathEdit")->setText(QString::fromStdString(path));
+  }
+  QStringList CheckedSlots() {
+    QStringList checked;
+    for (const char* name : {"slot1Check", "slot2Check", "slot3Check", "slotAutoCheck"}) {
+      if (Check(name)->isChecked()) checked << QString::fromLatin1(name);
+    }
+    return checked;
+  }
+
+  std::unique_ptr<MainWindow> form_;
+  std::vector<ShownReport> reports_;
+  std::vector<QUrl> opened_;
+  std::unique_ptr<TempDir> dir_;
+  bool pressUndo_ = false;  // the report hook presses Undo where a report offers it
+
+ private slots:
+  void initTestCase() { quillmarch::app::EnsureWindowFont(); }
+
+  void init() {
+    reports_.clear();
+    opened_.clear();
+    pressUndo_ = false;
+    dir_ = std::make_unique<TempDir>();
+    quillmarch::app::SetReportHook([this](QMessageBox& box) {
+      const auto buttons = box.buttons();
+      QStringList texts;
+      QAbstractButton* undo = nullptr;
+      for (QAbstractButton* button : buttons) {
+        texts << button->text();
+        if (button->text() == QStringLiteral("Undo")) undo = button;
+      }
+      reports_.push_back(
+          {box.windowTitle(), box.text(), box.informativeText(), box.icon(),
+           static_cast<int>(buttons.size()),
+           buttons.size() == 1 && box.defaultButton() == buttons.front() &&
+               box.escapeButton() == buttons.front(),
+           texts, box.defaultButton() != nullptr ? box.defaultButton()->text() : QString()});
+      if (pressUndo_ && undo != nullptr) undo->click();
+    });
+    // The Offline source looks in a home folder of the test's own.
+    form_ = std::make_unique<MainWindow>(quillmarch::test::HomeAt(dir_->path() / "home"));
+    form_->SetAddressOpener([this](const QUrl& url) { opened_.push_back(url); });
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    quillmarch::app::SetReportHook({});
+  }
+
+  void startState() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Quillmarch - Varnbrook"));
+    QCOMPARE(form_->size(), QSize(371, 405));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form_->palette().color(QPalette::Window), QColor(166, 202, 240));
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
+    QVERIFY(Control<QRadioButton>("offlineRadio")->isChecked());
+    QCOMPARE(CheckedSlots(), QStringList{"slot1Check"});
+    QVERIFY(!Check("myPathCheck")->isChecked());
+    QVERIFY(Edit("pathEdit")->isHidden());
+    QStringList texts;
+    for (const char* box : kValueBoxes) texts << Edit(box)->text();
+    QCOMPARE(texts, (QStringList{"0", "", "0", "0", "0.0", "0.0"}));
+    QCOMPARE(Control<QPushButton>("readButton")->geometry(), QRect(8, 256, 121, 25));
+    QCOMPARE(Control<QLabel>("bannerLabel")->geometry(), QRect(0, 314, 371, 91));
+    QCOMPARE(Control<QLabel>("bannerLabel")->pixmap().size(), QSize(369, 91));
+  }
+
+  void tabCycle() {
+    QStringList visited;
+    for (int i = 0; i < 14; ++i) {
+      PressTab();
+      visited << Focused();
+    }
+    QCOMPARE(visited, (QStringList{"readButton", "writeButton", "offlineRadio", "nameEdit",
+                                   "slot1Check", "slot2Check", "slot3Check", "slotAutoCheck",
+                                   "fansEdit", "researchPointsEdit", "speedFactorEdit",
+                                   "researchFactorEdit", "myPathCheck", "cashEdit"}));
+    QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
+  }
+
+  void sourceTabStopFollowsTheCheckedButton() {
+    QTest::mouseClick(Control<QRadioButton>("onlineRadio"), Qt::LeftButton);
+    QVERIFY(!Control<QRadioButton>("offlineRadio")->isChecked());
+    Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
+    PressTab();
+    QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
+  }
+
+  void pathBoxJoinsTheTabCycleWhileShown() {
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    Edit("researchFactorEdit")->setFocus(Qt::TabFocusReason);
+    PressTab();
+    QCOMPARE(Focused(), QStringLiteral("pathEdit"));
+  }
+
+  void arrowKeysMoveThroughButtonsAndCheckRadios() {
+    Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(Focused(), QStringLiteral("offlineRadio"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
+    QVERIFY(Control<QRadioButton>("onlineRadio")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(Focused(), QStringLiteral("nameEdit"));
+    Check("myPathCheck")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // wraps around
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    Control<QPushButton>("readButton")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+  }
+
+  void slotBoxesByClick() {
+    QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
+    QCOMPARE(CheckedSlots(), QStringList{"slot3Check"});
+    QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
+    QCOMPARE(CheckedSlots(), QStringList{});
+    UseStore(dir_->File("never-opened"));
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 0U);
+  }
+
+  void slotBoxesByKeyboard() {
+    Edit("nameEdit")->setFocus(Qt::TabFocusReason);
+    PressTab();
+    QCOMPARE(CheckedSlots(), QStringList{"slot1Check"});
+    PressTab();
+    QCOMPARE(CheckedSlots(), QStringList{});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(CheckedSlots(), QStringList{"slot2Check"});
+  }
+
+  void digitAndDecimalFilters() {
+    struct Case {
+      const char* box;
+      const char* typed;
+      const char* expected;
+    };
+    for (const Case& c :
+         {Case{"cashEdit", "12a-3", "123"}, Case{"fansEdit", "4 5", "45"},
+          Case{"researchPointsEdit", "7.8", "78"}, Case{"speedFactorEdit", "1,5", "15"},
+          Case{"researchFactorEdit", "1.5", "1.5"}, Case{"speedFactorEdit", "1..", "1.."},
+          Case{"nameEdit", "Ab-1,", "Ab-1,"}}) {
+      QLineEdit* box = Edit(c.box);
+      box->clear();
+      box->setFocus(Qt::MouseFocusReason);
+      QTest::keyClicks(box, QString::fromLatin1(c.typed));
+      QCOMPARE(box->text(), QString::fromLatin1(c.expected));
+    }
+    QLineEdit* cash = Edit("cashEdit");
+    QTest::keyClick(cash, Qt::Key_Backspace);
+    QCOMPARE(cash->text(), QStringLiteral("12"));
+    QTest::keyClick(cash, Qt::Key_Home);
+    QTest::keyClick(cash, Qt::Key_Delete);
+    QCOMPARE(cash->text(), QStringLiteral("2"));
+  }
+
+  void shortcutsDoNothingInFilteredBoxes() {
+    QLineEdit* cash = Edit("cashEdit");
+    cash->setText(QStringLiteral("42"));
+    cash->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("999"));
+    for (const Qt::Key key : {Qt::Key_V, Qt::Key_X, Qt::Key_Z}) {
+      QTest::keyClick(cash, key, Qt::ControlModifier);
+      QCOMPARE(cash->text(), QStringLiteral("42"));
+    }
+    QTest::keyClick(Edit("nameEdit"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("999"));
+  }
+
+  void pathBoxToggleKeepsItsText() {
+    QLineEdit* path = Edit("pathEdit");
+    QCOMPARE(path->text(), QStringLiteral("Укажите тут путь к своему файлу сохранений!"));
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    QVERIFY(path->isVisible());
+    path->setText(QStringLiteral("/saves/mine"));
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    QVERIFY(path->isHidden());
+    QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
+    QCOMPARE(path->text(), QStringLiteral("/saves/mine"));
+  }
+
+  void readThenWrite() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].text, QStringLiteral("DONE"));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("70000"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Studio"));
+    QCOMPARE(Edit("researchFactorEdit")->text(), QStringLiteral("0.5"));
+
+    Edit("cashEdit")->setText(QStringLiteral("123456"));
+    Edit("nameEdit")->setText(QStringLiteral("Студия ☃"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 2U);
+    QCOMPARE(reports_[1].text, QStringLiteral("DONE"));
+    const QStringList details = reports_[1].informativeText.split(QLatin1Char('\n'));
+    QCOMPARE(details.size(), 2);
+    QCOMPARE(details[0], QString::fromStdString("Written: " + path));
+    const QString backups =
+        QString::fromStdString((dir_->path() / "home/.local/share/quillmarch/backups/").string());
+    QVERIFY2(details[1].startsWith(QStringLiteral("Backup: ") + backups), qPrintable(details[1]));
+    Edit("cashEdit")->setText(QStringLiteral("0"));
+    Edit("nameEdit")->clear();
+    QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Space);
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("123456"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Студия ☃"));
+  }
+
+  void writeIsTiedToTheReadAndSendsOnlyChangedBoxes() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}, {"slot_auto", Utf16(kSave)}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Check("slotAutoCheck"), Qt::LeftButton);
+    Edit("cashEdit")->setText(QStringLiteral("5"));
+    const std::string before = quillmarch::test::ReadFileBytes(path);
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 2U);
+    QCOMPARE(reports_[1].icon, QMessageBox::Critical);
+    QCOMPARE(reports_[1].text, QStringLiteral("Press Read first: the boxes hold values read from "
+                                              "slot 1, not from slot auto."));
+    QCOMPARE(quillmarch::test::ReadFileBytes(path), before);
+
+    // Back on slot 1, only the cash goes; the name box, cleared by hand and back, changes nothing.
+    QTest::mouseClick(Check("slot1Check"), Qt::LeftButton);
+    Edit("nameEdit")->setText(QStringLiteral("Studio"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 3U);
+    QCOMPARE(reports_[2].text, QStringLiteral("DONE"));
+    QCOMPARE(reports_[2].buttonTexts.size(), 2);
+    QCOMPARE(reports_[2].defaultButton, QStringLiteral("OK"));
+    const quillmarch::SlotRead read =
+        quillmarch::ReadSlot({path, std::nullopt}, quillmarch::Slot::k1);
+    QCOMPARE(QString::fromStdString(*read.values[quillmarch::kCashField]), QStringLiteral("5"));
+    // The boxes count as read after the Write: a second edit is written too.
+    Edit("fansEdit")->setText(QStringLiteral("6"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+  }
+
+  void undoPutsTheSaveBack() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    Edit("cashEdit")->setText(QStringLiteral("123"));
+    pressUndo_ = true;
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 3U);
+    QCOMPARE(reports_[1].buttonTexts, (QStringList{"OK", "Undo"}));
+    QCOMPARE(reports_[2].text, QStringLiteral("DONE"));
+    QVERIFY2(reports_[2].informativeText.startsWith(
+                 QString::fromStdString("Restored: " + path + "\nBackup: ")),
+             qPrintable(reports_[2].informativeText));
+    QCOMPARE(reports_[2].buttons, 1);
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("70000"));
+    const std::vector<quillmarch::StoreRow> rows = quillmarch::ReadAllRows(path);
+    QCOMPARE(rows.at(0).value, Utf16(kSave));
+  }
+
+  void readsTheGamesOwnStore() {
+    const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
+    if (!path)
+      QSKIP("shared fixtures absent (../shared/fixtures): the game's own store is not read");
+    UseStore(*path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("110267383.736875"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Farto Games"));
+    QCOMPARE(Edit("fansEdit")->text(), QStringLiteral("368794"));
+  }
+
+  void reportsLook() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    UseStore(path);
+    QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Return);
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].caption, QStringLiteral("Quillmarch - Varnbrook"));
+    QCOMPARE(reports_[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(reports_[0].buttons, 1);
+    QVERIFY(reports_[0].okIsDefaultAndEscape);
+  }
+
+  void failureBoxShowsTheMessageAndTheProgramGoesOn() {
+    const std::string missing = dir_->File("missing.localstorage");
+    UseStore(missing);
+    Edit("cashEdit")->setText(QStringLiteral("5"));
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].caption, QStringLiteral("Quillmarch - Varnbrook"));
+    QCOMPARE(reports_[0].icon, QMessageBox::Critical);
+    QCOMPARE(reports_[0].text, QString::fromStdString("Failed to open database \"" + missing +
+                                                      "\" : unable to open database file."));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
+
+    quillmarch::CreateStore(missing, {{"slot_1", Utf16(kSave)}});
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    Edit("fansEdit")->setText(QStringLiteral("-"));
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 3U);
+    QCOMPARE(reports_[2].text, QStringLiteral("Not a number for fans: \"-\""));
+  }
+
+  void slotWithoutASaveShowsTheFailureBoxAndKeepsTheBoxes() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)},
+                                   {"slot_auto", std::string()},
+                                   {"slot_3", Utf16(R"({"company":{"cash":9}})")}});
+    const std::string before = quillmarch::test::ReadFileBytes(path);
+    UseStore(path);
+    Edit("cashEdit")->setText(QStringLiteral("5"));
+    Edit("nameEdit")->setText(QStringLiteral("Mine"));
+    QTest::mouseClick(Check("slotAutoCheck"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 2U);
+    for (const ShownReport& report : reports_) QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(reports_[0].text, QStringLiteral("Slot auto holds no save."));
+    QCOMPARE(reports_[1].text,
+             QStringLiteral("Press Read first: the boxes hold no values read from slot auto."));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
+    QCOMPARE(quillmarch::test::ReadFileBytes(path), before);
+
+    // A save without some fields leaves their boxes as they are.
+    QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("9"));
+    QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("Mine"));
+  }
+
+  void withoutASlotTheSourcesStoreIsStillLookedFor() {
+    QTest::mouseClick(Check("slot1Check"), Qt::LeftButton);
+    QCOMPARE(CheckedSlots(), QStringList{});
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 1U);
+    QVERIFY(reports_[0].text.startsWith(
+        QStringLiteral("No Game Dev Tycoon save store found. Looked in:\n")));
+  }
+
+  void offlineFindsTheGamesStoreAndNamesIt() {
+    QCOMPARE(Control<QRadioButton>("offlineRadio")->toolTip(),
+             QStringLiteral("No Game Dev Tycoon save store found on this computer"));
+    const std::filesystem::path store = dir_->path() / "home/.config/Game Dev Tycoon - Steam" /
+                                        "Local Storage/file__0.localstorage";
+    quillmarch::test::PlantStore(store);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].text, QStringLiteral("DONE"));
+    QCOMPARE(reports_[0].informativeText, QString::fromStdString("Read from " + store.string()));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("110267383.736875"));
+    QCOMPARE(Control<QRadioButton>("offlineRadio")->toolTip(),
+             QString::fromStdString("The game's store: " + store.string()));
+  }
+
+  void bannerOpensTheHomePage() {
+    QLabel* banner = Control<QLabel>("bannerLabel");
+    QVERIFY(banner->cursor().shape() == Qt::PointingHandCursor);
+    QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(370, 45));  // the 2-pixel column
+    QCOMPARE(opened_.size(), 1U);
+    QCOMPARE(opened_[0], QUrl(QString::fromUtf8(quillmarch::build::kHomePageUrl)));
+    QCOMPARE(reports_.size(), 0U);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

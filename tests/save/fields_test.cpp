@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "TestSupport.h"
+#include "save/Json.h"
+#include "save/SaveText.h"
+
+namespace quillmarch {
+namespace {
+
+enum Field : std::size_t { kCash, kName, kFans, kResearchPoints, kSpeedF, kResearchF };
+
+struct ScanCase {
+  std::string name;
+  std::string text;
+  Field field;
+  std::optional<std::string> expected;
+  friend void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScanFieldValueTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanFieldValueTest, FindsTheValueTheBoxShows) {
+  const ScanCase& c = GetParam();
+  EXPECT_EQ(ScanFieldValue(c.text, kSaveFields[c.field]), c.expected);
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanFieldValueTest,
+    testing::Values(
+        ScanCase{"Number", R"({"company":{"cash":110267383.736875,"fans":5})", kCash,
+                 "110267383.736875"},
+        ScanCase{"AbsentKey", R"({"company":{"fans":5}})", kCash, std::nullopt},
+        ScanCase{"KeyInOtherCaseDoesNotCount", R"({"CASH":5,"Cash":6})", kCash, std::nullopt},
+        ScanCase{"KeyThenTerminatorIsEmpty", R"({"cash":,"fans":1})", kCash, ""},
+        ScanCase{"FirstOccurrenceCounts", R"({"staff":[{"speedF":0.6},{"speedF":0.9}]})", kSpeedF,
+                 "0.6"},
+        ScanCase{"LastMemberEndsAtItsBrace", R"({"company":{"researchF":0.75}},"x":1)", kResearchF,
+                 "0.75"},
+        ScanCase{"LastItemEndsAtItsBracket", R"({"company":{"l":[{"fans":7]}})", kFans, "7"},
+        ScanCase{"RunsToTheEndOfTheText", R"({"researchPoints":77)", kResearchPoints, "77"},
+        ScanCase{"NumberCutAtTheScanWindow", "\"cash\":" + Repeat("1", 80) + ",", kCash,
+                 Repeat("1", 64)},
+        ScanCase{"ScanWindowCountsCharacters", "\"cash\":" + Repeat("\xd0\xaf", 80) + ",", kCash,
+                 Repeat("\xd0\xaf", 64)},
+        ScanCase{
+            "CompanyNameNotTheProjectName",
+            R"({"currentRnDProject":{"name":"License Game Engines"},"company":{"name":"Farto Games"}})",
+            kName, "Farto Games"},
+        ScanCase{"NoCompanyScansFromTheStart", R"({"name":"Lone Save"})", kName, "Lone Save"},
+        ScanCase{"FieldsBeforeTheCompanyDoNotCount", R"({"cash":1,"company":{"fans":2}})", kCash,
+                 std::nullopt},
+        ScanCase{"NamePassesEscapedQuotes", R"({"company":{"name":"The \"Best\" Co","x":1}})",
+                 kName, "The \"Best\" Co"},
+        ScanCase{"NameEscapesAreDecoded",
+                 R"({"company":{"name":"a\\b\/c\n\t\u00f1\ud83d\ude00\u0416"}})", kName,
+                 "a\\b/c\n\t\xc3\xb1\xf0\x9f\x98\x80\xd0\x96"},
+        ScanCase{"LoneSurrogateEscapeShowsAsReplacement", R"({"company":{"name":"a\ud800b"}})",
+                 kName,
+                 "a\xef\xbf\xbd"
+                 "b"},
+        ScanCase{"NameIsNotCutByTheScanWindow",
+                 "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\"}}", kName, Repeat("n", 100)},
+        ScanCase{"EscapedQuoteOpensNoKey", R"({"company":{"a\"fans":1,"fans":2}})", kFans, "2"},
+        ScanCase{"NameWithoutClosingQuoteRunsToTheEnd", R"({"company":{"name":"Open)", kName,
+                 "Open"},
+        ScanCase{"WhiteSpaceBeforeAValueIsSkipped", "{\"company\":{\"fans\": \t\r\n5 ,\"x\":1}}",
+                 kFans, "5"},
+        ScanCase{"WhiteSpaceBeforeTheNameIsSkipped", R"({"company":{"name": "Spaced"}})", kName,
+                 "Spaced"},
+        ScanCase{"NameThatIsNoStringIsPassed", R"({"company":{"name":null,"x":{"name":"Sub"}}})",
+                 kName, "Sub"}));
+
+struct ReplaceCase {
+  std::string name;
+  std::string text;
+  Field field;
+  std::string box;
+  std::string expected;
+  friend void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReplaceFieldTest : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceFieldTest, ChangesOnlyWholeValuesOfTheField) {
+  const ReplaceCase& c = GetParam();
+  EXPECT_EQ(ReplaceField(c.text, kSaveFields[c.field], c.box), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceFieldTest,
+    testing::Values(
+        ReplaceCase{"Number", R"({"company":{"cash":70000,"fans":5}})", kCash, "999",
+                    R"({"company":{"cash":999,"fans":5}})"},
+        ReplaceCase{"EveryEqualOccurrence",
+                    R"({"company":{"staff":[{"speedF":0.5},{"speedF":0.5},{"speedF":0.55}]}})",
+                    kSpeedF, "0.9",
+                    R"({"company":{"staff":[{"speedF":0.9},{"speedF":0.9},{"speedF":0.55}]}})"},
+        ReplaceCase{"OtherCaseOccurrenceIsRespelled", R"({"company":{"fans":5,"FANS":5}})", kFans,
+                    "6", R"({"company":{"fans":6,"fans":6}})"},
+        ReplaceCase{"LongerValueIsLeftWhole", R"({"company":{"fans":5,"x":{"fans":55}}})", kFans,
+                    "6", R"({"company":{"fans":6,"x":{"fans":55}}})"},
+        ReplaceCase{"EmptyOldValueReplacesOnlyEmptyValues",
+                    R"({"company":{"cash":,"y":{"cash":7}}})", kCash, "1",
+                    R"({"company":{"cash":1,"y":{"cash":7}}})"},
+        ReplaceCase{"ValueAtTheEndOfTheText", R"({"company":{"fans":5)", kFans, "6",
+                    R"({"company":{"fans":6)"},
+        ReplaceCase{"NothingBeforeTheCompany", R"({"fans":5,"company":{"fans":5}})", kFans, "6",
+                    R"({"fans":5,"company":{"fans":6}})"},
+        ReplaceCase{"AbsentKeyLeavesTheText", R"({"company":{"fans":5}})", kCash, "1",
+                    R"({"company":{"fans":5}})"},
+        ReplaceCase{"UnchangedBoxLeavesTheTextAlone", R"({"company":{"fans":5,"FANS":5}})", kFans,
+                    "5", R"({"company":{"fans":5,"FANS":5}})"},
+        ReplaceCase{"UnchangedNameKeepsItsOwnEscapes", R"({"company":{"name":"\u00f1a"}})", kName,
+                    "\xc3\xb1"
+                    "a",
+                    R"({"company":{"name":"\u00f1a"}})"},
+        ReplaceCase{"NameIsWrittenEscaped", R"({"company":{"name":"Old","n":{"name":"Old"}}})",
+                    kName, "A \"B\" \\ \n\x01/\xc3\x91",
+                    R"({"company":{"name":"A \"B\" \\ \n\u0001/)"
+                    "\xc3\x91"
+                    R"(","n":{"name":"A \"B\" \\ \n\u0001/)"
+                    "\xc3\x91"
+                    R"("}}})"},
+        ReplaceCase{"MemberNameEndingLikeAKeyIsLeft", R"({"company":{"fans":1,"x\"FANS":1}})",
+                    kFans, "2", R"({"company":{"fans":2,"x\"FANS":1}})"},
+        ReplaceCase{"WhiteSpaceBeforeValuesIsKept", R"({"company":{"fans": 5,"x":{"FANS":  5 }}})",
+                    kFans, "6", R"({"company":{"fans": 6,"x":{"fans":  6 }}})"},
+        ReplaceCase{"NameThatOnlyBeginsLikeTheOldIsLeft",
+                    R"({"company":{"name":"Old","n":{"name":"Old Town"}}})", kName, "New",
+                    R"({"company":{"name":"New","n":{"name":"Old Town"}}})"}));
+
+TEST(JsonNumber, AcceptsJsonNumbersOnly) {
+  for (const char* good :
+       {"0", "-0", "7", "110267383.736875", "0.7500000000000001", "1e5", "-1.5E-7", "2e+10"}) {
+    EXPECT_NO_THROW(CheckJsonNumber(kSaveFields[kCash], good)) << good;
+  }
+  for (const char* bad :
+       {"", "-", "01", "1.", ".5", "12a", "+1", "1e", "0x10", " 1", "1 ", "NaN", "1,5"}) {
+    EXPECT_EQ(test::FailureOf([&] { CheckJsonNumber(kSaveFields[kResearchPoints], bad); }),
+              std::string("Not a number for research points: \"") + bad + "\"")
+        << bad;
+  }
+}
+
+TEST(JsonString, EscapedNamesDecodeToThemselves) {
+  for (const std::string& name :
+       {std::string("plain"), std::string("q\"b\\s/"), std::string("\b\f\n\r\t\x1f", 6),
+        std::string("\xd0\x96\xf0\x9f\x98\x80")}) {
+    EXPECT_EQ(DecodeJsonString(EscapeJsonString(name)), name);
+  }
+}
+
+}  // namespace
+}  // namespace quillmarch
+
+namespace quillmarch {
+namespace {
+
+TEST(EditFields, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
+  const FieldEdits edits{"1", "", "5", "0", "0.0", "0.0"};
+  const std::string refused = "Cannot change fans: the save does not hold a plain number there";
+  struct Case {
+    std::string text;
+    std::string failure;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"company":{"fans":[{"fans":1}]}})", refused},
+           {R"({"company":{"fans":{"n":1}}})", refused},
+           {R"({"company":{"fans":"1,5"}})", refused},
+           {"{\"company\":{\"fans\":" + std::string(80, '9') + "}}", refused},
+           // JSON allows white space before a value; it must not hide an array.
+           {R"({"company":{"cash":1,"fans": [1,2],"x":0}})", refused},
+           {"{\"company\":{\"fans\":\n{\"n\":1}}}", refused},
+           {R"({"company":{"fans":null}})", "no failure"},
+           {R"({"company":{"fans":7 }})", "no failure"},
+           {R"({"company":{"fans": 7}})", "no failure"},
+           {R"({"company":{"fans":5,"x":[1]}})", "no failure"},  // unchanged: not replaced
+           {R"({"company":{"fans":7,"cash":"s"}})",
+            "Cannot change cash: the save does not "
+            "hold a plain number there"},
+       }) {
+    EXPECT_EQ(test::FailureOf([&] {
+                EditFields({c.text, TextEncoding::kUtf8}, edits);
+              }),
+              c.failure)
+        << c.text;
+  }
+}
+
+TEST(EditFields, RefusesANameThatIsNoUtf8) {
+  const std::string text = R"({"company":{"name":"Old","cash":1}})";
+  for (const std::string& bad : {std::string("A\xe2"), std::string("\xc0\xaf"),
+                                 std::string("\xed\xa0\x80"), std::string("\xff")}) {
+    FieldEdits edits;
+    edits[kName] = bad;
+    EXPECT_EQ(test::FailureOf([&] {
+                EditFields({text, TextEncoding::kUtf8}, edits);
+              }),
+              "Not a valid UTF-8 text for company name")
+        << test::Hex(bad);
+  }
+}
+
+// The game's own encoding gives the same values and the same edits as UTF-8, byte for byte.
+TEST(EditFields, Utf16TextIsEditedWhereItLies) {
+  const std::string text =
+      "{\"company\":{\"name\":\"\u00d1o \\\"Q\\\" \xf0\x9f\x98\x80\",\"cash\":1,"
+      "\"staff\":[{\"speedF\":0.5},{\"SPEEDF\":0.5}],\"fans\":\xe2\x98\x83}}";
+  const std::string utf16 = test::Utf16(text);
+  const FieldEdits edits{"2", "Ж \"x\"", std::nullopt, std::nullopt, "0.9", std::nullopt};
+  EXPECT_EQ(ScanFields({utf16, TextEncoding::kUtf16Le}), ScanFields({text, TextEncoding::kUtf8}));
+  const EditedText fromUtf8 = EditFields({text, TextEncoding::kUtf8}, edits);
+  const EditedText fromUtf16 = EditFields({utf16, TextEncoding::kUtf16Le}, edits);
+  ASSERT_TRUE(fromUtf8.bytes && fromUtf16.bytes);
+  EXPECT_EQ(*fromUtf16.bytes, test::Utf16(*fromUtf8.bytes));
+  EXPECT_EQ(fromUtf16.changes, fromUtf8.changes);
+  EXPECT_EQ(ScanFields({*fromUtf16.bytes, TextEncoding::kUtf16Le}),
+            (FieldValues{"2", "Ж \"x\"", "\xe2\x98\x83", std::nullopt, "0.9", std::nullopt}));
+}
+
+}  // namespace
+}  // namespace quillmarch
