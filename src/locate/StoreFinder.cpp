@@ -214,7 +214,10 @@ StoreSearch FindGameStore(const Environment& environment) {
 }
 
 StoreLocation GameStoreOrFail(const Environment& environment) {
-  const StoreSearch search = FindGameStore(environment);
+  return FoundOrFail(FindGameStore(environment));
+}
+
+StoreLocation FoundOrFail(const StoreSearch& search) {
   if (search.found) return *search.found;
   std::string message = "No Game Dev Tycoon save store found. Looked in:\n";
   for (const StorePlace& place : search.places) message += "  " + place.path + "\n";

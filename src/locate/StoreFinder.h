@@ -51,5 +51,7 @@ StoreSearch FindGameStore(const Environment& environment);
 
 // The game's store, or a failure that lists the places looked in.
 StoreLocation GameStoreOrFail(const Environment& environment);
+// The store a search found, or that failure.
+StoreLocation FoundOrFail(const StoreSearch& search);
 
 }  // namespace quillmarch

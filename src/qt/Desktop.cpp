@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace quillmarch::app {
+namespace quillmarch::qt {
 
 void OpenAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
 
@@ -39,4 +39,4 @@ void CentreOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
-}  // namespace quillmarch::app
+}  // namespace quillmarch::qt

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace quillmarch::app {
+namespace quillmarch::qt {
 
 // Opens an address with the desktop's default handler (the shell's "open" on Windows).
 // A failure to open is not reported.
@@ -19,4 +19,4 @@ QIcon ProgramIcon();
 
 void CentreOnScreen(QWidget& window);
 
-}  // namespace quillmarch::app
+}  // namespace quillmarch::qt

@@ -7,7 +7,7 @@
 #include "Desktop.h"
 #include "common/Failure.h"
 
-namespace quillmarch::app {
+namespace quillmarch::qt {
 namespace {
 
 ReportHook& Hook() {
@@ -16,8 +16,8 @@ ReportHook& Hook() {
 }
 
 std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
-  auto box =
-      std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::NoButton, owner);
+  auto box = std::make_unique<QMessageBox>(icon, QString::fromUtf8(window::kWindowTitle.data()),
+                                           text, QMessageBox::NoButton, owner);
   QPushButton* ok = box->addButton(QMessageBox::Ok);
   box->setDefaultButton(ok);
   box->setEscapeButton(ok);
@@ -47,6 +47,21 @@ void ShowReport(QMessageBox& report) {
   report.exec();
 }
 
+bool ShowReport(QWidget* owner, const window::Report& report) {
+  if (report.kind == window::Report::Kind::kFailure) {
+    const std::unique_ptr<QMessageBox> box = MakeFailureBox(owner, report.text);
+    ShowReport(*box);
+    return false;
+  }
+  const std::unique_ptr<QMessageBox> box =
+      MakeSuccessReport(owner, QString::fromStdString(report.text));
+  box->setInformativeText(QString::fromStdString(report.details));
+  QPushButton* undo =
+      report.offersUndo ? box->addButton(QStringLiteral("Undo"), QMessageBox::ActionRole) : nullptr;
+  ShowReport(*box);
+  return undo != nullptr && box->clickedButton() == undo;
+}
+
 void Guarded(QWidget* owner, const std::function<void()>& handler) {
   std::string message;
   try {
@@ -61,4 +76,4 @@ void Guarded(QWidget* owner, const std::function<void()>& handler) {
   ShowReport(*box);
 }
 
-}  // namespace quillmarch::app
+}  // namespace quillmarch::qt

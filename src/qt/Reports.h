@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "window/Presenter.h"
+
 class QWidget;
 
-namespace quillmarch::app {
-
-inline const QString kApplicationTitle = QStringLiteral("Quillmarch - Varnbrook");
+namespace quillmarch::qt {
 
 // The success report: the text, no icon, one "OK" that is default and cancel button.
 std::unique_ptr<QMessageBox> MakeSuccessReport(QWidget* owner, const QString& text);
@@ -19,6 +19,10 @@ std::unique_ptr<QMessageBox> MakeFailureBox(QWidget* owner, const std::string& m
 // Shows a report modally, centred on the screen, and returns once it is closed.
 void ShowReport(QMessageBox& report);
 
+// Shows the presenter's report: "DONE" with its details (and an Undo button where it offers
+// one; OK stays the default), or the failure box. Gives whether Undo was pressed.
+bool ShowReport(QWidget* owner, const window::Report& report);
+
 // Tests take the place of the modal loop here, so that no test blocks on a report.
 using ReportHook = std::function<void(QMessageBox&)>;
 void SetReportHook(ReportHook hook);
@@ -27,4 +31,4 @@ void SetReportHook(ReportHook hook);
 // in the failure box; the program goes on.
 void Guarded(QWidget* owner, const std::function<void()>& handler);
 
-}  // namespace quillmarch::app
+}  // namespace quillmarch::qt

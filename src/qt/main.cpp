@@ -16,13 +16,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication::setApplicationName(QStringLiteral("Quillmarch"));
-  QApplication::setWindowIcon(quillmarch::app::ProgramIcon());
-  quillmarch::app::EnsureWindowFont();
+  QApplication::setWindowIcon(quillmarch::qt::ProgramIcon());
+  quillmarch::qt::EnsureWindowFont();
 
-  MainWindow window;
-  window.setWindowIcon(quillmarch::app::ProgramIcon());
+  quillmarch::qt::MainWindow window;
+  window.setWindowIcon(quillmarch::qt::ProgramIcon());
   window.show();
-  quillmarch::app::CentreOnScreen(window);
+  quillmarch::qt::CentreOnScreen(window);
   QApplication::exec();
   return 0;
 }

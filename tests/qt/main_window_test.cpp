@@ -67,21 +67,21 @@ class MainWindowTest : public QObject {
     return checked;
   }
 
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<quillmarch::qt::MainWindow> form_;
   std::vector<ShownReport> reports_;
   std::vector<QUrl> opened_;
   std::unique_ptr<TempDir> dir_;
   bool pressUndo_ = false;  // the report hook presses Undo where a report offers it
 
  private slots:
-  void initTestCase() { quillmarch::app::EnsureWindowFont(); }
+  void initTestCase() { quillmarch::qt::EnsureWindowFont(); }
 
   void init() {
     reports_.clear();
     opened_.clear();
     pressUndo_ = false;
     dir_ = std::make_unique<TempDir>();
-    quillmarch::app::SetReportHook([this](QMessageBox& box) {
+    quillmarch::qt::SetReportHook([this](QMessageBox& box) {
       const auto buttons = box.buttons();
       QStringList texts;
       QAbstractButton* undo = nullptr;
@@ -98,7 +98,8 @@ class MainWindowTest : public QObject {
       if (pressUndo_ && undo != nullptr) undo->click();
     });
     // The Offline source looks in a home folder of the test's own.
-    form_ = std::make_unique<MainWindow>(quillmarch::test::HomeAt(dir_->path() / "home"));
+    form_ = std::make_unique<quillmarch::qt::MainWindow>(
+        quillmarch::test::HomeAt(dir_->path() / "home"));
     form_->SetAddressOpener([this](const QUrl& url) { opened_.push_back(url); });
     form_->show();
     form_->activateWindow();
@@ -107,7 +108,7 @@ class MainWindowTest : public QObject {
 
   void cleanup() {
     form_.reset();
-    quillmarch::app::SetReportHook({});
+    quillmarch::qt::SetReportHook({});
   }
 
   void startState() {

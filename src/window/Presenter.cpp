@@ -1,0 +1,252 @@
+#include "window/Presenter.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "BuildConfig.h"
+#include "common/Failure.h"
+#include "locate/Sources.h"
+#include "locate/StoreFinder.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
+
+namespace quillmarch::window {
+namespace {
+
+using Kind = ControlKind;
+
+constexpr std::array<ControlSpec, 24> kControls{{
+    {Control::kSlotGroup, "slotGroup", Kind::kGroup, "Slot / Слот сохранения", {8, 32, 249, 41}},
+    {Control::kCashEdit, "cashEdit", Kind::kEdit, "0", {8, 96, 121, 21}},
+    {Control::kReadButton, "readButton", Kind::kButton, "Read / Прочитать", {8, 256, 121, 25}},
+    {Control::kWriteButton, "writeButton", Kind::kButton, "Write / Записать", {152, 256, 121, 25}},
+    {Control::kOfflineRadio, "offlineRadio", Kind::kRadio, "Offline", {8, 8, 57, 17}},
+    {Control::kOnlineRadio, "onlineRadio", Kind::kRadio, "Online Varnbrook", {80, 8, 113, 17}},
+    {Control::kNameEdit, "nameEdit", Kind::kEdit, "", {8, 152, 121, 21}},
+    {Control::kSlot1Check, "slot1Check", Kind::kCheck, "Slot 1", {16, 48, 49, 17}},
+    {Control::kSlot2Check, "slot2Check", Kind::kCheck, "Slot 2", {72, 48, 49, 17}},
+    {Control::kSlot3Check, "slot3Check", Kind::kCheck, "Slot 3", {128, 48, 49, 17}},
+    {Control::kSlotAutoCheck, "slotAutoCheck", Kind::kCheck, "Slot Auto", {184, 48, 65, 17}},
+    {Control::kFansEdit, "fansEdit", Kind::kEdit, "0", {152, 96, 121, 21}},
+    {Control::kResearchPointsEdit, "researchPointsEdit", Kind::kEdit, "0", {152, 152, 121, 21}},
+    {Control::kSpeedFactorEdit, "speedFactorEdit", Kind::kEdit, "0.0", {8, 208, 121, 21}},
+    {Control::kResearchFactorEdit, "researchFactorEdit", Kind::kEdit, "0.0", {152, 208, 121, 21}},
+    {Control::kPathEdit,
+     "pathEdit",
+     Kind::kEdit,
+     "Укажите тут путь к своему файлу сохранений!",
+     {8, 288, 361, 21}},
+    {Control::kMyPathCheck, "myPathCheck", Kind::kCheck, "My Path", {208, 8, 65, 17}},
+    {Control::kCashLabel, "cashLabel", Kind::kLabel, "Cash / Деньги", {8, 80, 71, 13}},
+    {Control::kFansLabel, "fansLabel", Kind::kLabel, "Fans / Фанаты", {152, 80, 73, 13}},
+    {Control::kNameLabel, "nameLabel", Kind::kLabel, "Company Name / Название", {8, 136, 133, 13}},
+    {Control::kResearchPointsLabel,
+     "researchPointsLabel",
+     Kind::kLabel,
+     "Research Points / Очки исследований",
+     {152, 136, 187, 13}},
+    {Control::kSpeedFactorLabel,
+     "speedFactorLabel",
+     Kind::kLabel,
+     "Коэффициент скорости",
+     {8, 192, 119, 13}},
+    {Control::kResearchFactorLabel,
+     "researchFactorLabel",
+     Kind::kLabel,
+     "Коэффициент исследования",
+     {152, 192, 144, 13}},
+    {Control::kBanner, "bannerLabel", Kind::kPicture, "", {0, 314, 371, 91}},
+}};
+
+constexpr std::array<Control, 16> kTabOrder{
+    Control::kCashEdit,        Control::kReadButton,         Control::kWriteButton,
+    Control::kOfflineRadio,    Control::kOnlineRadio,        Control::kNameEdit,
+    Control::kSlot1Check,      Control::kSlot2Check,         Control::kSlot3Check,
+    Control::kSlotAutoCheck,   Control::kFansEdit,           Control::kResearchPointsEdit,
+    Control::kSpeedFactorEdit, Control::kResearchFactorEdit, Control::kPathEdit,
+    Control::kMyPathCheck};
+
+std::string OfflineTipOf(const StoreSearch& search) {
+  if (!search.found) return "No Game Dev Tycoon save store found on this computer";
+  std::string tip = "The game's store: " + search.found->storePath;
+  if (search.found->cloudFolder) tip += "\nIts Steam Cloud folder: " + *search.found->cloudFolder;
+  return tip;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+// The note for a Steam build's store named by hand whose cloud copies were not found.
+void AddCloudNote(const CommandTarget& target, std::vector<std::string>& details) {
+  if (target.source == SourceChoice::kMyPath && LacksCloudFolder(target.location))
+    details.emplace_back(kNoCloudFolderNote);
+}
+
+}  // namespace
+
+const std::array<ControlSpec, 24>& Controls() { return kControls; }
+
+const ControlSpec& SpecOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
+
+const std::array<Control, 16>& TabOrder() { return kTabOrder; }
+
+WindowState WindowState::Initial() {
+  WindowState state;
+  for (std::size_t i = 0; i < kValueBoxes.size(); ++i)
+    state.boxes[i] = std::string(SpecOf(kValueBoxes[i]).caption);
+  state.path = std::string(SpecOf(Control::kPathEdit).caption);
+  state.slotChecks[0] = true;
+  return state;
+}
+
+std::optional<Slot> CheckedSlot(const SlotChecks& checks) {
+  std::optional<Slot> slot;
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    if (checks[i]) slot = kSlotChecks[i].second;
+  }
+  return slot;
+}
+
+SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered) {
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    if (i != entered) checks[i] = false;
+  }
+  return checks;
+}
+
+bool PassesKeyFilter(Control box, char32_t typed) {
+  const bool factor = box == Control::kSpeedFactorEdit || box == Control::kResearchFactorEdit;
+  const bool number = factor || box == Control::kCashEdit || box == Control::kFansEdit ||
+                      box == Control::kResearchPointsEdit;
+  if (!number || typed == U'\b') return true;
+  return (typed >= U'0' && typed <= U'9') || (factor && typed == U'.');
+}
+
+std::optional<Control> ArrowTarget(Control from, bool forward,
+                                   const std::function<bool(Control)>& canTakeFocus) {
+  const auto at = std::find(kTabOrder.begin(), kTabOrder.end(), from);
+  if (at == kTabOrder.end()) return std::nullopt;
+  const std::size_t count = kTabOrder.size();
+  std::size_t index = static_cast<std::size_t>(at - kTabOrder.begin());
+  for (std::size_t step = 1; step < count; ++step) {
+    index = (index + (forward ? 1 : count - 1)) % count;
+    if (canTakeFocus(kTabOrder[index])) return kTabOrder[index];
+  }
+  return std::nullopt;
+}
+
+bool IsSourceButton(Control control) {
+  return control == Control::kOfflineRadio || control == Control::kOnlineRadio;
+}
+
+bool IsTabStop(Control control, bool onlineChecked) {
+  if (!IsSourceButton(control)) return true;
+  return (control == Control::kOnlineRadio) == onlineChecked;
+}
+
+std::string_view BannerAddress() { return build::kHomePageUrl; }
+
+Presenter::Presenter(Environment environment) : environment_(std::move(environment)) {}
+
+std::string Presenter::OfflineTip() const { return OfflineTipOf(FindGameStore(environment_)); }
+
+Outcome Presenter::Guarded(const std::function<void(Outcome&)>& command) const {
+  Outcome outcome;
+  try {
+    command(outcome);
+  } catch (const std::exception& failure) {
+    outcome.report = Report{Report::Kind::kFailure, WithFullStop(failure.what()), "", false};
+  }
+  return outcome;
+}
+
+std::optional<CommandTarget> Presenter::ChooseTarget(const WindowState& state,
+                                                     Outcome& outcome) const {
+  // One search of the game's store per command: it gives the tooltip and the Offline store.
+  const StoreSearch search = FindGameStore(environment_);
+  outcome.offlineTip = OfflineTipOf(search);
+  CommandTarget target;
+  if (state.myPathChecked) {
+    target.source = SourceChoice::kMyPath;
+    target.location = NamedStore(state.path, environment_);
+  } else if (state.onlineChecked) {
+    target.source = SourceChoice::kOnline;
+    target.location = LocateStore(StoreSource::kOnline, environment_);
+  } else {
+    target.location = FoundOrFail(search);
+  }
+  const std::optional<Slot> slot = CheckedSlot(state.slotChecks);
+  if (!slot) {
+    // Nothing is done without a slot, but a source's store that cannot be opened is reported.
+    if (!state.myPathChecked) CheckStoreOpens(target.location);
+    return std::nullopt;
+  }
+  target.slot = *slot;
+  return target;
+}
+
+std::string Presenter::ReadInto(const CommandTarget& target, const WindowState& state,
+                                Outcome& outcome) {
+  const SlotRead read = ReadSlot(target.location, target.slot);
+  PerField<std::string> shown = state.boxes;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    // A field the save does not hold leaves its box as it is.
+    if (!read.values[i]) continue;
+    shown[i] = *read.values[i];
+    outcome.boxes[i] = *read.values[i];
+  }
+  lastRead_.Remember(target, shown);
+  return read.readFrom;
+}
+
+Outcome Presenter::Read(const WindowState& state) {
+  return Guarded([&](Outcome& outcome) {
+    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
+    if (!target) return;
+    std::vector<std::string> details{"Read from " + ReadInto(*target, state, outcome)};
+    AddCloudNote(*target, details);
+    outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
+  });
+}
+
+Outcome Presenter::Write(const WindowState& state) {
+  return Guarded([&](Outcome& outcome) {
+    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
+    if (!target) return;
+    const FieldEdits edits = lastRead_.EditsFor(*target, state.boxes);
+    const WriteResult written =
+        WriteSlot(target->location, target->slot, edits, BackupRoot(environment_));
+    lastRead_.Remember(*target, state.boxes);
+    std::vector<std::string> details;
+    for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
+    if (details.empty()) details.push_back("Nothing changed in " + target->location.storePath);
+    if (written.backup) details.push_back("Backup: " + written.backup->folder);
+    AddCloudNote(*target, details);
+    undo_.reset();
+    if (written.backup) undo_ = Undoable{*written.backup, *target};
+    outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
+  });
+}
+
+Outcome Presenter::Undo(const WindowState& state) {
+  return Guarded([&](Outcome& outcome) {
+    outcome.offlineTip = OfflineTip();
+    if (!undo_) throw Failure("There is no Write to undo");
+    const Undoable undo = *undo_;
+    undo_.reset();
+    const RestoreResult restored = RestoreBackup(BackupRoot(environment_), {undo.backup.id, false});
+    std::vector<std::string> details;
+    for (const std::string& file : restored.changedFiles) details.push_back("Restored: " + file);
+    if (restored.backup) details.push_back("Backup: " + restored.backup->folder);
+    // The boxes show the save as it is again.
+    lastRead_.Forget();
+    ReadInto(undo.target, state, outcome);
+    outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
+  });
+}
+
+}  // namespace quillmarch::window

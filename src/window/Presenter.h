@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "operations/Backups.h"
+#include "save/SaveFields.h"
+#include "save/Slot.h"
+#include "system/Environment.h"
+#include "window/LastRead.h"
+
+namespace quillmarch::window {
+
+// The window's title, as both views show it on the window and on every report.
+inline constexpr std::string_view kWindowTitle = "Quillmarch - Varnbrook";
+// The client area, in pixels at 96 dots per inch.
+inline constexpr int kWindowWidth = 371;
+inline constexpr int kWindowHeight = 405;
+// The window's sky blue, red, green, blue.
+inline constexpr std::array<int, 3> kWindowColour{166, 202, 240};
+
+// Every control of the window, in the order the views create them (later ones lie on top).
+enum class Control {
+  kSlotGroup,
+  kCashEdit,
+  kReadButton,
+  kWriteButton,
+  kOfflineRadio,
+  kOnlineRadio,
+  kNameEdit,
+  kSlot1Check,
+  kSlot2Check,
+  kSlot3Check,
+  kSlotAutoCheck,
+  kFansEdit,
+  kResearchPointsEdit,
+  kSpeedFactorEdit,
+  kResearchFactorEdit,
+  kPathEdit,
+  kMyPathCheck,
+  kCashLabel,
+  kFansLabel,
+  kNameLabel,
+  kResearchPointsLabel,
+  kSpeedFactorLabel,
+  kResearchFactorLabel,
+  kBanner,
+};
+
+enum class ControlKind { kGroup, kEdit, kButton, kRadio, kCheck, kLabel, kPicture };
+
+struct Rect {
+  int x, y, width, height;
+};
+
+// One control: its name (the views' object name), kind, caption and place.
+struct ControlSpec {
+  Control control;
+  std::string_view name;
+  ControlKind kind;
+  std::string_view caption;  // a box's start text
+  Rect place;
+};
+
+// The window's controls, one source for both views.
+const std::array<ControlSpec, 24>& Controls();
+const ControlSpec& SpecOf(Control control);
+
+// The value boxes, in the field table's order.
+inline constexpr PerField<Control> kValueBoxes{
+    Control::kCashEdit,           Control::kNameEdit,        Control::kFansEdit,
+    Control::kResearchPointsEdit, Control::kSpeedFactorEdit, Control::kResearchFactorEdit};
+// The slot boxes and their slots.
+inline constexpr std::array<std::pair<Control, Slot>, 4> kSlotChecks{
+    {{Control::kSlot1Check, Slot::k1},
+     {Control::kSlot2Check, Slot::k2},
+     {Control::kSlot3Check, Slot::k3},
+     {Control::kSlotAutoCheck, Slot::kAuto}}};
+using SlotChecks = std::array<bool, kSlotChecks.size()>;
+
+// The order Tab and the arrow keys go through the controls.
+const std::array<Control, 16>& TabOrder();
+
+// What the window shows that a command reads: the boxes, the source, the path, the slots.
+struct WindowState {
+  PerField<std::string> boxes;
+  bool onlineChecked = false;  // else Offline
+  bool myPathChecked = false;  // My Path takes the path box's text, whichever button is checked
+  std::string path;
+  SlotChecks slotChecks{};
+
+  // As the window starts: the start texts, Offline, slot 1, the path box's hint.
+  static WindowState Initial();
+};
+
+// The slot of the checked slot box: with several checked (a click can do that), the last.
+std::optional<Slot> CheckedSlot(const SlotChecks& checks);
+// The slot boxes act as one choice: entering one unchecks the others.
+SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered);
+
+// Whether a value box takes a typed character: number boxes digits only, the two factor boxes
+// a full stop too, the name box anything. Backspace ('\b') always passes; a control character
+// (Ctrl+letter, as Windows delivers it) does not in a number box.
+bool PassesKeyFilter(Control box, char32_t typed);
+
+// Where an arrow key moves the focus from a button: the next (or previous) control of the tab
+// order that can take it, wrapping around; none where `from` is not in the order.
+std::optional<Control> ArrowTarget(Control from, bool forward,
+                                   const std::function<bool(Control)>& canTakeFocus);
+// Only the checked source button is a tab stop; the other is reached by the arrow keys.
+bool IsSourceButton(Control control);
+bool IsTabStop(Control control, bool onlineChecked);
+
+// The address the banner opens.
+std::string_view BannerAddress();
+
+// What the window reports after a command.
+struct Report {
+  enum class Kind { kDone, kFailure };
+  Kind kind = Kind::kDone;
+  std::string text;     // "DONE", or the failure's message
+  std::string details;  // the files read or written and the backup, a line each
+  bool offersUndo = false;
+};
+
+// What a command gives the view to show.
+struct Outcome {
+  PerField<std::optional<std::string>> boxes;  // new texts; none: the box stays as it is
+  std::optional<Report> report;                // none: nothing to report
+  std::string offlineTip;                      // the Offline button's tooltip, refreshed
+};
+
+// The window's rules, without any toolkit. A view hands it the window's state when a command
+// is asked for and shows the outcome; every failure of a command comes back as a report.
+class Presenter {
+ public:
+  // `environment` is the system whose game store the Offline source finds.
+  explicit Presenter(Environment environment);
+
+  // The Offline button's tooltip: the store the Offline source will use.
+  std::string OfflineTip() const;
+
+  Outcome Read(const WindowState& state);
+  // Writes the boxes changed since the last Read, to where that Read read them.
+  Outcome Write(const WindowState& state);
+  // Restores the backup of the last Write that offered Undo, and reads the slot again.
+  Outcome Undo(const WindowState& state);
+
+ private:
+  struct Undoable {
+    Backup backup;
+    CommandTarget target;
+  };
+
+  // What a command works on; none without a checked slot.
+  std::optional<CommandTarget> ChooseTarget(const WindowState& state, Outcome& outcome) const;
+  // Reads the target's values into the outcome's boxes and remembers them as read.
+  std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
+  Outcome Guarded(const std::function<void(Outcome&)>& command) const;
+
+  Environment environment_;
+  LastRead lastRead_;
+  std::optional<Undoable> undo_;
+};
+
+}  // namespace quillmarch::window

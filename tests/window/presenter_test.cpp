@@ -1,0 +1,180 @@
+#include "window/Presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "TestSupport.h"
+#include "store/Store.h"
+
+namespace quillmarch::window {
+namespace {
+
+using test::TempDir;
+using test::Utf16;
+
+struct KeyCase {
+  Control box;
+  char32_t typed;
+  bool passes;
+};
+
+class KeyFilterTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyFilterTest, NumberBoxesTakeDigitsAndFactorsAFullStop) {
+  EXPECT_EQ(PassesKeyFilter(GetParam().box, GetParam().typed), GetParam().passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyFilterTest,
+                         testing::Values(KeyCase{Control::kCashEdit, U'7', true},
+                                         KeyCase{Control::kCashEdit, U'.', false},
+                                         KeyCase{Control::kCashEdit, U'-', false},
+                                         KeyCase{Control::kCashEdit, U'\b', true},
+                                         KeyCase{Control::kFansEdit, U'e', false},
+                                         KeyCase{Control::kResearchPointsEdit, U'\x16',
+                                                 false},  // Ctrl+V
+                                         KeyCase{Control::kSpeedFactorEdit, U'.', true},
+                                         KeyCase{Control::kResearchFactorEdit, U',', false},
+                                         KeyCase{Control::kNameEdit, U'Я', true},
+                                         KeyCase{Control::kPathEdit, U'/', true}));
+
+struct ArrowCase {
+  const char* name;
+  Control from;
+  bool forward;
+  std::set<Control> unable;  // controls that cannot take the focus
+  std::optional<Control> expected;
+  friend void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ArrowTest : public testing::TestWithParam<ArrowCase> {};
+
+TEST_P(ArrowTest, FollowsTheTabOrderSkippingAndWrapping) {
+  const ArrowCase& c = GetParam();
+  EXPECT_EQ(
+      ArrowTarget(c.from, c.forward, [&](Control control) { return !c.unable.contains(control); }),
+      c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrowTest,
+    testing::Values(ArrowCase{"Next", Control::kReadButton, true, {}, Control::kWriteButton},
+                    ArrowCase{"Previous", Control::kReadButton, false, {}, Control::kCashEdit},
+                    ArrowCase{"SkipsWhatCannotTakeTheFocus",
+                              Control::kWriteButton,
+                              true,
+                              {Control::kOfflineRadio},
+                              Control::kOnlineRadio},
+                    ArrowCase{"WrapsForward", Control::kMyPathCheck, true, {}, Control::kCashEdit},
+                    ArrowCase{"WrapsBackSkippingTheHiddenPathBox",
+                              Control::kCashEdit,
+                              false,
+                              {Control::kPathEdit},
+                              Control::kMyPathCheck},
+                    ArrowCase{"NotInTheOrder", Control::kBanner, true, {}, std::nullopt}));
+
+TEST(SlotRules, TheLastCheckedBoxCountsAndEnteringOneUnchecksTheOthers) {
+  EXPECT_EQ(CheckedSlot({true, false, false, false}), Slot::k1);
+  EXPECT_EQ(CheckedSlot({true, false, true, false}), Slot::k3);
+  EXPECT_EQ(CheckedSlot({false, false, false, true}), Slot::kAuto);
+  EXPECT_EQ(CheckedSlot({}), std::nullopt);
+  EXPECT_EQ(EnterSlotCheck({true, false, true, false}, 2), (SlotChecks{false, false, true, false}));
+  // Entering an unchecked box leaves it to its own click.
+  EXPECT_EQ(EnterSlotCheck({true, false, false, false}, 3),
+            (SlotChecks{false, false, false, false}));
+}
+
+TEST(WindowRules, StartStateTabStopsAndControls) {
+  const WindowState start = WindowState::Initial();
+  EXPECT_EQ(start.boxes, (PerField<std::string>{"0", "", "0", "0", "0.0", "0.0"}));
+  EXPECT_EQ(start.slotChecks, (SlotChecks{true, false, false, false}));
+  EXPECT_FALSE(start.onlineChecked);
+  EXPECT_FALSE(start.myPathChecked);
+  EXPECT_EQ(start.path, "Укажите тут путь к своему файлу сохранений!");
+  EXPECT_TRUE(IsTabStop(Control::kOfflineRadio, false));
+  EXPECT_FALSE(IsTabStop(Control::kOnlineRadio, false));
+  EXPECT_TRUE(IsTabStop(Control::kOnlineRadio, true));
+  EXPECT_TRUE(IsTabStop(Control::kReadButton, true));
+  for (std::size_t i = 0; i < Controls().size(); ++i)
+    EXPECT_EQ(static_cast<std::size_t>(Controls()[i].control), i) << Controls()[i].name;
+}
+
+// The commands, on a store named with My Path.
+class PresenterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CreateStore(path_, {{"slot_1", Utf16(test::kStudioSave)}});
+    state_.myPathChecked = true;
+    state_.path = path_;
+  }
+  // The state after the view showed an outcome's boxes.
+  void ShowBoxes(const Outcome& outcome) {
+    for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
+      if (outcome.boxes[i]) state_.boxes[i] = *outcome.boxes[i];
+    }
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("store.localstorage");
+  Presenter presenter_{test::HomeAt(dir_.path() / "home")};
+  WindowState state_ = WindowState::Initial();
+};
+
+TEST_F(PresenterTest, ReadFillsTheBoxesAndReportsTheFileRead) {
+  const Outcome read = presenter_.Read(state_);
+  EXPECT_EQ(read.boxes,
+            (PerField<std::optional<std::string>>{"70000", "Studio", "1250", "42", "0.55", "0.5"}));
+  ASSERT_TRUE(read.report);
+  EXPECT_EQ(read.report->kind, Report::Kind::kDone);
+  EXPECT_EQ(read.report->text, "DONE");
+  EXPECT_EQ(read.report->details, "Read from " + path_);
+  EXPECT_FALSE(read.report->offersUndo);
+  EXPECT_EQ(read.offlineTip, "No Game Dev Tycoon save store found on this computer");
+}
+
+TEST_F(PresenterTest, WriteAfterReadOffersUndoAndUndoPutsTheSaveBack) {
+  const Outcome refused = presenter_.Write(state_);
+  ASSERT_TRUE(refused.report);
+  EXPECT_EQ(refused.report->kind, Report::Kind::kFailure);
+  EXPECT_EQ(refused.report->text, "Press Read first: the boxes hold no values read from slot 1.");
+
+  ShowBoxes(presenter_.Read(state_));
+  state_.boxes[kCashField] = "5";
+  const Outcome written = presenter_.Write(state_);
+  ASSERT_TRUE(written.report);
+  EXPECT_EQ(written.report->text, "DONE");
+  EXPECT_EQ(written.report->details.rfind("Written: " + path_ + "\nBackup: ", 0), 0U);
+  EXPECT_TRUE(written.report->offersUndo);
+
+  const Outcome undone = presenter_.Undo(state_);
+  ASSERT_TRUE(undone.report);
+  EXPECT_EQ(undone.report->details.rfind("Restored: " + path_ + "\nBackup: ", 0), 0U);
+  EXPECT_EQ(undone.boxes[kCashField], "70000");
+  EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16(test::kStudioSave));
+  // A Write that changed nothing offers no Undo.
+  ShowBoxes(undone);
+  const Outcome unchanged = presenter_.Write(state_);
+  EXPECT_EQ(unchanged.report->details, "Nothing changed in " + path_);
+  EXPECT_FALSE(unchanged.report->offersUndo);
+}
+
+TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
+  state_.path = dir_.File("missing");
+  const Outcome read = presenter_.Read(state_);
+  ASSERT_TRUE(read.report);
+  EXPECT_EQ(read.report->kind, Report::Kind::kFailure);
+  EXPECT_EQ(read.report->text,
+            "Failed to open database \"" + state_.path + "\" : unable to open database file.");
+  EXPECT_EQ(read.boxes, PerField<std::optional<std::string>>{});
+
+  // Without a slot nothing is done; the Offline source's store is still looked for.
+  state_.slotChecks = {};
+  EXPECT_FALSE(presenter_.Read(state_).report);
+  state_.myPathChecked = false;
+  const Outcome offline = presenter_.Read(state_);
+  ASSERT_TRUE(offline.report);
+  EXPECT_EQ(offline.report->text.rfind("No Game Dev Tycoon save store found. Looked in:\n", 0), 0U);
+}
+
+}  // namespace
+}  // namespace quillmarch::window
