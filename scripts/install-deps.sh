@@ -8,7 +8,7 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wine fonts-dejavu-core
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-tidy
   xvfb xauth
 )
 if [ "${QUILLMARCH_BENCH:-0}" = 1 ]; then packages+=(libbenchmark-dev); fi

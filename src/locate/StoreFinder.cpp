@@ -107,39 +107,45 @@ std::vector<std::string> FindSteamRoots(const Environment& environment) {
   return ExistingFolders(SteamRootPlaces(environment));
 }
 
-std::vector<std::string> ParseLibraryFolders(std::string_view vdf) {
-  // Quoted strings (with backslash escapes) and braces. A library is the value of a "path"
-  // key at any depth, or, in the old layout, a numbered key's value right under the top.
-  std::vector<std::string> libraries;
-  std::vector<std::string> tokens;  // "{" and "}" stand for themselves, strings are unquoted
+namespace {
+
+// A VDF text's tokens: "{" and "}" stand for themselves; strings (with backslash escapes) are
+// unquoted and marked by a leading '"'.
+std::vector<std::string> VdfTokens(std::string_view vdf) {
+  std::vector<std::string> tokens;
   for (std::size_t i = 0; i < vdf.size(); ++i) {
     const char c = vdf[i];
     if (c == '{' || c == '}') {
       tokens.emplace_back(1, c);
     } else if (c == '"') {
-      std::string text;
+      std::string text = "\"";
       for (++i; i < vdf.size() && vdf[i] != '"'; ++i) {
         if (vdf[i] == '\\' && i + 1 < vdf.size()) ++i;
         text += vdf[i];
       }
-      tokens.push_back("\"" + text);
+      tokens.push_back(std::move(text));
     }
   }
+  return tokens;
+}
+
+}  // namespace
+
+std::vector<std::string> ParseLibraryFolders(std::string_view vdf) {
+  // A library is the value of a "path" key at any depth, or, in the old layout, a numbered
+  // key's value right under the top.
+  const std::vector<std::string> tokens = VdfTokens(vdf);
+  std::vector<std::string> libraries;
   int depth = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i] == "{") {
-      ++depth;
-      continue;
-    }
-    if (tokens[i] == "}") {
-      --depth;
+    if (tokens[i] == "{" || tokens[i] == "}") {
+      depth += tokens[i] == "{" ? 1 : -1;
       continue;
     }
     if (i + 1 >= tokens.size() || tokens[i + 1].front() != '"') continue;
     const std::string key = tokens[i].substr(1);
-    const std::string value = tokens[i + 1].substr(1);
     const bool numbered = !key.empty() && key.find_first_not_of("0123456789") == std::string::npos;
-    if (key == "path" || (numbered && depth == 1)) libraries.push_back(value);
+    if (key == "path" || (numbered && depth == 1)) libraries.push_back(tokens[i + 1].substr(1));
     ++i;
   }
   return libraries;

@@ -191,7 +191,7 @@ std::optional<RawValue> FindRawValue(const Units<E>& text, const SaveField& fiel
 }
 
 template <typename E>
-std::string Shown(const Units<E>& text, const RawValue& raw, const SaveField& field) {
+std::string ShownValue(const Units<E>& text, const RawValue& raw, const SaveField& field) {
   std::string value = text.ToUtf8(raw.begin, raw.end);
   return field.kind == FieldKind::kText ? DecodeJsonString(value) : value;
 }
@@ -202,7 +202,7 @@ FieldValues ScanIn(const Units<E>& text) {
   FieldValues values;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     if (const std::optional<RawValue> raw = FindRawValue(text, kSaveFields[i], start))
-      values[i] = Shown(text, *raw, kSaveFields[i]);
+      values[i] = ShownValue(text, *raw, kSaveFields[i]);
   }
   return values;
 }
@@ -257,35 +257,47 @@ void RefuseUnlessPlain(const SaveField& field, bool plain) {
   }
 }
 
+// Refuses an edit before anything is built: a name that is no UTF-8, a number that is no
+// JSON number, or one that would take the place of something that is no plain, whole number.
 template <typename E>
-EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
-  const std::size_t start = ScanStart(text);
-  EditedText result;
+void CheckEdit(const Units<E>& text, const RawValue& raw, const SaveField& field,
+               const std::string& edit) {
+  if (field.kind == FieldKind::kText) {
+    if (!IsValidUtf8(edit)) throw Failure("Not a valid UTF-8 text for " + std::string(field.label));
+    return;
+  }
+  CheckJsonNumber(field, edit);
+  const char32_t first = raw.begin < raw.end ? text[raw.begin] : U'\0';
+  RefuseUnlessPlain(field, raw.begin < raw.end && first != '{' && first != '[' && first != '"' &&
+                               IsWholeEnd(text, raw.end, field.kind));
+}
+
+// The edits that change a value the text shows, each with its change.
+template <typename E>
+std::vector<PlannedEdit> PlanEdits(const Units<E>& text, const FieldEdits& edits, bool check,
+                                   std::size_t start, std::vector<FieldChange>& changes) {
   std::vector<PlannedEdit> planned;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     const SaveField& field = kSaveFields[i];
     if (!edits[i]) continue;
     const std::optional<RawValue> raw = FindRawValue(text, field, start);
     if (!raw) continue;
-    std::string old = Shown(text, *raw, field);
+    std::string old = ShownValue(text, *raw, field);
     if (old == *edits[i]) continue;  // an unchanged value stays as it is written
-    if (check && field.kind == FieldKind::kText && !IsValidUtf8(*edits[i]))
-      throw Failure("Not a valid UTF-8 text for " + std::string(field.label));
-    if (check && field.kind == FieldKind::kNumber) {
-      CheckJsonNumber(field, *edits[i]);
-      const char32_t first = raw->begin < raw->end ? text[raw->begin] : U'\0';
-      RefuseUnlessPlain(field, raw->begin < raw->end && first != '{' && first != '[' &&
-                                   first != '"' && IsWholeEnd(text, raw->end, field.kind));
-    }
+    if (check) CheckEdit(text, *raw, field, *edits[i]);
     planned.push_back({&field, *raw, Units<E>::Encode(field.key),
                        Units<E>::Encode(field.kind == FieldKind::kText ? EscapeJsonString(*edits[i])
                                                                        : *edits[i])});
-    result.changes.push_back({i, std::move(old), *edits[i]});
+    changes.push_back({i, std::move(old), *edits[i]});
   }
-  if (planned.empty()) return result;
+  return planned;
+}
 
-  // One pass from the company on finds every occurrence. Member names of JSON text are dense,
-  // so a quotation mark is only looked at further when the letter after it starts a key.
+// One pass from the company on finds every occurrence. Member names of JSON text are dense,
+// so a quotation mark is only looked at further when the letter after it starts a key.
+template <typename E>
+std::vector<Occurrence> FindOccurrences(const Units<E>& text, std::size_t start,
+                                        const std::vector<PlannedEdit>& planned) {
   std::uint32_t keyLetters = 0;
   for (const PlannedEdit& edit : planned)
     keyLetters |= 1U << (AsciiLower(static_cast<unsigned char>(edit.field->key[1])) - 'a');
@@ -298,7 +310,13 @@ EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
     if (found) occurrences.push_back(*found);
     at = text.FindKeyStart(found ? found->valueEnd : at + 1, keyLetters);
   }
+  return occurrences;
+}
 
+// The new text, built once at its final size: the old bytes with each occurrence's key
+// respelt and its value replaced.
+template <typename E>
+std::string Splice(const Units<E>& text, const std::vector<Occurrence>& occurrences) {
   std::size_t size = text.size() * Units<E>::kUnitBytes;
   for (const Occurrence& o : occurrences) {
     size += o.edit->key.size() + o.edit->value.size();
@@ -315,7 +333,15 @@ EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
     copied = o.valueEnd;
   }
   bytes.append(text.Bytes(copied, text.size()));
-  result.bytes = std::move(bytes);
+  return bytes;
+}
+
+template <typename E>
+EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
+  const std::size_t start = ScanStart(text);
+  EditedText result;
+  const std::vector<PlannedEdit> planned = PlanEdits(text, edits, check, start, result.changes);
+  if (!planned.empty()) result.bytes = Splice(text, FindOccurrences(text, start, planned));
   return result;
 }
 
@@ -345,7 +371,7 @@ std::optional<std::string> ScanFieldValue(std::string_view text, const SaveField
   const Units<Utf8> units(text);
   const std::optional<RawValue> raw = FindRawValue(units, field, ScanStart(units));
   if (!raw) return std::nullopt;
-  return Shown(units, *raw, field);
+  return ShownValue(units, *raw, field);
 }
 
 std::string ReplaceField(std::string_view text, const SaveField& field, std::string_view value) {
