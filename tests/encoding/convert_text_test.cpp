@@ -12,11 +12,7 @@ namespace {
 using test::Hex;
 using test::Unhex;
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
+using test::Repeat;
 
 struct ConversionCase {
   std::string name;

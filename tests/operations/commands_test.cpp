@@ -375,10 +375,6 @@ TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {
       Values("999999999", "Ñandú \"Best\" Games ☃", "368794", "77", "0.63", "0.7500000000000001"));
 
   // The save, its header and the header's copy in "general" change in those two values only.
-  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
-    text.replace(text.find(from), from.size(), to);
-    return text;
-  };
   const std::vector<StoreRow> after = ReadAllRows(*path);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -390,13 +386,14 @@ TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {
     const std::string oldText = ConvertText(*before[i].value, "UTF-16LE", "UTF-8");
     const std::string newText = ConvertText(*after[i].value, "UTF-16LE", "UTF-8");
     if (key == "general") {
-      EXPECT_EQ(newText, replaced(replaced(oldText, R"(\"name\":\"Farto Games\")",
-                                           R"(\"name\":\"Ñandú \\\"Best\\\" Games ☃\")"),
-                                  R"(\"cash\":110267383.736875)", R"(\"cash\":999999999)"));
+      EXPECT_EQ(newText,
+                test::Replaced(test::Replaced(oldText, R"(\"name\":\"Farto Games\")",
+                                              R"(\"name\":\"Ñandú \\\"Best\\\" Games ☃\")"),
+                               R"(\"cash\":110267383.736875)", R"(\"cash\":999999999)"));
     } else {
-      EXPECT_EQ(newText, replaced(replaced(oldText, R"("name":"Farto Games")",
-                                           R"("name":"Ñandú \"Best\" Games ☃")"),
-                                  R"("cash":110267383.736875)", R"("cash":999999999)"))
+      EXPECT_EQ(newText, test::Replaced(test::Replaced(oldText, R"("name":"Farto Games")",
+                                                       R"("name":"Ñandú \"Best\" Games ☃")"),
+                                        R"("cash":110267383.736875)", R"("cash":999999999)"))
           << key;
     }
   }

@@ -7,10 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <random>
-#include <thread>
 
 #include "TestSupport.h"
 #include "encoding/ConvertText.h"
@@ -229,51 +226,25 @@ TEST(CrashSafety, WriteKilledAtRandomMomentsLeavesTheOldOrTheNewSaveWhole) {
   TempDir dir;
   const std::string path = dir.File("store.localstorage");
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("0"))}});
-  const auto writeInChild = [&](int cash) {
-    const pid_t child = fork();
-    if (child == 0) {
-      try {
-        WriteSlot(At(path), Slot::k1, CashEdit(cash), dir.File("backups"));
-      } catch (const Failure&) {
-      }
-      _exit(0);
-    }
-    return child;
-  };
-
-  // How long a whole write takes here, child start included: the slowest of a few, each of
-  // which changes the cash (a Write that changes nothing is much quicker). The last leaves 0.
-  std::chrono::microseconds whole{0};
-  for (int i = 0; i < 6; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    waitpid(writeInChild(i % 2 == 0 ? -1 : 0), nullptr, 0);
-    whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start));
-  }
-
-  std::mt19937 random(20261215);
-  std::uniform_int_distribution<long> moment(0, whole.count() * 2);
-  int current = 0;
+  int current = 5;  // after the five whole runs
   int keptOld = 0;
   int tookNew = 0;
-  for (int attempt = 1; attempt <= 200; ++attempt) {
-    const pid_t child = writeInChild(attempt);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-
-    ASSERT_EQ(IntegrityCheck(path), "ok") << "attempt " << attempt;
-    const std::vector<StoreRow> rows = ReadAllRows(path);
-    ASSERT_EQ(rows.size(), 1U);
-    const std::string text = ConvertText(*rows[0].value, "UTF-16LE", "UTF-8");
-    if (text == SaveWithCash(std::to_string(attempt))) {
-      current = attempt;
-      ++tookNew;
-    } else {
-      ASSERT_EQ(text, SaveWithCash(std::to_string(current))) << "attempt " << attempt;
-      ++keptOld;
-    }
-  }
+  test::KillAtRandomMoments(
+      200, 5, 20261215,
+      [&](int cash) { WriteSlot(At(path), Slot::k1, CashEdit(cash), dir.File("backups")); },
+      [&](int cash) {
+        ASSERT_EQ(IntegrityCheck(path), "ok") << "run " << cash;
+        const std::vector<StoreRow> rows = ReadAllRows(path);
+        ASSERT_EQ(rows.size(), 1U);
+        const std::string text = ConvertText(*rows[0].value, "UTF-16LE", "UTF-8");
+        if (text == SaveWithCash(std::to_string(cash))) {
+          current = cash;
+          ++tookNew;
+        } else {
+          ASSERT_EQ(text, SaveWithCash(std::to_string(current))) << "run " << cash;
+          ++keptOld;
+        }
+      });
   RecordProperty("kept_old", keptOld);
   RecordProperty("took_new", tookNew);
   // Kills that all landed before or all after the write would prove nothing.

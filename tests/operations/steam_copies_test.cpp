@@ -2,19 +2,13 @@
 // build's folder name, and a Steam Cloud folder holding the same texts as UTF-8 files.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "TestSupport.h"
 #include "cli/Cli.h"
@@ -34,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FailureOf;
 using test::ReadFileBytes;
+using test::Replaced;
 using test::TempDir;
 using test::Utf16;
 
@@ -121,12 +116,6 @@ class SteamTree {
   TempDir dir_;
   Environment environment_;
 };
-
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-  const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 FieldEdits CashAndName(std::string cash, std::string name) {
   FieldEdits edits;
@@ -531,43 +520,25 @@ TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesNoHalfFile) {
   const StoreLocation location = tree->Location();
   const std::string backups = tree->Backups();
   const std::string cloudSlot = *location.cloudFolder + "/slot_1";
-  const auto writeInChild = [&](int cash) {
-    const pid_t child = fork();
-    if (child == 0) {
-      try {
-        WriteSlot(location, Slot::k1, CashAndName(std::to_string(cash), "Kill"), backups);
-      } catch (const Failure&) {
-      }
-      _exit(0);
-    }
-    return child;
-  };
-  std::chrono::microseconds whole{0};
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    waitpid(writeInChild(i % 2 ? 0 : 1), nullptr, 0);
-    whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start));
-  }
-
-  std::mt19937 random(20261216);
-  std::uniform_int_distribution<long> moment(0, whole.count() * 2);
+  std::string oldStore = save(3);  // after the three whole runs
+  std::string oldCloud = save(3);
   std::set<std::string> storeSeen;
   std::set<std::string> cloudSeen;
-  for (int attempt = 2; attempt <= 80; ++attempt) {
-    const std::string oldStore = tree->StoreValue("slot_1");
-    const std::string oldCloud = ReadFileBytes(cloudSlot);
-    const pid_t child = writeInChild(attempt);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    const std::string storeNow = tree->StoreValue("slot_1");
-    const std::string cloudNow = ReadFileBytes(cloudSlot);
-    ASSERT_TRUE(storeNow == oldStore || storeNow == save(attempt)) << "attempt " << attempt;
-    ASSERT_TRUE(cloudNow == oldCloud || cloudNow == save(attempt)) << "attempt " << attempt;
-    storeSeen.insert(storeNow == oldStore ? "old" : "new");
-    cloudSeen.insert(cloudNow == oldCloud ? "old" : "new");
-  }
+  test::KillAtRandomMoments(
+      80, 3, 20261216,
+      [&](int cash) {
+        WriteSlot(location, Slot::k1, CashAndName(std::to_string(cash), "Kill"), backups);
+      },
+      [&](int cash) {
+        const std::string storeNow = tree->StoreValue("slot_1");
+        const std::string cloudNow = ReadFileBytes(cloudSlot);
+        ASSERT_TRUE(storeNow == oldStore || storeNow == save(cash)) << "run " << cash;
+        ASSERT_TRUE(cloudNow == oldCloud || cloudNow == save(cash)) << "run " << cash;
+        storeSeen.insert(storeNow == oldStore ? "old" : "new");
+        cloudSeen.insert(cloudNow == oldCloud ? "old" : "new");
+        oldStore = storeNow;
+        oldCloud = cloudNow;
+      });
   // Kills that all landed before or all after the writes would prove nothing.
   EXPECT_EQ(cloudSeen.size(), 2U);
   EXPECT_EQ(storeSeen.size(), 2U);

@@ -27,11 +27,7 @@ TEST_P(ScanFieldValueTest, FindsTheValueTheBoxShows) {
   EXPECT_EQ(ScanFieldValue(c.text, kSaveFields[c.field]), c.expected);
 }
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
+using test::Repeat;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScanFieldValueTest,

@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <random>
+#include <thread>
 
 #include "encoding/ConvertText.h"
 
@@ -86,6 +90,52 @@ void PlantStore(const std::filesystem::path& path) {
   }
   CreateStore(path.string(),
               {{"slot_1", Utf16(R"({"company":{"name":"Farto Games","cash":110267383.736875}})")}});
+}
+
+void KillAtRandomMoments(int runs, int wholeRuns, unsigned seed,
+                         const std::function<void(int)>& write,
+                         const std::function<void(int)>& check) {
+  const auto inChild = [&](int n) {
+    const pid_t child = fork();
+    if (child == 0) {
+      try {
+        write(n);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    return child;
+  };
+  // How long a whole run takes, child start included: the slowest of the first ones.
+  std::chrono::microseconds whole{0};
+  for (int n = 1; n <= wholeRuns; ++n) {
+    const auto start = std::chrono::steady_clock::now();
+    waitpid(inChild(n), nullptr, 0);
+    whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - start));
+  }
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> moment(0, whole.count() * 2);
+  for (int n = wholeRuns + 1; n <= runs; ++n) {
+    const pid_t child = inChild(n);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    check(n);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
 }
 
 std::string RunInChild(const std::function<std::string()>& work) {
