@@ -8,9 +8,10 @@
 
 namespace quillmarch {
 
-// The command line front end: `read`, `write` and `where` over the same core as the window,
-// on the system `environment` describes. Returns the exit code: 0 done, 1 failure (message
-// on `err`), 2 wrong usage.
+// The command line front end: `read`, `write`, `where`, `backups` and `restore` over the same
+// operations as the window, on the system `environment` describes. The one guard of this
+// front end: every failure ends as its message on `err`. Returns the exit code: 0 done,
+// 1 failure, 2 wrong usage.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const Environment& environment);
 

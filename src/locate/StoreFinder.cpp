@@ -13,24 +13,24 @@ namespace fs = std::filesystem;
 
 bool IsFile(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(PathOf(path), error);
+  return fs::is_regular_file(PathFromUtf8(path), error);
 }
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
-  return fs::is_directory(PathOf(path), error);
+  return fs::is_directory(PathFromUtf8(path), error);
 }
 
 // The same folder however it is reached (links, "..", a trailing separator).
-std::string Identity(const std::string& path) {
+std::string FolderIdentity(const std::string& path) {
   std::error_code error;
-  const fs::path canonical = fs::canonical(PathOf(path), error);
-  return error ? path : TextOf(canonical);
+  const fs::path canonical = fs::canonical(PathFromUtf8(path), error);
+  return error ? path : Utf8FromPath(canonical);
 }
 
 std::optional<fs::file_time_type> WriteTime(const std::string& path) {
   std::error_code error;
-  const fs::file_time_type time = fs::last_write_time(PathOf(path), error);
+  const fs::file_time_type time = fs::last_write_time(PathFromUtf8(path), error);
   if (error) return std::nullopt;
   return time;
 }
@@ -57,7 +57,7 @@ std::vector<std::string> ExistingFolders(const std::vector<std::string>& places)
   std::vector<std::string> identities;
   for (const std::string& place : places) {
     if (!IsFolder(place)) continue;
-    std::string identity = Identity(place);
+    std::string identity = FolderIdentity(place);
     if (std::find(identities.begin(), identities.end(), identity) != identities.end()) continue;
     identities.push_back(std::move(identity));
     folders.push_back(place);
@@ -99,8 +99,8 @@ struct LatestWritten {
 }  // namespace
 
 bool IsSteamBuildStore(const std::string& storePath) {
-  const fs::path path = PathOf(storePath);
-  return TextOf(path.parent_path().parent_path().filename()) == kSteamBuildFolder;
+  const fs::path path = PathFromUtf8(storePath);
+  return Utf8FromPath(path.parent_path().parent_path().filename()) == kSteamBuildFolder;
 }
 
 std::vector<std::string> FindSteamRoots(const Environment& environment) {
@@ -196,8 +196,10 @@ std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steam
     const std::string userdata = JoinPath(system, root, {"userdata"});
     if (!IsFolder(userdata)) continue;
     std::error_code error;
-    for (const fs::directory_entry& account : fs::directory_iterator(PathOf(userdata), error)) {
-      const std::string remote = JoinPath(system, TextOf(account.path()), {kSteamAppId, "remote"});
+    for (const fs::directory_entry& account :
+         fs::directory_iterator(PathFromUtf8(userdata), error)) {
+      const std::string remote =
+          JoinPath(system, Utf8FromPath(account.path()), {kSteamAppId, "remote"});
       if (!IsFolder(remote)) continue;
       newest.Offer(remote, JoinPath(system, remote, {"general"}));
     }

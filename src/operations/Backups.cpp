@@ -111,14 +111,18 @@ bool ReadManifestLine(const std::string& line, Backup& backup) {
 }
 
 std::optional<Backup> ReadBackup(const fs::path& folder) {
-  const std::optional<std::string> manifest = ReadWholeFile(TextOf(folder / kManifest));
+  const std::optional<std::string> manifest = ReadWholeFile(Utf8FromPath(folder / kManifest));
   if (!manifest) return std::nullopt;
   std::istringstream lines(*manifest);
   std::string line;
   if (!std::getline(lines, line) || (line != kManifestHeading && line != kManifestHeadingV1))
     return std::nullopt;
-  Backup backup{
-      TextOf(folder.filename()), TextOf(folder), {}, std::nullopt, BackupReason::kWrite, ""};
+  Backup backup{Utf8FromPath(folder.filename()),
+                Utf8FromPath(folder),
+                {},
+                std::nullopt,
+                BackupReason::kWrite,
+                ""};
   if (line == kManifestHeadingV1) {
     backup.slot = SlotFromId(backup.id);
     if (backup.id.find(kBeforeRestoreLabel) != std::string::npos)
@@ -161,23 +165,25 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
       throw Failure("Cannot back up \"" + file.originalPath + "\": its name holds a line break");
   }
   std::error_code error;
-  fs::create_directories(PathOf(root), error);
+  fs::create_directories(PathFromUtf8(root), error);
   const Moment now = Now();
   std::string label = SlotKey(slot);
   if (reason == BackupReason::kBeforeRestore) label += "-" + std::string(kBeforeRestoreLabel);
   // A name of its own even when two changes fall in one millisecond.
   const std::string stamp = now.stamp + "-" + label;
-  fs::path folder = PathOf(root) / PathOf(stamp);
+  fs::path folder = PathFromUtf8(root) / PathFromUtf8(stamp);
   for (int n = 2; !fs::create_directory(folder, error); ++n) {
-    if (error || n > 100) throw Failure("Cannot make the backup folder \"" + TextOf(folder) + "\"");
-    folder = PathOf(root) / PathOf(stamp + "-" + std::to_string(n));
+    if (error || n > 100)
+      throw Failure("Cannot make the backup folder \"" + Utf8FromPath(folder) + "\"");
+    folder = PathFromUtf8(root) / PathFromUtf8(stamp + "-" + std::to_string(n));
   }
-  Backup backup{TextOf(folder.filename()), TextOf(folder), files, slot, reason, now.time};
+  Backup backup{
+      Utf8FromPath(folder.filename()), Utf8FromPath(folder), files, slot, reason, now.time};
   try {
     for (const BackupFile& file : files)
-      CopyFileWhole(file.originalPath, TextOf(folder / PathOf(file.name)));
+      CopyFileWhole(file.originalPath, Utf8FromPath(folder / PathFromUtf8(file.name)));
     // The manifest last: a folder without one is no backup.
-    ReplaceFile(TextOf(folder / kManifest), ManifestText(backup));
+    ReplaceFile(Utf8FromPath(folder / kManifest), ManifestText(backup));
   } catch (...) {
     fs::remove_all(folder, error);
     throw;
@@ -187,20 +193,20 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
 
 void DiscardBackup(const Backup& backup) {
   std::error_code error;
-  fs::remove_all(PathOf(backup.folder), error);
+  fs::remove_all(PathFromUtf8(backup.folder), error);
 }
 
 void PruneBackups(const std::string& root) {
   const std::vector<Backup> all = ListBackups(root);
   std::error_code error;
   for (std::size_t i = kBackupsKept; i < all.size(); ++i)
-    fs::remove_all(PathOf(all[i].folder), error);
+    fs::remove_all(PathFromUtf8(all[i].folder), error);
 }
 
 std::vector<Backup> ListBackups(const std::string& root) {
   std::vector<Backup> backups;
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(PathOf(root), error)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(PathFromUtf8(root), error)) {
     if (!entry.is_directory(error)) continue;
     if (std::optional<Backup> backup = ReadBackup(entry.path()))
       backups.push_back(std::move(*backup));
@@ -213,7 +219,8 @@ std::vector<Backup> ListBackups(const std::string& root) {
 void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {
   for (const BackupFile& file : backup.files) {
     if (only && std::find(only->begin(), only->end(), file.originalPath) == only->end()) continue;
-    CopyFileWhole(TextOf(PathOf(backup.folder) / PathOf(file.name)), file.originalPath);
+    CopyFileWhole(Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name)),
+                  file.originalPath);
   }
 }
 

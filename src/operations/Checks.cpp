@@ -37,7 +37,7 @@ void CheckCopiesAgree(const std::optional<std::string>& storeGeneral,
 // never finished. SQLite would roll it back into the store; the editor leaves that to the game.
 void CheckNoUnfinishedChange(const std::string& storePath) {
   const std::string journal = storePath + "-journal";
-  std::ifstream file(PathOf(journal), std::ios::binary);
+  std::ifstream file(PathFromUtf8(journal), std::ios::binary);
   char header[8] = {};
   if (!file || !file.read(header, sizeof header)) return;
   for (const char byte : header) {
@@ -51,7 +51,7 @@ void CheckNoUnfinishedChange(const std::string& storePath) {
 
 void CheckCanReplace(const std::string& path) {
   if (!CanReplace(path)) throw Failure("Cannot write \"" + path + "\": it is read-only.");
-  const std::string folder = TextOf(PathOf(path).parent_path());
+  const std::string folder = Utf8FromPath(PathFromUtf8(path).parent_path());
   if (!CanCreateIn(folder))
     throw Failure("Cannot write in the folder \"" + folder + "\": it is read-only.");
 }

@@ -8,7 +8,7 @@
 namespace quillmarch {
 
 std::string CloudFile(const std::string& folder, std::string_view name) {
-  return TextOf(PathOf(folder) / PathOf(std::string(name)));
+  return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(std::string(name)));
 }
 
 // The value of the last row of a key, copied; none without a row.
@@ -28,8 +28,8 @@ void CheckCanChange(const std::string& storePath, const ChangeSet& changes) {
 std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const ChangeSet& changes) {
   std::vector<BackupFile> files{{BackupFile::Kind::kStore, "file__0.localstorage", storePath}};
   for (const FileChange& file : changes.files) {
-    files.push_back(
-        {BackupFile::Kind::kCloud, "cloud-" + TextOf(PathOf(file.path).filename()), file.path});
+    files.push_back({BackupFile::Kind::kCloud,
+                     "cloud-" + Utf8FromPath(PathFromUtf8(file.path).filename()), file.path});
   }
   return files;
 }

@@ -33,7 +33,7 @@ struct SlotEntries {
 std::optional<std::string> BackupCloudFile(const Backup& backup, std::string_view name) {
   for (const BackupFile& file : backup.files) {
     if (file.kind == BackupFile::Kind::kCloud &&
-        TextOf(PathOf(file.originalPath).filename()) == name)
+        Utf8FromPath(PathFromUtf8(file.originalPath).filename()) == name)
       return file.originalPath;
   }
   return std::nullopt;
@@ -152,13 +152,14 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
   const auto inBackup = [&](const std::optional<std::string>& path) -> std::optional<std::string> {
     if (!path) return std::nullopt;
     for (const BackupFile& file : chosen.files) {
-      if (file.originalPath == *path) return TextOf(PathOf(chosen.folder) / PathOf(file.name));
+      if (file.originalPath == *path)
+        return Utf8FromPath(PathFromUtf8(chosen.folder) / PathFromUtf8(file.name));
     }
     return std::nullopt;
   };
   SlotEntries saved;
   {
-    Store backupStore(TextOf(PathOf(chosen.folder) / PathOf(storeFile.name)));
+    Store backupStore(Utf8FromPath(PathFromUtf8(chosen.folder) / PathFromUtf8(storeFile.name)));
     saved = ReadEntries(backupStore, slot, inBackup(cloudSavePath), inBackup(cloudGeneralPath));
   }
 

@@ -67,21 +67,21 @@ EditedSave EditCloudCopy(const std::string& text, Slot slot, const FieldEdits& e
 }
 
 // A stored header given the save's values, in the game's encoding; none when it stays.
-std::optional<std::string> SyncStoredHeader(const std::optional<std::string>& bytes,
-                                            const FieldValues& values) {
+std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::string>& bytes,
+                                                   const FieldValues& values) {
   if (!bytes || bytes->empty()) return std::nullopt;
   const StoredValue header(*bytes);
-  std::optional<std::string> synced = SyncHeader(header.Text(), values);
+  std::optional<std::string> synced = HeaderShowingSave(header.Text(), values);
   if (synced && header.IsEightBit()) return StoredValue::FromUtf8(*synced);
   return synced;
 }
 
 // The store's `general` given the save's values, in the game's encoding; none when it stays.
-std::optional<std::string> SyncStoredGeneral(const std::optional<std::string>& bytes, Slot slot,
-                                             const FieldValues& values) {
+std::optional<std::string> StoredGeneralShowingSave(const std::optional<std::string>& bytes,
+                                                    Slot slot, const FieldValues& values) {
   const std::optional<std::string> text = GeneralText(bytes);
   if (!text) return std::nullopt;
-  const std::optional<std::string> synced = SyncGeneralHeader(*text, slot, values);
+  const std::optional<std::string> synced = GeneralShowingSave(*text, slot, values);
   if (!synced) return std::nullopt;
   // Written back only when its UTF-8 form holds every character of the stored one.
   if (StoredValue::FromUtf8(*text) != *bytes)
@@ -114,15 +114,16 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
   // Every copy of the header follows the save, as the game writes them.
   if (save.storeValue) planned.rows.push_back({slotKey, std::move(*save.storeValue)});
   if (std::optional<std::string> header =
-          SyncStoredHeader(LastValue(store, SlotName(slot)), save.values))
+          StoredHeaderShowingSave(LastValue(store, SlotName(slot)), save.values))
     planned.rows.push_back({std::string(SlotName(slot)), std::move(*header)});
-  if (std::optional<std::string> general = SyncStoredGeneral(storeGeneral, slot, save.values))
+  if (std::optional<std::string> general =
+          StoredGeneralShowingSave(storeGeneral, slot, save.values))
     planned.rows.push_back({kGeneralKey, std::move(*general)});
   if (save.cloudValue)
     planned.files.push_back(
         {CloudFile(*location.cloudFolder, slotKey), std::move(*save.cloudValue)});
   if (cloudGeneral) {
-    if (std::optional<std::string> synced = SyncGeneralHeader(*cloudGeneral, slot, save.values))
+    if (std::optional<std::string> synced = GeneralShowingSave(*cloudGeneral, slot, save.values))
       planned.files.push_back({CloudFile(*location.cloudFolder, kGeneralKey), std::move(*synced)});
   }
   return planned;

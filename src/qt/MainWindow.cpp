@@ -172,7 +172,7 @@ void MainWindow::OnMyPathToggled() {
 }
 
 void MainWindow::OnBannerClicked() {
-  Guarded(this, [this] {
+  ReportFailures(this, [this] {
     if (openAddress_) openAddress_(QUrl(Text(window::BannerAddress())));
   });
 }

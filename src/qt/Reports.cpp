@@ -62,7 +62,7 @@ bool ShowReport(QWidget* owner, const window::Report& report) {
   return undo != nullptr && box->clickedButton() == undo;
 }
 
-void Guarded(QWidget* owner, const std::function<void()>& handler) {
+void ReportFailures(QWidget* owner, const std::function<void()>& handler) {
   std::string message;
   try {
     handler();

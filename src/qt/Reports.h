@@ -29,6 +29,6 @@ void SetReportHook(ReportHook hook);
 
 // The top-level guard of every handler: a failure that leaves `handler` ends it and is shown
 // in the failure box; the program goes on.
-void Guarded(QWidget* owner, const std::function<void()>& handler);
+void ReportFailures(QWidget* owner, const std::function<void()>& handler);
 
 }  // namespace quillmarch::qt

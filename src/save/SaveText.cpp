@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::string_view kCompanyStart = "\"company\":{";
 
-// A number's value is looked for within this many characters from its key's first one.
+// A number's value is looked for within this many characters from its key's first one, as
+// the editor always has: the value shown is what players know from it, and a longer number is
+// shown cut and refused as a Write's target (it is no plain, whole number there) rather than
+// read further. Characters, not bytes, so that UTF-8 and UTF-16LE texts show the same.
 constexpr std::size_t kScanWindow = 71;
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -34,17 +37,17 @@ struct Utf16Le {
   static char32_t At(const unsigned char* unit) {
     return static_cast<char32_t>(unit[0] | (unit[1] << 8));
   }
-  static bool IsContinuation(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+  static bool IsContinuation(char32_t unit) { return IsLowSurrogate(unit); }
 };
 
 // A text as code units of one encoding. Positions count code units.
 template <typename Encoding>
-class Units {
+class CodeUnits {
  public:
   static constexpr std::size_t kUnitBytes = Encoding::kUnitBytes;
   static constexpr bool kUtf8 = std::is_same_v<Encoding, Utf8>;
 
-  explicit Units(std::string_view bytes)
+  explicit CodeUnits(std::string_view bytes)
       : bytes_(bytes), data_(reinterpret_cast<const unsigned char*>(bytes.data())) {}
 
   std::size_t size() const { return bytes_.size() / kUnitBytes; }
@@ -122,14 +125,14 @@ class Units {
 // A quotation mark after an odd number of backslashes is escaped: it lies inside a string,
 // so it cannot open a member name.
 template <typename E>
-bool IsEscaped(const Units<E>& text, std::size_t quote) {
+bool IsEscaped(const CodeUnits<E>& text, std::size_t quote) {
   std::size_t backslashes = 0;
   while (backslashes < quote && text[quote - backslashes - 1] == '\\') ++backslashes;
   return backslashes % 2 == 1;
 }
 
 template <typename E>
-std::size_t ScanStart(const Units<E>& text) {
+std::size_t ScanStart(const CodeUnits<E>& text) {
   const std::size_t company = text.Find(kCompanyStart, 0);
   return company == kNone ? 0 : company;
 }
@@ -137,7 +140,8 @@ std::size_t ScanStart(const Units<E>& text) {
 // Where a value ends: the name at its closing quotation mark, passing escaped ones; a number
 // before ',', '}', ']' or white space, or where `room` characters have been passed.
 template <typename E>
-std::size_t FieldValueEnd(const Units<E>& text, std::size_t i, FieldKind kind, std::size_t room) {
+std::size_t FieldValueEnd(const CodeUnits<E>& text, std::size_t i, FieldKind kind,
+                          std::size_t room) {
   if (kind == FieldKind::kText) {
     while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2U : 1U;
     return std::min(i, text.size());
@@ -155,7 +159,7 @@ std::size_t FieldValueEnd(const Units<E>& text, std::size_t i, FieldKind kind, s
 // Whether a value that ends at `end` is whole: the name closed, a number followed by what
 // may follow a JSON value.
 template <typename E>
-bool IsWholeEnd(const Units<E>& text, std::size_t end, FieldKind kind) {
+bool IsWholeEnd(const CodeUnits<E>& text, std::size_t end, FieldKind kind) {
   if (kind == FieldKind::kText) return end == text.size() || text[end] == '"';
   while (end < text.size() && IsJsonSpace(text[end])) ++end;
   return end == text.size() || EndsNumber(text[end]);
@@ -167,7 +171,7 @@ struct RawValue {
 };
 
 template <typename E>
-std::optional<RawValue> FindRawValue(const Units<E>& text, const SaveField& field,
+std::optional<RawValue> FindRawValue(const CodeUnits<E>& text, const SaveField& field,
                                      std::size_t from) {
   for (;;) {
     const std::size_t key = text.Find(field.key, from);
@@ -191,13 +195,13 @@ std::optional<RawValue> FindRawValue(const Units<E>& text, const SaveField& fiel
 }
 
 template <typename E>
-std::string ShownValue(const Units<E>& text, const RawValue& raw, const SaveField& field) {
+std::string ShownValue(const CodeUnits<E>& text, const RawValue& raw, const SaveField& field) {
   std::string value = text.ToUtf8(raw.begin, raw.end);
   return field.kind == FieldKind::kText ? DecodeJsonString(value) : value;
 }
 
 template <typename E>
-FieldValues ScanIn(const Units<E>& text) {
+FieldValues ScanIn(const CodeUnits<E>& text) {
   const std::size_t start = ScanStart(text);
   FieldValues values;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
@@ -226,7 +230,7 @@ struct Occurrence {
 
 // The occurrence of `edit` that starts with the quotation mark at `quote`, if there is one.
 template <typename E>
-std::optional<Occurrence> MatchAt(const Units<E>& text, std::size_t quote,
+std::optional<Occurrence> MatchAt(const CodeUnits<E>& text, std::size_t quote,
                                   const PlannedEdit& edit) {
   const std::string_view key = edit.field->key;
   if (quote + key.size() > text.size()) return std::nullopt;
@@ -260,7 +264,7 @@ void RefuseUnlessPlain(const SaveField& field, bool plain) {
 // Refuses an edit before anything is built: a name that is no UTF-8, a number that is no
 // JSON number, or one that would take the place of something that is no plain, whole number.
 template <typename E>
-void CheckEdit(const Units<E>& text, const RawValue& raw, const SaveField& field,
+void CheckEdit(const CodeUnits<E>& text, const RawValue& raw, const SaveField& field,
                const std::string& edit) {
   if (field.kind == FieldKind::kText) {
     if (!IsValidUtf8(edit)) throw Failure("Not a valid UTF-8 text for " + std::string(field.label));
@@ -274,7 +278,7 @@ void CheckEdit(const Units<E>& text, const RawValue& raw, const SaveField& field
 
 // The edits that change a value the text shows, each with its change.
 template <typename E>
-std::vector<PlannedEdit> PlanEdits(const Units<E>& text, const FieldEdits& edits, bool check,
+std::vector<PlannedEdit> PlanEdits(const CodeUnits<E>& text, const FieldEdits& edits, bool check,
                                    std::size_t start, std::vector<FieldChange>& changes) {
   std::vector<PlannedEdit> planned;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
@@ -285,9 +289,10 @@ std::vector<PlannedEdit> PlanEdits(const Units<E>& text, const FieldEdits& edits
     std::string old = ShownValue(text, *raw, field);
     if (old == *edits[i]) continue;  // an unchanged value stays as it is written
     if (check) CheckEdit(text, *raw, field, *edits[i]);
-    planned.push_back({&field, *raw, Units<E>::Encode(field.key),
-                       Units<E>::Encode(field.kind == FieldKind::kText ? EscapeJsonString(*edits[i])
-                                                                       : *edits[i])});
+    planned.push_back(
+        {&field, *raw, CodeUnits<E>::Encode(field.key),
+         CodeUnits<E>::Encode(field.kind == FieldKind::kText ? EscapeJsonString(*edits[i])
+                                                             : *edits[i])});
     changes.push_back({i, std::move(old), *edits[i]});
   }
   return planned;
@@ -296,7 +301,7 @@ std::vector<PlannedEdit> PlanEdits(const Units<E>& text, const FieldEdits& edits
 // One pass from the company on finds every occurrence. Member names of JSON text are dense,
 // so a quotation mark is only looked at further when the letter after it starts a key.
 template <typename E>
-std::vector<Occurrence> FindOccurrences(const Units<E>& text, std::size_t start,
+std::vector<Occurrence> FindOccurrences(const CodeUnits<E>& text, std::size_t start,
                                         const std::vector<PlannedEdit>& planned) {
   std::uint32_t keyLetters = 0;
   for (const PlannedEdit& edit : planned)
@@ -316,11 +321,11 @@ std::vector<Occurrence> FindOccurrences(const Units<E>& text, std::size_t start,
 // The new text, built once at its final size: the old bytes with each occurrence's key
 // respelt and its value replaced.
 template <typename E>
-std::string Splice(const Units<E>& text, const std::vector<Occurrence>& occurrences) {
-  std::size_t size = text.size() * Units<E>::kUnitBytes;
+std::string Splice(const CodeUnits<E>& text, const std::vector<Occurrence>& occurrences) {
+  std::size_t size = text.size() * CodeUnits<E>::kUnitBytes;
   for (const Occurrence& o : occurrences) {
     size += o.edit->key.size() + o.edit->value.size();
-    size -= (o.keyEnd - o.keyBegin + o.valueEnd - o.valueBegin) * Units<E>::kUnitBytes;
+    size -= (o.keyEnd - o.keyBegin + o.valueEnd - o.valueBegin) * CodeUnits<E>::kUnitBytes;
   }
   std::string bytes;
   bytes.reserve(size);
@@ -337,7 +342,7 @@ std::string Splice(const Units<E>& text, const std::vector<Occurrence>& occurren
 }
 
 template <typename E>
-EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
+EditedText EditIn(const CodeUnits<E>& text, const FieldEdits& edits, bool check) {
   const std::size_t start = ScanStart(text);
   EditedText result;
   const std::vector<PlannedEdit> planned = PlanEdits(text, edits, check, start, result.changes);
@@ -348,8 +353,8 @@ EditedText EditIn(const Units<E>& text, const FieldEdits& edits, bool check) {
 // Runs `work` on the text's units in their own encoding.
 template <typename Work>
 auto WithUnits(EncodedText text, Work&& work) {
-  if (text.encoding == TextEncoding::kUtf16Le) return work(Units<Utf16Le>(text.bytes));
-  return work(Units<Utf8>(text.bytes));
+  if (text.encoding == TextEncoding::kUtf16Le) return work(CodeUnits<Utf16Le>(text.bytes));
+  return work(CodeUnits<Utf8>(text.bytes));
 }
 
 }  // namespace
@@ -368,7 +373,7 @@ EditedText EditFields(EncodedText text, const FieldEdits& edits) {
 }
 
 std::optional<std::string> ScanFieldValue(std::string_view text, const SaveField& field) {
-  const Units<Utf8> units(text);
+  const CodeUnits<Utf8> units(text);
   const std::optional<RawValue> raw = FindRawValue(units, field, ScanStart(units));
   if (!raw) return std::nullopt;
   return ShownValue(units, *raw, field);
@@ -379,7 +384,7 @@ std::string ReplaceField(std::string_view text, const SaveField& field, std::str
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     if (kSaveFields[i].id == field.id) edits[i] = std::string(value);
   }
-  EditedText edited = EditIn(Units<Utf8>(text), edits, false);
+  EditedText edited = EditIn(CodeUnits<Utf8>(text), edits, false);
   return edited.bytes ? std::move(*edited.bytes) : std::string(text);
 }
 

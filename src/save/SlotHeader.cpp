@@ -14,7 +14,7 @@ FieldEdits HeaderEdits(const FieldValues& save) {
 
 }  // namespace
 
-std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& save) {
+std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save) {
   return EditFields(header, HeaderEdits(save)).bytes;
 }
 
@@ -22,14 +22,14 @@ std::optional<std::string> GeneralHeader(std::string_view general, Slot slot) {
   return StringMember(general, SlotName(slot));
 }
 
-std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
-                                             const FieldValues& save) {
+std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,
+                                              const FieldValues& save) {
   const std::optional<JsonMember> member = StringMemberSpan(general, SlotName(slot));
   if (!member) return std::nullopt;
   const std::string_view raw =
       general.substr(member->valueBegin, member->valueEnd - member->valueBegin);
   const std::string header = DecodeJsonString(raw);
-  const std::optional<std::string> synced = SyncHeader({header, TextEncoding::kUtf8}, save);
+  const std::optional<std::string> synced = HeaderShowingSave({header, TextEncoding::kUtf8}, save);
   if (!synced) return std::nullopt;
   std::string result(general.substr(0, member->valueBegin));
   result += EscapeJsonString(*synced);

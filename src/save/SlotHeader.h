@@ -17,14 +17,14 @@ namespace quillmarch {
 
 // The header given the save's name, cash and fans; every other byte stays. None when the
 // header already shows them (or holds none of them).
-std::optional<std::string> SyncHeader(EncodedText header, const FieldValues& save);
+std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save);
 
 // The header of `slot` held in a `general` text (UTF-8); none when it holds none.
 std::optional<std::string> GeneralHeader(std::string_view general, Slot slot);
 // The `general` text with the header of `slot` given the save's name, cash and fans, escaped
 // as JSON.stringify escapes it; every other byte stays. None when nothing changes.
-std::optional<std::string> SyncGeneralHeader(std::string_view general, Slot slot,
-                                             const FieldValues& save);
+std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,
+                                              const FieldValues& save);
 
 // `into` (a `general` text) with the value of its member for `slot` replaced, byte for byte,
 // by that member's value in `from`. None when either lacks the member or nothing changes.

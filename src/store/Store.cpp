@@ -24,6 +24,9 @@ Store::Store(const std::string& utf8Path) {
   // The statements quote the key with double quotes, which some builds refuse.
   sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DQS_DML, 1, static_cast<int*>(nullptr));
   connection_ = std::move(connection);
+  // As the game's own browser engine writes its store. FULL would sync the journal once more
+  // per commit, which on a big save costs more than the commit itself; a Write is safe from
+  // a crash either way (the journal), and it backs the store up before it changes a byte.
   Execute("PRAGMA SYNCHRONOUS=NORMAL;");
   Execute("PRAGMA temp_store = MEMORY;");
 }

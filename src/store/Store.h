@@ -70,8 +70,11 @@ class StoreTransaction {
   bool open_ = true;
 };
 
-// The statements the store sends for a key. Keys are the editor's own fixed keys; the game's
-// store is matched with LIKE, so "_" matches any character and case is ignored.
+// The statements the store sends for a key. Keys are the editor's own fixed keys, never
+// outside input, so they are written into the statement. They match by LIKE ("_" matches any
+// character, letter case is ignored), as the editor always has: stores carry rows whose keys
+// differ in case only ("Slot_1"), and a Write gives every such row the same text, so that the
+// game finds the new save whichever row it reads.
 std::string ValueQueryText(std::string_view key);
 std::string ValueUpdateText(std::string_view key);
 

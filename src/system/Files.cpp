@@ -10,17 +10,17 @@
 namespace quillmarch {
 namespace fs = std::filesystem;
 
-fs::path PathOf(const std::string& utf8) {
+fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string TextOf(const fs::path& path) {
+std::string Utf8FromPath(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream file(PathOf(path), std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream bytes;
   bytes << file.rdbuf();
@@ -35,7 +35,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
 }
 
 void CopyFileWhole(const std::string& from, const std::string& to) {
-  std::ifstream source(PathOf(from), std::ios::binary);
+  std::ifstream source(PathFromUtf8(from), std::ios::binary);
   if (!source) throw Failure("Cannot read \"" + from + "\"");
   NewFile file(to);
   std::string piece(1 << 20, '\0');  // a big save is copied without being held whole

@@ -8,8 +8,8 @@
 namespace quillmarch {
 
 // Paths are UTF-8 text, whatever the system's own encoding of file names.
-std::filesystem::path PathOf(const std::string& utf8);
-std::string TextOf(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 // A whole file's bytes; none when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -154,7 +154,7 @@ Presenter::Presenter(Environment environment) : environment_(std::move(environme
 
 std::string Presenter::OfflineTip() const { return OfflineTipOf(FindGameStore(environment_)); }
 
-Outcome Presenter::Guarded(const std::function<void(Outcome&)>& command) const {
+Outcome Presenter::ReportingFailures(const std::function<void(Outcome&)>& command) const {
   Outcome outcome;
   try {
     command(outcome);
@@ -204,7 +204,7 @@ std::string Presenter::ReadInto(const CommandTarget& target, const WindowState& 
 }
 
 Outcome Presenter::Read(const WindowState& state) {
-  return Guarded([&](Outcome& outcome) {
+  return ReportingFailures([&](Outcome& outcome) {
     const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
     if (!target) return;
     std::vector<std::string> details{"Read from " + ReadInto(*target, state, outcome)};
@@ -214,7 +214,7 @@ Outcome Presenter::Read(const WindowState& state) {
 }
 
 Outcome Presenter::Write(const WindowState& state) {
-  return Guarded([&](Outcome& outcome) {
+  return ReportingFailures([&](Outcome& outcome) {
     const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
     if (!target) return;
     const FieldEdits edits = lastRead_.EditsFor(*target, state.boxes);
@@ -233,7 +233,7 @@ Outcome Presenter::Write(const WindowState& state) {
 }
 
 Outcome Presenter::Undo(const WindowState& state) {
-  return Guarded([&](Outcome& outcome) {
+  return ReportingFailures([&](Outcome& outcome) {
     outcome.offlineTip = OfflineTip();
     if (!undo_) throw Failure("There is no Write to undo");
     const Undoable undo = *undo_;

@@ -159,7 +159,7 @@ class Presenter {
   std::optional<CommandTarget> ChooseTarget(const WindowState& state, Outcome& outcome) const;
   // Reads the target's values into the outcome's boxes and remembers them as read.
   std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
-  Outcome Guarded(const std::function<void(Outcome&)>& command) const;
+  Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;
 
   Environment environment_;
   LastRead lastRead_;

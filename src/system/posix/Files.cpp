@@ -38,7 +38,7 @@ NewFile::~NewFile() {
   if (handle_->fd >= 0) close(handle_->fd);
   if (!committed_) {
     std::error_code ignored;
-    std::filesystem::remove(PathOf(temporary_), ignored);
+    std::filesystem::remove(PathFromUtf8(temporary_), ignored);
   }
 }
 
@@ -58,7 +58,7 @@ void NewFile::Commit() {
   if (closed != 0) Fail(path_, errno);
   if (rename(temporary_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
   // The rename itself lasts once the folder is flushed.
-  const std::string folder = PathOf(path_).parent_path().string();
+  const std::string folder = PathFromUtf8(path_).parent_path().string();
   const int folderFd =
       open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {

@@ -38,7 +38,7 @@ bool HoldsOpen(const fs::path& process, const fs::path& store) {
 // Linux looks through /proc; where there is none (macOS), nothing is checked.
 void CheckGameClosed(const std::string& storePath) {
   std::error_code error;
-  const fs::path store = fs::canonical(PathOf(storePath), error);
+  const fs::path store = fs::canonical(PathFromUtf8(storePath), error);
   if (error) return;  // the store's own open reports a missing file
   const std::string self = std::to_string(getpid());
   for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {

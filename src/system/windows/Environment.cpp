@@ -13,7 +13,7 @@ std::optional<std::string> SteamPathSetting() {
   if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ,
                    nullptr, value, &size) != ERROR_SUCCESS)
     return std::nullopt;
-  return TextOf(std::filesystem::path(value));
+  return Utf8FromPath(std::filesystem::path(value));
 }
 
 }  // namespace
@@ -27,13 +27,13 @@ Environment Environment::Current() {
 }
 
 std::optional<std::string> ReadVariable(std::string_view name) {
-  const std::wstring wide = PathOf(std::string(name)).wstring();
+  const std::wstring wide = PathFromUtf8(std::string(name)).wstring();
   const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
   if (size == 0) return std::nullopt;
   std::wstring value(size, L'\0');
   const DWORD length = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
   value.resize(length);
-  return TextOf(std::filesystem::path(value));
+  return Utf8FromPath(std::filesystem::path(value));
 }
 
 }  // namespace quillmarch

@@ -15,7 +15,7 @@ struct NewFile::Handle {
 
 NewFile::NewFile(std::string path)
     : path_(std::move(path)), temporary_(path_ + ".quillmarch-new"), handle_(new Handle) {
-  handle_->file.open(PathOf(temporary_), std::ios::binary | std::ios::trunc);
+  handle_->file.open(PathFromUtf8(temporary_), std::ios::binary | std::ios::trunc);
   if (!handle_->file) throw Failure("Cannot write \"" + temporary_ + "\"");
 }
 
@@ -23,7 +23,7 @@ NewFile::~NewFile() {
   if (handle_->file.is_open()) handle_->file.close();
   if (!committed_) {
     std::error_code ignored;
-    std::filesystem::remove(PathOf(temporary_), ignored);
+    std::filesystem::remove(PathFromUtf8(temporary_), ignored);
   }
 }
 
@@ -34,14 +34,14 @@ void NewFile::Write(std::string_view bytes) {
 
 void NewFile::Commit() {
   handle_->file.close();
-  if (!handle_->file || !MoveFileExW(PathOf(temporary_).c_str(), PathOf(path_).c_str(),
+  if (!handle_->file || !MoveFileExW(PathFromUtf8(temporary_).c_str(), PathFromUtf8(path_).c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw Failure("Cannot replace \"" + path_ + "\"");
   committed_ = true;
 }
 
 bool CanReplace(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(PathOf(path).c_str());
+  const DWORD attributes = GetFileAttributesW(PathFromUtf8(path).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 

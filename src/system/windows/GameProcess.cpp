@@ -8,7 +8,7 @@ namespace quillmarch {
 
 // Tries to open the store without sharing: another process that holds it makes that fail.
 void CheckGameClosed(const std::string& storePath) {
-  const HANDLE file = CreateFileW(PathOf(storePath).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  const HANDLE file = CreateFileW(PathFromUtf8(storePath).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_SHARING_VIOLATION)
