@@ -22,9 +22,9 @@ echo "Offline reads: $("$cli" where | sed -n 's/^Store used: //p')"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "There is no display to show the window on. Either run it under a virtual one:"
-  echo "  XDG_CONFIG_HOME='${XDG_CONFIG_HOME:-$HOME/.config}' xvfb-run -a build/src/app/quillmarch"
+  echo "  XDG_CONFIG_HOME='${XDG_CONFIG_HOME:-$HOME/.config}' xvfb-run -a build/src/qt/quillmarch"
   echo "or use the command line front end:"
   echo "  XDG_CONFIG_HOME='${XDG_CONFIG_HOME:-$HOME/.config}' $cli read"
   exit 1
 fi
-exec build/src/app/quillmarch
+exec build/src/qt/quillmarch

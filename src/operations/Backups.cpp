@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -27,26 +26,6 @@ struct Moment {
   std::string time;
 };
 
-Moment Now() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &seconds);
-#else
-  gmtime_r(&seconds, &utc);
-#endif
-  char stamp[32];
-  char time[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
-  std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S", &utc);
-  char millisText[8];
-  std::snprintf(millisText, sizeof millisText, ".%03dZ", millis);
-  return {std::string(stamp) + millisText, std::string(time) + millisText};
-}
-
 // "2026-12-16T02:30:12.345Z" from a folder name that starts "20261216T023012.345Z".
 std::string TimeFromId(std::string_view id) {
   if (id.size() < 20 || id[8] != 'T') return "";
@@ -55,6 +34,22 @@ std::string TimeFromId(std::string_view id) {
   };
   return part(0, 4) + "-" + part(4, 2) + "-" + part(6, 2) + "T" + part(9, 2) + ":" + part(11, 2) +
          ":" + part(13, 2) + part(15, 5);
+}
+
+Moment Now() {
+  using namespace std::chrono;
+  const auto now = floor<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date(day);
+  const hh_mm_ss time(now - day);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02d.%03dZ",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
+  const std::string compact = stamp;
+  return {compact, TimeFromId(compact)};
 }
 
 // A version-1 folder name ends in "-slot_<name>", maybe followed by "-<n>".
