@@ -2,9 +2,11 @@
 
 #include "cli/Cli.h"
 #include "system/Memory.h"
+#include "system/Program.h"
 
 int main(int argc, char** argv) {
   quillmarch::KeepLargeBlocksForReuse();
-  return quillmarch::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+  quillmarch::UseUtf8Console();
+  return quillmarch::RunCli(quillmarch::ProgramArguments(argc, argv), std::cout, std::cerr,
                             quillmarch::Environment::Current());
 }

@@ -163,7 +163,7 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
   fs::create_directories(PathFromUtf8(root), error);
   const Moment now = Now();
   std::string label = SlotKey(slot);
-  if (reason == BackupReason::kBeforeRestore) label += "-" + std::string(kBeforeRestoreLabel);
+  if (reason == BackupReason::kBeforeRestore) label.append("-").append(kBeforeRestoreLabel);
   // A name of its own even when two changes fall in one millisecond.
   const std::string stamp = now.stamp + "-" + label;
   fs::path folder = PathFromUtf8(root) / PathFromUtf8(stamp);
