@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "Processes.h"
 #include "TestSupport.h"
 #include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"

@@ -1,15 +1,13 @@
 // Writes on trees laid out as the Steam build keeps its files: the store under the Steam
 // build's folder name, and a Steam Cloud folder holding the same texts as UTF-8 files.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
+#include "SteamTree.h"
 #include "TestSupport.h"
 #include "cli/Cli.h"
 #include "common/Failure.h"
@@ -26,103 +24,17 @@ namespace quillmarch {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CashAndName;
 using test::FailureOf;
+using test::General;
+using test::Header;
+using test::kDate;
+using test::kSave;
 using test::ReadFileBytes;
 using test::Replaced;
+using test::SteamTree;
 using test::TempDir;
 using test::Utf16;
-
-const std::string& kSave = test::kStudioSave;
-
-std::string Header(std::string_view date) {
-  return R"({"name":"Studio","cash":70000,"fans":1250,"currentWeek":12.5,"mods":[],"date":")" +
-         std::string(date) + R"(","pirateMode":false})";
-}
-
-std::string General(std::string_view header, int version) {
-  return R"({"version":)" + std::to_string(version) + R"(,"1":")" + EscapeJsonString(header) +
-         R"(","language":"en","settings":"{\"x\":1}"})";
-}
-
-const std::string kDate = "2024-06-18T03:53:37.777Z";
-
-// A home folder with the Steam build's store and a cloud folder, found as the editor finds them.
-class SteamTree {
- public:
-  // `rows` go into the store; `cloud` into the cloud folder as they are (UTF-8).
-  SteamTree(const std::vector<StoreRow>& rows, const std::map<std::string, std::string>& cloud)
-      : environment_(test::HomeAt(dir_.path() / "home")) {
-    const fs::path home = dir_.path() / "home";
-    const fs::path store =
-        home / ".config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage";
-    fs::create_directories(store.parent_path());
-    CreateStore(store.string(), rows);
-    const fs::path remote = home / ".local/share/Steam/userdata/4242/239820/remote";
-    fs::create_directories(remote);
-    for (const auto& [name, text] : cloud) std::ofstream(remote / name, std::ios::binary) << text;
-  }
-
-  // The usual tree: slot 1 with its header everywhere, and a few rows that are not saves.
-  static std::unique_ptr<SteamTree> Usual(std::string_view cloudDate = kDate) {
-    return std::make_unique<SteamTree>(
-        std::vector<StoreRow>{{"slot_1", Utf16(kSave)},
-                              {"1", Utf16(Header(kDate))},
-                              {"general", Utf16(General(Header(kDate), 320))},
-                              {"settings", Utf16("{}")}},
-        std::map<std::string, std::string>{{"slot_1", kSave},
-                                           {"general", General(Header(cloudDate), 321)},
-                                           {"slot_knowledge", "{}"}});
-  }
-
-  StoreLocation Location() const { return GameStoreOrFail(environment_); }
-  const Environment& environment() const { return environment_; }
-  std::string Backups() const { return BackupRoot(environment_); }
-
-  // Every file of the game: the store and each cloud file, by path.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    const StoreLocation location = Location();
-    files[location.storePath] = ReadFileBytes(location.storePath);
-    for (const fs::directory_entry& entry : fs::directory_iterator(*location.cloudFolder))
-      files[entry.path().string()] = ReadFileBytes(entry.path().string());
-    return files;
-  }
-  // What the game reads: every row of the store, and every cloud file. A restore puts entries
-  // back, so the store's file itself may differ in bytes that hold no entry.
-  std::map<std::string, std::string> Entries() const {
-    std::map<std::string, std::string> entries;
-    const StoreLocation location = Location();
-    for (const StoreRow& row : ReadAllRows(location.storePath))
-      entries["store:" + row.key] = row.value.value_or("(null)");
-    for (const fs::directory_entry& entry : fs::directory_iterator(*location.cloudFolder))
-      entries["cloud:" + entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-    return entries;
-  }
-  std::string Cloud(std::string_view name) const {
-    return ReadFileBytes((fs::path(*Location().cloudFolder) / name).string());
-  }
-  // A value as the game reads it when it starts: a change cut short is rolled back first.
-  std::string StoreValue(std::string_view key) const {
-    std::string value = "(none)";
-    Store(Location().storePath).ForEachValue(key, [&](std::string_view bytes) {
-      value = ConvertText(bytes, "UTF-16LE", "UTF-8");
-    });
-    return value;
-  }
-
-  const TempDir& dir() const { return dir_; }
-
- private:
-  TempDir dir_;
-  Environment environment_;
-};
-
-FieldEdits CashAndName(std::string cash, std::string name) {
-  FieldEdits edits;
-  edits[kCashField] = std::move(cash);
-  edits[kNameField] = std::move(name);
-  return edits;
-}
 
 TEST(SteamCopies, WriteReachesEveryCopyAndHeaderAndNothingElse) {
   const auto tree = SteamTree::Usual();
@@ -184,43 +96,6 @@ TEST(SteamCopies, CopiesWithDifferentDatesAreRefused) {
             expected);
   EXPECT_EQ(tree->Files(), before);
   EXPECT_TRUE(ListBackups(tree->Backups()).empty());
-}
-
-TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
-  const auto tree = SteamTree::Usual();
-  // Only the cloud folder refuses new files: the store and the backups take them.
-  fs::permissions(tree->dir().path(), fs::perms::all);
-  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
-    fs::permissions(entry.path(), fs::perms::all);
-  const fs::path cloud = *tree->Location().cloudFolder;
-  fs::permissions(cloud, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-  const std::map<std::string, std::string> before = tree->Files();
-  const StoreLocation location = tree->Location();
-  const std::string backups = tree->Backups();
-  const std::string message = test::RunUnprivileged([&] {
-    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
-  });
-  EXPECT_EQ(message, "Cannot write in the folder \"" + cloud.string() + "\": it is read-only.");
-  EXPECT_EQ(tree->Files(), before);
-  EXPECT_TRUE(ListBackups(backups).empty());
-}
-
-TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
-  const auto tree = SteamTree::Usual();
-  fs::permissions(tree->dir().path(), fs::perms::all);
-  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
-    fs::permissions(entry.path(), fs::perms::all);
-  const fs::path general = fs::path(*tree->Location().cloudFolder) / "general";
-  fs::permissions(general, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::map<std::string, std::string> before = tree->Files();
-  const StoreLocation location = tree->Location();
-  const std::string backups = tree->Backups();
-  const std::string message = test::RunUnprivileged([&] {
-    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
-  });
-  EXPECT_EQ(message, "Cannot write \"" + general.string() + "\": it is read-only.");
-  EXPECT_EQ(tree->Files(), before);
 }
 
 TEST(SteamCopies, UnfinishedChangeBesideTheStoreIsRefused) {
@@ -387,37 +262,6 @@ TEST(Restore, RefusesASlotTheGameSavedSinceUnlessForced) {
 }
 
 // A cloud folder with no room left: the store is put back and the backup goes.
-TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
-  const auto tree = SteamTree::Usual();
-  const StoreLocation location = tree->Location();
-  const std::string backups = tree->Backups();
-  const std::string outcome = test::RunInChild([&]() -> std::string {
-    // A small file system over the cloud folder, seen by this process only.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
-      return "skip";
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(*location.cloudFolder))
-      files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-    if (mount("tmpfs", location.cloudFolder->c_str(), "tmpfs", 0, "size=64k") != 0) return "skip";
-    for (const auto& [name, bytes] : files)
-      std::ofstream(fs::path(*location.cloudFolder) / name, std::ios::binary) << bytes;
-    {
-      std::ofstream filler(fs::path(*location.cloudFolder) / "filler", std::ios::binary);
-      const std::string block(4096, 'x');
-      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
-             filler.flush()) {
-      }
-    }
-    const std::map<std::string, std::string> before = tree->Files();
-    const std::string message =
-        FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
-    return message + "\n" + (tree->Files() == before ? "unchanged" : "changed") + "\n" +
-           std::to_string(ListBackups(backups).size());
-  });
-  if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
-  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
-                         "/slot_1\": No space left on device. Nothing was changed.\nunchanged\n0");
-}
 
 TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
   const auto tree = SteamTree::Usual();
@@ -506,43 +350,6 @@ TEST(SteamCopies, CommandLineOnTheGamesOwnStore) {
 }
 
 // SIGKILL at any moment of a Write leaves the store whole and each cloud file old or new.
-TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesNoHalfFile) {
-  std::string staff;
-  for (int i = 0; i < 1500; ++i)
-    staff += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"speedF":0.5})";
-  const auto save = [&](int cash) {
-    return R"({"company":{"name":"Kill","cash":)" + std::to_string(cash) + R"(,"staff":[)" + staff +
-           "]}}";
-  };
-  const auto tree =
-      std::make_unique<SteamTree>(std::vector<StoreRow>{{"slot_1", Utf16(save(0))}},
-                                  std::map<std::string, std::string>{{"slot_1", save(0)}});
-  const StoreLocation location = tree->Location();
-  const std::string backups = tree->Backups();
-  const std::string cloudSlot = *location.cloudFolder + "/slot_1";
-  std::string oldStore = save(3);  // after the three whole runs
-  std::string oldCloud = save(3);
-  std::set<std::string> storeSeen;
-  std::set<std::string> cloudSeen;
-  test::KillAtRandomMoments(
-      80, 3, 20261216,
-      [&](int cash) {
-        WriteSlot(location, Slot::k1, CashAndName(std::to_string(cash), "Kill"), backups);
-      },
-      [&](int cash) {
-        const std::string storeNow = tree->StoreValue("slot_1");
-        const std::string cloudNow = ReadFileBytes(cloudSlot);
-        ASSERT_TRUE(storeNow == oldStore || storeNow == save(cash)) << "run " << cash;
-        ASSERT_TRUE(cloudNow == oldCloud || cloudNow == save(cash)) << "run " << cash;
-        storeSeen.insert(storeNow == oldStore ? "old" : "new");
-        cloudSeen.insert(cloudNow == oldCloud ? "old" : "new");
-        oldStore = storeNow;
-        oldCloud = cloudNow;
-      });
-  // Kills that all landed before or all after the writes would prove nothing.
-  EXPECT_EQ(cloudSeen.size(), 2U);
-  EXPECT_EQ(storeSeen.size(), 2U);
-}
 
 }  // namespace
 }  // namespace quillmarch

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Processes.h"
 #include "TestSupport.h"
 
 namespace quillmarch {

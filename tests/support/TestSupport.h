@@ -56,24 +56,10 @@ Environment HomeAt(const std::filesystem::path& home);
 // at hand, else a small store with a save in slot 1.
 void PlantStore(const std::filesystem::path& path);
 
-// Runs `write(n)` in a child process for n = 1, 2, ... `runs`: the first `wholeRuns` to their
-// end, to learn how long one takes here; each later one killed (SIGKILL) at a random moment
-// up to twice that long, then `check(n)` in this process. Random from `seed`, so repeatable.
-void KillAtRandomMoments(int runs, int wholeRuns, unsigned seed,
-                         const std::function<void(int)>& write,
-                         const std::function<void(int)>& check);
-
 // `text` with the first `from` replaced by `to`.
 std::string Replaced(std::string text, std::string_view from, std::string_view to);
 // `piece` `times` times over.
 std::string Repeat(std::string_view piece, std::size_t times);
-
-// Runs `work` in a child process; returns what it returned.
-std::string RunInChild(const std::function<std::string()>& work);
-
-// Runs `work` in a child process without root's rights (as "nobody" when run as root), so
-// that file permissions hold; returns what it returned.
-std::string RunUnprivileged(const std::function<std::string()>& work);
 
 // The message of the failure `work` throws, or "no failure".
 template <typename Work>

@@ -1,0 +1,134 @@
+// Faults a Write meets on Steam-build trees, made with POSIX means: permission bits (as an
+// unprivileged user), a small private file system, and kills at random moments.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <set>
+
+#include "Processes.h"
+#include "SteamTree.h"
+#include "common/Failure.h"
+#include "operations/WriteSlot.h"
+
+namespace quillmarch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CashAndName;
+using test::FailureOf;
+using test::ReadFileBytes;
+using test::SteamTree;
+using test::Utf16;
+
+TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
+  const auto tree = SteamTree::Usual();
+  // Only the cloud folder refuses new files: the store and the backups take them.
+  fs::permissions(tree->dir().path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
+    fs::permissions(entry.path(), fs::perms::all);
+  const fs::path cloud = *tree->Location().cloudFolder;
+  fs::permissions(cloud, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const std::map<std::string, std::string> before = tree->Files();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string message = test::RunUnprivileged([&] {
+    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+  });
+  EXPECT_EQ(message, "Cannot write in the folder \"" + cloud.string() + "\": it is read-only.");
+  EXPECT_EQ(tree->Files(), before);
+  EXPECT_TRUE(ListBackups(backups).empty());
+}
+
+TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
+  const auto tree = SteamTree::Usual();
+  fs::permissions(tree->dir().path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
+    fs::permissions(entry.path(), fs::perms::all);
+  const fs::path general = fs::path(*tree->Location().cloudFolder) / "general";
+  fs::permissions(general, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::map<std::string, std::string> before = tree->Files();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string message = test::RunUnprivileged([&] {
+    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+  });
+  EXPECT_EQ(message, "Cannot write \"" + general.string() + "\": it is read-only.");
+  EXPECT_EQ(tree->Files(), before);
+}
+
+// A cloud folder with no room left: the store is put back and the backup goes.
+TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
+  const auto tree = SteamTree::Usual();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string outcome = test::RunInChild([&]() -> std::string {
+    // A small file system over the cloud folder, seen by this process only.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+      return "skip";
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(*location.cloudFolder))
+      files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    if (mount("tmpfs", location.cloudFolder->c_str(), "tmpfs", 0, "size=64k") != 0) return "skip";
+    for (const auto& [name, bytes] : files)
+      std::ofstream(fs::path(*location.cloudFolder) / name, std::ios::binary) << bytes;
+    {
+      std::ofstream filler(fs::path(*location.cloudFolder) / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+             filler.flush()) {
+      }
+    }
+    const std::map<std::string, std::string> before = tree->Files();
+    const std::string message =
+        FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+    return message + "\n" + (tree->Files() == before ? "unchanged" : "changed") + "\n" +
+           std::to_string(ListBackups(backups).size());
+  });
+  if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
+  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
+                         "/slot_1\": No space left on device. Nothing was changed.\nunchanged\n0");
+}
+
+// SIGKILL at any moment of a Write leaves the store whole and each cloud file old or new.
+TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesNoHalfFile) {
+  std::string staff;
+  for (int i = 0; i < 1500; ++i)
+    staff += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"speedF":0.5})";
+  const auto save = [&](int cash) {
+    return R"({"company":{"name":"Kill","cash":)" + std::to_string(cash) + R"(,"staff":[)" + staff +
+           "]}}";
+  };
+  const auto tree =
+      std::make_unique<SteamTree>(std::vector<StoreRow>{{"slot_1", Utf16(save(0))}},
+                                  std::map<std::string, std::string>{{"slot_1", save(0)}});
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string cloudSlot = *location.cloudFolder + "/slot_1";
+  std::string oldStore = save(3);  // after the three whole runs
+  std::string oldCloud = save(3);
+  std::set<std::string> storeSeen;
+  std::set<std::string> cloudSeen;
+  test::KillAtRandomMoments(
+      80, 3, 20261216,
+      [&](int cash) {
+        WriteSlot(location, Slot::k1, CashAndName(std::to_string(cash), "Kill"), backups);
+      },
+      [&](int cash) {
+        const std::string storeNow = tree->StoreValue("slot_1");
+        const std::string cloudNow = ReadFileBytes(cloudSlot);
+        ASSERT_TRUE(storeNow == oldStore || storeNow == save(cash)) << "run " << cash;
+        ASSERT_TRUE(cloudNow == oldCloud || cloudNow == save(cash)) << "run " << cash;
+        storeSeen.insert(storeNow == oldStore ? "old" : "new");
+        cloudSeen.insert(cloudNow == oldCloud ? "old" : "new");
+        oldStore = storeNow;
+        oldCloud = cloudNow;
+      });
+  // Kills that all landed before or all after the writes would prove nothing.
+  EXPECT_EQ(cloudSeen.size(), 2U);
+  EXPECT_EQ(storeSeen.size(), 2U);
+}
+
+}  // namespace
+}  // namespace quillmarch
