@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "operations/Backups.h"
+#include "save/Json.h"
 
 namespace quillmarch {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(CliTest, ReadPrintsTheFieldsFound) {
   const Outcome json = Run({"read", "--path=" + path_, "--slot", "1", "--json"});
   EXPECT_EQ(json.out, R"({"cash":70000,"name":"Tab\tCo","fans":12,"researchPoints":3,)"
                       R"("readFrom":")" +
-                          path_ + "\"}\n");
+                          EscapeJsonString(path_) + "\"}\n");
 }
 
 TEST_F(CliTest, WritePrintsWhatItChanged) {
@@ -83,8 +84,8 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
   const Backup& backup = taken[0];
   EXPECT_EQ(Run({"backups", "--json"}).out,
             "[{\"id\":\"" + backup.id + "\",\"slot\":\"1\",\"time\":\"" + backup.time +
-                "\",\"reason\":\"write\",\"folder\":\"" + backup.folder + "\",\"files\":[\"" +
-                path_ + "\"]}]\n");
+                "\",\"reason\":\"write\",\"folder\":\"" + EscapeJsonString(backup.folder) +
+                "\",\"files\":[\"" + EscapeJsonString(path_) + "\"]}]\n");
   EXPECT_EQ(backup.time.size(), 24U);  // 2026-12-16T02:30:12.345Z
 
   const Outcome restored = Run({"restore", "--force", backup.id});
@@ -136,7 +137,7 @@ TEST_F(CliTest, SlotsFourAndFive) {
       0U);
   // A value that is no plain number is given as the text the window shows.
   EXPECT_EQ(Run({"read", "--path", more, "--slot", "5", "--json"}).out,
-            R"({"cash":50,"fans":"\"many\"","readFrom":")" + more + "\"}\n");
+            R"({"cash":50,"fans":"\"many\"","readFrom":")" + EscapeJsonString(more) + "\"}\n");
 }
 
 TEST(CliGameStore, JsonGivesTheSavesOwnNumberText) {
@@ -147,7 +148,7 @@ TEST(CliGameStore, JsonGivesTheSavesOwnNumberText) {
   EXPECT_EQ(json.out,
             R"({"cash":110267383.736875,"name":"Farto Games","fans":368794,"researchPoints":77,)"
             R"("speedF":0.63,"researchF":0.7500000000000001,"readFrom":")" +
-                *path + "\"}\n");
+                EscapeJsonString(*path) + "\"}\n");
 }
 
 // The Offline source finds the game's store in a home folder, wherever the install keeps it.
@@ -166,16 +167,18 @@ TEST(CliOffline, ReadsTheStoreTheFinderFinds) {
     EXPECT_NE(read.out.find("cash: 110267383.736875\n"), std::string::npos) << place;
     const Outcome where = RunWith({"where"}, home);
     EXPECT_EQ(where.code, 0);
-    EXPECT_NE(where.out.find("  found    " + store.string() + "\n"), std::string::npos)
+    const std::string shown = test::Slashed(where.out);
+    EXPECT_NE(shown.find("  found    " + test::Slashed(store.string()) + "\n"), std::string::npos)
         << where.out;
-    EXPECT_NE(where.out.find("Store used: " + store.string() + "\n"), std::string::npos);
+    EXPECT_NE(shown.find("Store used: " + test::Slashed(store.string()) + "\n"), std::string::npos);
   }
 }
 
 TEST(CliOffline, NoStoreFailsAndWhereSaysSo) {
   TempDir dir;
   const Environment home = test::HomeAt(dir.path() / "home");
-  const std::string config = (dir.path() / "home" / ".config").string();
+  // As the finder joins a Linux home's folders.
+  const std::string config = (dir.path() / "home").string() + "/.config";
   const Outcome read = RunWith({"read"}, home);
   EXPECT_EQ(read.code, 1);
   EXPECT_EQ(read.err,
@@ -186,10 +189,10 @@ TEST(CliOffline, NoStoreFailsAndWhereSaysSo) {
   const Outcome where = RunWith({"where", "--json"}, home);
   EXPECT_EQ(where.code, 0);
   EXPECT_EQ(where.out,
-            "{\"places\":[{\"path\":\"" + config +
+            "{\"places\":[{\"path\":\"" + EscapeJsonString(config) +
                 "/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage\",\"exists\":"
                 "false},{\"path\":\"" +
-                config +
+                EscapeJsonString(config) +
                 "/Game Dev Tycoon/Local Storage/file__0.localstorage\",\"exists\":false}],"
                 "\"store\":null,\"cloudFolder\":null}\n");
 }

@@ -18,7 +18,7 @@ using test::PlantStore;
 using test::TempDir;
 
 std::string StoreIn(const fs::path& dataFolder, std::string_view build) {
-  return (dataFolder / build / "Local Storage" / "file__0.localstorage").string();
+  return test::Slashed((dataFolder / build / "Local Storage" / "file__0.localstorage").string());
 }
 
 std::string ProtonStore(const fs::path& library, std::string_view build) {
@@ -61,7 +61,7 @@ TEST(StorePlaces, LinuxConfigFolderSteamLibrariesAndWine) {
   TempDir dir;
   const fs::path home = dir.path() / "home";
   Environment env = HomeAt(home);
-  EXPECT_EQ(StorePlaces(env),
+  EXPECT_EQ(test::Slashed(StorePlaces(env)),
             (std::vector<std::string>{StoreIn(home / ".config", "Game Dev Tycoon - Steam"),
                                       StoreIn(home / ".config", "Game Dev Tycoon")}));
 
@@ -73,18 +73,25 @@ TEST(StorePlaces, LinuxConfigFolderSteamLibrariesAndWine) {
   fs::create_directories(flatpak);
   fs::create_directories(library);
   fs::create_directories(home / ".steam");
-  fs::create_directory_symlink(steam, home / ".steam/steam");
-  fs::create_directory_symlink(steam, home / ".steam/root");
+  test::TryFolderLink(steam, home / ".steam/steam");
+  test::TryFolderLink(steam, home / ".steam/root");
+  // Steam writes a path's backslashes (Windows) escaped.
+  const auto vdfText = [](const fs::path& path) {
+    std::string text;
+    for (const char c : path.string()) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text;
+  };
   std::ofstream(steam / "steamapps/libraryfolders.vdf")
-      << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << steam.string()
-      << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" << library.string()
+      << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << vdfText(steam)
+      << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" << vdfText(library)
       << "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"239820\"\t\t\"1\"\n\t\t}\n\t}\n}\n";
-  EXPECT_EQ(FindSteamRoots(env), (std::vector<std::string>{steam.string(), flatpak.string()}));
+  EXPECT_EQ(test::Slashed(FindSteamRoots(env)),
+            test::Slashed(std::vector<std::string>{steam.string(), flatpak.string()}));
 
   env.variables["XDG_CONFIG_HOME"] = (dir.path() / "config").string();
   env.variables["LOCALAPPDATA"] = (dir.path() / "wine").string();
   EXPECT_EQ(
-      StorePlaces(env),
+      test::Slashed(StorePlaces(env)),
       (std::vector<std::string>{
           StoreIn(dir.path() / "config", "Game Dev Tycoon - Steam"),
           StoreIn(dir.path() / "config", "Game Dev Tycoon"),
@@ -124,7 +131,7 @@ TEST(FindGameStore, TheStoreSavedLastAndItsCloudFolder) {
 
   StoreSearch search = FindGameStore(env);
   ASSERT_TRUE(search.found);
-  EXPECT_EQ(search.found->storePath, classic);
+  EXPECT_EQ(test::Slashed(search.found->storePath), classic);
   EXPECT_EQ(search.found->cloudFolder, std::nullopt);  // no Steam build's store
   EXPECT_EQ(search.places.size(), 2U);
   EXPECT_TRUE(search.places[0].exists && search.places[1].exists);
@@ -137,19 +144,21 @@ TEST(FindGameStore, TheStoreSavedLastAndItsCloudFolder) {
   Touch(steamBuild, now);
   search = FindGameStore(env);
   ASSERT_TRUE(search.found);
-  EXPECT_EQ(search.found->storePath, steamBuild);
-  EXPECT_EQ(search.found->cloudFolder, (userdata / "222/239820/remote").string());
+  EXPECT_EQ(test::Slashed(search.found->storePath), steamBuild);
+  EXPECT_EQ(test::Slashed(search.found->cloudFolder),
+            test::Slashed((userdata / "222/239820/remote").string()));
 }
 
 TEST(FindGameStore, NoneFoundNamesThePlacesAndTheWayOut) {
   TempDir dir;
   const Environment env = HomeAt(dir.path() / "home");
   const std::string message = FailureOf([&] { GameStoreOrFail(env); });
-  EXPECT_EQ(message, "No Game Dev Tycoon save store found. Looked in:\n  " +
-                         StoreIn(dir.path() / "home/.config", "Game Dev Tycoon - Steam") + "\n  " +
-                         StoreIn(dir.path() / "home/.config", "Game Dev Tycoon") +
-                         "\nName the store file with My Path in the window, or --path on the "
-                         "command line.");
+  EXPECT_EQ(test::Slashed(message),
+            "No Game Dev Tycoon save store found. Looked in:\n  " +
+                StoreIn(dir.path() / "home/.config", "Game Dev Tycoon - Steam") + "\n  " +
+                StoreIn(dir.path() / "home/.config", "Game Dev Tycoon") +
+                "\nName the store file with My Path in the window, or --path on the "
+                "command line.");
   EXPECT_EQ(message.find("%LOCALAPPDATA%"), std::string::npos);
 }
 
@@ -160,7 +169,7 @@ TEST(FindGameStore, ProtonPrefix) {
   PlantStore(store);
   const StoreSearch search = FindGameStore(HomeAt(home));
   ASSERT_TRUE(search.found);
-  EXPECT_EQ(search.found->storePath, store);
+  EXPECT_EQ(test::Slashed(search.found->storePath), store);
 }
 
 }  // namespace

@@ -330,8 +330,13 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
   sqlite3_exec(game, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
   FieldEdits edits;
   edits[kCashField] = "1";
-  EXPECT_EQ(FailureOf([&] { Write(edits); }),
-            "Error executing SQL statement \"BEGIN IMMEDIATE;\" : database is locked");
+  // Where the running-game check opens the store without sharing (Windows), it meets the
+  // other connection first; elsewhere SQLite's lock does.
+  const std::string message = FailureOf([&] { Write(edits); });
+  EXPECT_TRUE(message ==
+                  "Error executing SQL statement \"BEGIN IMMEDIATE;\" : database is locked" ||
+              message.starts_with("The game is running: another program holds its save store"))
+      << message;
   sqlite3_close(game);
   EXPECT_EQ(ReadFileBytes(path_), before);
 }

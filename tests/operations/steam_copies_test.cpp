@@ -58,9 +58,10 @@ TEST(SteamCopies, WriteReachesEveryCopyAndHeaderAndNothingElse) {
   EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kNameField], "X \"Y\"");
 
   const StoreLocation location = tree->Location();
-  EXPECT_EQ(written.changedFiles,
-            (std::vector<std::string>{location.storePath, *location.cloudFolder + "/slot_1",
-                                      *location.cloudFolder + "/general"}));
+  EXPECT_EQ(
+      test::Slashed(written.changedFiles),
+      test::Slashed(std::vector<std::string>{location.storePath, *location.cloudFolder + "/slot_1",
+                                             *location.cloudFolder + "/general"}));
   ASSERT_TRUE(written.backup);
   // Nothing was left beside the cloud files.
   EXPECT_EQ(tree->Files().size(), before.size());
@@ -279,7 +280,8 @@ TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
   std::ostringstream err;
   EXPECT_EQ(RunCli({"read", "--path", store, "--json"}, out, err, noSteam), 0);
   EXPECT_EQ(err.str(), std::string(kNoCloudFolderNote) + "\n");
-  EXPECT_NE(out.str().find(R"("readFrom":")" + store + "\"}"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(R"("readFrom":")" + EscapeJsonString(store) + "\"}"), std::string::npos)
+      << out.str();
 }
 
 // The command line on the game's own store, laid out as the Steam build keeps it.
@@ -317,11 +319,12 @@ TEST(SteamCopies, CommandLineOnTheGamesOwnStore) {
                    environment),
             0)
       << err.str();
-  EXPECT_EQ(out.str().rfind("cash: 110267383.736875 -> 4242\nname: Farto Games -> X \"Y\"\n"
-                            "changed: " +
-                                store.string() + "\nchanged: " + (remote / "slot_1").string() +
-                                "\nchanged: " + (remote / "general").string() + "\nbackup: ",
-                            0),
+  EXPECT_EQ(test::Slashed(out.str()).rfind(
+                test::Slashed("cash: 110267383.736875 -> 4242\nname: Farto Games -> X "
+                              "\"Y\"\nchanged: " +
+                              store.string() + "\nchanged: " + (remote / "slot_1").string() +
+                              "\nchanged: " + (remote / "general").string() + "\nbackup: "),
+                0),
             0U)
       << out.str();
 

@@ -119,6 +119,7 @@ TEST_F(StoreTest, UpdateRewritesEveryMatchingRowAndNoOther) {
 }
 
 TEST_F(StoreTest, ReadOnlyFileReadsButRefusesTheUpdate) {
+  if (const std::optional<std::string> why = test::PermissionsDoNotHold()) GTEST_SKIP() << *why;
   MakeStore({{"slot_1", std::string("old")}});
   std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
                                           std::filesystem::perms::group_read |

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quillmarch::test {
@@ -12,6 +13,10 @@ namespace quillmarch::test {
 void KillAtRandomMoments(int runs, int wholeRuns, unsigned seed,
                          const std::function<void(int)>& write,
                          const std::function<void(int)>& check);
+
+// Why a file's read-only mark does not refuse this process's writes here (Wine, which runs as
+// root); none where it does, or where RunUnprivileged drops the rights that bypass it.
+std::optional<std::string> PermissionsDoNotHold();
 
 // Runs `work` in a child process; returns what it returned.
 std::string RunInChild(const std::function<std::string()>& work);

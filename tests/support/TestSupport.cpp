@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <random>
 
 #include "encoding/ConvertText.h"
@@ -88,6 +90,29 @@ void PlantStore(const std::filesystem::path& path) {
   }
   CreateStore(path.string(),
               {{"slot_1", Utf16(R"({"company":{"name":"Farto Games","cash":110267383.736875}})")}});
+}
+
+std::string Slashed(std::string text) {
+  if constexpr (std::filesystem::path::preferred_separator == '\\')
+    std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+std::vector<std::string> Slashed(std::vector<std::string> texts) {
+  for (std::string& text : texts) text = Slashed(std::move(text));
+  return texts;
+}
+
+std::optional<std::string> Slashed(std::optional<std::string> text) {
+  if (text) text = Slashed(std::move(*text));
+  return text;
+}
+
+bool TryFolderLink(const std::filesystem::path& target, const std::filesystem::path& link) {
+  std::error_code error;
+  std::filesystem::create_directory_symlink(target, link, error);
+  if (error) std::cout << "[   NOTE   ] no symbolic link here: " << error.message() << '\n';
+  return !error;
 }
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "StoreWriter.h"
 #include "locate/StoreLocation.h"
@@ -60,6 +61,16 @@ void PlantStore(const std::filesystem::path& path);
 std::string Replaced(std::string text, std::string_view from, std::string_view to);
 // `piece` `times` times over.
 std::string Repeat(std::string_view piece, std::size_t times);
+
+// A text with paths, its separators all '/' where the system's own is '\\' (Windows); as it
+// is elsewhere. Tests on Windows give the finder Linux homes, which it joins with '/', while
+// the folders it lists join with '\\': both sides of a comparison pass through this.
+std::string Slashed(std::string text);
+std::vector<std::string> Slashed(std::vector<std::string> texts);
+std::optional<std::string> Slashed(std::optional<std::string> text);
+
+// Makes `link` a symbolic link to the folder `target`; false where the system cannot (Wine).
+bool TryFolderLink(const std::filesystem::path& target, const std::filesystem::path& link);
 
 // The message of the failure `work` throws, or "no failure".
 template <typename Work>

@@ -30,17 +30,18 @@ Encoding EncodingNamed(const char* name) {
 }
 
 // Windows-1251's bytes as characters, filled once from the system; kNoCharacter where a
-// byte has none (0x98).
+// byte has none (0x98). Windows-1251 maps no byte to a C1 control (U+0080 to U+009F): a
+// system that answers one for 0x98 (Wine does) gives no character either.
 const std::array<char32_t, 256>& Cp1251Table() {
   static const std::array<char32_t, 256> table = [] {
     std::array<char32_t, 256> filled{};
     for (int byte = 0; byte < 256; ++byte) {
       const char in = static_cast<char>(byte);
       wchar_t out = 0;
+      const bool mapped = MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &in, 1, &out, 1) == 1;
+      const bool control = out >= 0x80 && out <= 0x9F;
       filled[static_cast<std::size_t>(byte)] =
-          MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &in, 1, &out, 1) == 1
-              ? static_cast<char32_t>(out)
-              : kNoCharacter;
+          mapped && !control ? static_cast<char32_t>(out) : kNoCharacter;
     }
     return filled;
   }();

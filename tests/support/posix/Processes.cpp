@@ -83,4 +83,6 @@ std::string RunUnprivileged(const std::function<std::string()>& work) {
   });
 }
 
+std::optional<std::string> PermissionsDoNotHold() { return std::nullopt; }
+
 }  // namespace quillmarch::test
