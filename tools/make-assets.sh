@@ -27,3 +27,6 @@ done
 # The .ico keeps the 256 image PNG-compressed and the small ones as 32-bit bitmaps.
 convert icons/quillmarch-16.png icons/quillmarch-24.png icons/quillmarch-32.png \
   icons/quillmarch-48.png icons/quillmarch-256.png quillmarch.ico
+
+# The banner for the Windows window's resources: a 24-bit bitmap.
+convert banner.jpg -type truecolor BMP3:banner.bmp

@@ -14,6 +14,12 @@ void KillAtRandomMoments(int runs, int wholeRuns, unsigned seed,
                          const std::function<void(int)>& write,
                          const std::function<void(int)>& check);
 
+// As KillAtRandomMoments, with the program `commandLine(n)` names as the child (Windows,
+// which has no fork): it is ended with TerminateProcess.
+void KillCommandAtRandomMoments(int runs, int wholeRuns, unsigned seed,
+                                const std::function<std::string(int)>& commandLine,
+                                const std::function<void(int)>& check);
+
 // Why a file's read-only mark does not refuse this process's writes here (Wine, which runs as
 // root); none where it does, or where RunUnprivileged drops the rights that bypass it.
 std::optional<std::string> PermissionsDoNotHold();

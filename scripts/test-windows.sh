@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Cross-builds every test of the core, the command line and the presenter for Windows and runs
+# each test program under Wine (one Wine process per program), then the window's test under
+# Wine on Xvfb. Prints "N passed, N failed" and fails when any test failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+QUILLMARCH_WINDOWS_TESTS=ON bash scripts/build-windows.sh >/dev/null
+
+packages=(wine wine64 xvfb xauth xdotool)
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [ "${status:0:2}" = "ii" ] || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+export WINEPREFIX=${QUILLMARCH_WINEPREFIX:-$root/build-windows/wineprefix}
+export WINEDEBUG=-all
+wineboot -i >/dev/null 2>&1 || true
+
+passed=0
+failed=0
+tests=$root/build-windows/build/tests
+for program in "$tests"/*_test.exe; do
+  name=$(basename "$program" .exe)
+  log=$tests/$name.log
+  status=0
+  (cd "$tests" && timeout 600 wine "$program" >"$log" 2>&1) || status=$?
+  # The counts, what was skipped and why, and every failure.
+  tr -d '\r' <"$log" | grep -E -A1 '^\[  (PASSED|FAILED)  \]|^\[   NOTE   \]|Skipped$|Failure$' |
+    grep -v '^--$' || true
+  p=$(tr -d '\r' <"$log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p')
+  f=$(tr -d '\r' <"$log" | sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p')
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + ${f:-0}))
+  if [ "$status" -ne 0 ] && [ -z "$f" ]; then
+    echo "$name: ended with status $status"
+    failed=$((failed + 1))
+  fi
+done
+
+# The window under Wine on Xvfb: a click on Read, a cash value typed, a click on Write.
+status=0
+xvfb-run -a -s "-screen 0 800x600x24" bash tests/win32/window_test.sh \
+  "$root/build-windows/build/src/win32/quillmarch.exe" || status=$?
+if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
+echo "Windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,393 @@
+#include "MainWindow.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "Resources.h"
+
+namespace quillmarch::win32 {
+namespace {
+
+using window::Control;
+using window::ControlKind;
+
+constexpr wchar_t kClassName[] = L"QuillmarchWindow";
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kUndoButton = 100;
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::string TextOfControl(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return Utf8(text);
+}
+
+bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void SetChecked(HWND button, bool checked) {
+  SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// The window class and styles of each kind of control.
+std::pair<const wchar_t*, DWORD> ClassAndStyle(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kGroup:
+      return {L"BUTTON", BS_GROUPBOX};
+    case ControlKind::kEdit:
+      return {L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL};
+    case ControlKind::kButton:
+      return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON};
+    case ControlKind::kRadio:
+      return {L"BUTTON", WS_TABSTOP | BS_AUTORADIOBUTTON};
+    case ControlKind::kCheck:
+      return {L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX};
+    case ControlKind::kLabel:
+      return {L"STATIC", SS_LEFT};
+    case ControlKind::kPicture:
+      return {L"STATIC", SS_BITMAP | SS_NOTIFY};
+  }
+  return {L"STATIC", 0};
+}
+
+MainWindow* Self(HWND window) {
+  return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Environment environment) : presenter_(std::move(environment)) {
+  const auto [red, green, blue] = window::kWindowColour;
+  background_ = CreateSolidBrush(RGB(red, green, blue));
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PROGRAM));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = background_;
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);
+
+  // A fixed size: no maximise box, no sizing frame.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  window_ = CreateWindowExW(0, kClassName, Wide(window::kWindowTitle).c_str(), style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
+  dpi_ = GetDpiForWindow(window_) != 0 ? GetDpiForWindow(window_) : 96;
+  RECT frame{0, 0, Scaled(window::kWindowWidth), Scaled(window::kWindowHeight)};
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  // Centred on the screen.
+  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
+  font_ = CreateFontW(-MulDiv(8, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+  banner_ = static_cast<HBITMAP>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  MakeControls();
+}
+
+MainWindow::~MainWindow() {
+  if (font_ != nullptr) DeleteObject(font_);
+  if (banner_ != nullptr) DeleteObject(banner_);
+  if (background_ != nullptr) DeleteObject(background_);
+}
+
+int MainWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
+
+HWND MainWindow::Handle(Control control) const {
+  return controls_[static_cast<std::size_t>(control)];
+}
+
+void MainWindow::MakeControls() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const window::ControlSpec& spec : window::Controls()) {
+    const auto [className, style] = ClassAndStyle(spec.kind);
+    const DWORD extended = spec.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0;
+    const HWND control = CreateWindowExW(
+        extended, className, Wide(spec.caption).c_str(), WS_CHILD | WS_VISIBLE | style,
+        Scaled(spec.place.x), Scaled(spec.place.y), Scaled(spec.place.width),
+        Scaled(spec.place.height), window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + static_cast<int>(spec.control))),
+        instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    FitToCaption(control, spec);
+    SetWindowSubclass(control, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    controls_[static_cast<std::size_t>(spec.control)] = control;
+  }
+  SendMessageW(Handle(Control::kBanner), STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(banner_));
+  SetClassLongPtrW(Handle(Control::kBanner), GCLP_HCURSOR,
+                   reinterpret_cast<LONG_PTR>(LoadCursorW(nullptr, IDC_HAND)));
+
+  const window::WindowState start = window::WindowState::Initial();
+  SetChecked(Handle(Control::kOfflineRadio), !start.onlineChecked);
+  for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
+    SetChecked(Handle(window::kSlotChecks[i].first), start.slotChecks[i]);
+  ShowWindow(Handle(Control::kPathEdit), start.myPathChecked ? SW_SHOW : SW_HIDE);
+
+  // Tab goes through the controls in the order of the window's tab order.
+  HWND previous = HWND_TOP;
+  for (const Control control : window::TabOrder()) {
+    SetWindowPos(Handle(control), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    previous = Handle(control);
+  }
+  UpdateSourceTabStops();
+
+  tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                             window_, nullptr, instance, nullptr);
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(600));
+  SetOfflineTip(presenter_.OfflineTip());
+}
+
+// Labels take their caption's size, and check and radio buttons widen to show theirs whole,
+// as the Qt window's do.
+void MainWindow::FitToCaption(HWND control, const window::ControlSpec& spec) const {
+  const bool box = spec.kind == ControlKind::kCheck || spec.kind == ControlKind::kRadio;
+  if (spec.kind != ControlKind::kLabel && !box) return;
+  const std::wstring caption = Wide(spec.caption);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, font_);
+  SIZE text{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  const int textWidth = static_cast<int>(text.cx);
+  const int textHeight = static_cast<int>(text.cy);
+  const int width = box ? std::max(Scaled(spec.place.width), textWidth + Scaled(20)) : textWidth;
+  const int height =
+      box ? Scaled(spec.place.height) : std::max(Scaled(spec.place.height), textHeight);
+  SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void MainWindow::SetOfflineTip(const std::string& tip) {
+  tip_ = Wide(tip);
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = window_;
+  info.uId = reinterpret_cast<UINT_PTR>(Handle(Control::kOfflineRadio));
+  info.lpszText = tip_.data();
+  SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void MainWindow::UpdateSourceTabStops() {
+  const bool online = IsChecked(Handle(Control::kOnlineRadio));
+  for (const Control button : {Control::kOfflineRadio, Control::kOnlineRadio}) {
+    const HWND handle = Handle(button);
+    LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
+    style = window::IsTabStop(button, online) ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+    SetWindowLongPtrW(handle, GWL_STYLE, style);
+  }
+}
+
+window::WindowState MainWindow::State() const {
+  window::WindowState state;
+  for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i)
+    state.boxes[i] = TextOfControl(Handle(window::kValueBoxes[i]));
+  state.onlineChecked = IsChecked(Handle(Control::kOnlineRadio));
+  state.myPathChecked = IsChecked(Handle(Control::kMyPathCheck));
+  state.path = TextOfControl(Handle(Control::kPathEdit));
+  for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
+    state.slotChecks[i] = IsChecked(Handle(window::kSlotChecks[i].first));
+  return state;
+}
+
+bool MainWindow::Show(const window::Outcome& outcome) {
+  for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
+    if (outcome.boxes[i])
+      SetWindowTextW(Handle(window::kValueBoxes[i]), Wide(*outcome.boxes[i]).c_str());
+  }
+  if (!outcome.offlineTip.empty()) SetOfflineTip(outcome.offlineTip);
+  return outcome.report && ShowReport(*outcome.report);
+}
+
+bool MainWindow::ShowReport(const window::Report& report) {
+  const std::wstring title = Wide(window::kWindowTitle);
+  const std::wstring text = Wide(report.text);
+  const std::wstring details = Wide(report.details);
+  TASKDIALOG_BUTTON undo{kUndoButton, L"Undo"};
+  TASKDIALOGCONFIG dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.hwndParent = window_;
+  dialog.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
+  dialog.dwCommonButtons = TDCBF_OK_BUTTON;
+  dialog.nDefaultButton = IDOK;  // Enter closes the report and undoes nothing
+  dialog.pszWindowTitle = title.c_str();
+  if (report.kind == window::Report::Kind::kFailure) {
+    dialog.pszMainIcon = TD_ERROR_ICON;
+    dialog.pszContent = text.c_str();
+  } else {
+    dialog.pszMainInstruction = text.c_str();
+    dialog.pszContent = details.c_str();
+  }
+  if (report.offersUndo) {
+    dialog.pButtons = &undo;
+    dialog.cButtons = 1;
+  }
+  int pressed = IDOK;
+  TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr);
+  return pressed == kUndoButton;
+}
+
+void MainWindow::OnCommand(Control control) {
+  switch (control) {
+    case Control::kReadButton:
+      Show(presenter_.Read(State()));
+      break;
+    case Control::kWriteButton:
+      if (Show(presenter_.Write(State()))) Show(presenter_.Undo(State()));
+      break;
+    case Control::kMyPathCheck: {
+      const HWND path = Handle(Control::kPathEdit);
+      ShowWindow(path, IsWindowVisible(path) ? SW_HIDE : SW_SHOW);
+      break;
+    }
+    case Control::kOfflineRadio:
+    case Control::kOnlineRadio:
+      UpdateSourceTabStops();
+      break;
+    case Control::kBanner:
+      ShellExecuteW(window_, L"open", Wide(window::BannerAddress()).c_str(), nullptr, nullptr,
+                    SW_SHOWNORMAL);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::MoveByArrow(Control from, bool forward) {
+  const std::optional<Control> next = window::ArrowTarget(from, forward, [this](Control c) {
+    const HWND handle = Handle(c);
+    return IsWindowVisible(handle) && IsWindowEnabled(handle);
+  });
+  if (!next) return;
+  SetFocus(Handle(*next));
+  if (window::IsSourceButton(*next)) {
+    SetChecked(Handle(Control::kOfflineRadio), *next == Control::kOfflineRadio);
+    SetChecked(Handle(Control::kOnlineRadio), *next == Control::kOnlineRadio);
+    UpdateSourceTabStops();
+  }
+}
+
+std::optional<LRESULT> MainWindow::OnControlMessage(Control control, UINT message, WPARAM w) {
+  const ControlKind kind = window::SpecOf(control).kind;
+  const bool button =
+      kind == ControlKind::kButton || kind == ControlKind::kRadio || kind == ControlKind::kCheck;
+  if (message == WM_CHAR && kind == ControlKind::kEdit &&
+      !window::PassesKeyFilter(control, static_cast<char32_t>(w)))
+    return 0;
+  if (message == WM_SETFOCUS) {
+    for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i) {
+      if (window::kSlotChecks[i].first != control) continue;
+      const window::SlotChecks checks = window::EnterSlotCheck(State().slotChecks, i);
+      for (std::size_t k = 0; k < checks.size(); ++k)
+        SetChecked(Handle(window::kSlotChecks[k].first), checks[k]);
+    }
+  }
+  if (message == WM_GETDLGCODE && button) return DLGC_WANTARROWS | DLGC_BUTTON;
+  if (message == WM_KEYDOWN && button) {
+    if (w == VK_RIGHT || w == VK_DOWN || w == VK_LEFT || w == VK_UP) {
+      MoveByArrow(control, w == VK_RIGHT || w == VK_DOWN);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+LRESULT CALLBACK MainWindow::ControlProc(HWND control, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                         DWORD_PTR self) {
+  auto* window = reinterpret_cast<MainWindow*>(self);
+  const auto at = std::find(window->controls_.begin(), window->controls_.end(), control);
+  if (at != window->controls_.end()) {
+    const auto which = static_cast<Control>(at - window->controls_.begin());
+    if (const std::optional<LRESULT> handled = window->OnControlMessage(which, message, w)) {
+      if (message != WM_SETFOCUS) return *handled;
+    }
+  }
+  return DefSubclassProc(control, message, w, l);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(w) - 100;
+      const int code = HIWORD(w);
+      if (id >= 0 && id < static_cast<int>(controls_.size()) &&
+          (code == BN_CLICKED || code == STN_CLICKED))
+        OnCommand(static_cast<Control>(id));
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      // Labels, check and radio buttons and the group lie on the window's sky blue.
+      const auto dc = reinterpret_cast<HDC>(w);
+      SetBkMode(dc, TRANSPARENT);
+      if (reinterpret_cast<HWND>(l) == Handle(Control::kPathEdit)) break;
+      return reinterpret_cast<LRESULT>(background_);
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, w, l);
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  MainWindow* self = Self(window);
+  if (self == nullptr) return DefWindowProcW(window, message, w, l);
+  return self->OnMessage(message, w, l);
+}
+
+int MainWindow::Run(int show) {
+  ShowWindow(window_, show);
+  UpdateWindow(window_);
+  const HWND cash = Handle(Control::kCashEdit);
+  SetFocus(cash);
+  SendMessageW(cash, EM_SETSEL, 0, -1);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Return on a push button clicks it; the window's own dialog keys do the rest.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+        SendMessageW(message.hwnd, WM_GETDLGCODE, 0, 0) &
+            (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+      SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+      continue;
+    }
+    if (IsDialogMessageW(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace quillmarch::win32

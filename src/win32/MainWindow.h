@@ -1,0 +1,60 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "system/Environment.h"
+#include "window/Presenter.h"
+
+namespace quillmarch::win32 {
+
+// The editor's one window on the plain Win32 API: a view of the window's presenter, as the
+// Qt window is. It makes the controls the presenter describes, hands it the window's state
+// when a command is asked for, and shows what comes back; every rule lives in the presenter.
+class MainWindow {
+ public:
+  explicit MainWindow(Environment environment);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Shows the window and runs its message loop until it is closed; gives the exit code.
+  int Run(int show);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
+                                      DWORD_PTR self);
+  LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
+  // What a control's own messages do first; none: the control's usual handling.
+  std::optional<LRESULT> OnControlMessage(window::Control control, UINT message, WPARAM w);
+
+  void MakeControls();
+  HWND Handle(window::Control control) const;
+  int Scaled(int pixels) const;
+  void FitToCaption(HWND control, const window::ControlSpec& spec) const;
+
+  window::WindowState State() const;
+  // Shows an outcome; gives whether its report's Undo was pressed.
+  bool Show(const window::Outcome& outcome);
+  bool ShowReport(const window::Report& report);
+  void SetOfflineTip(const std::string& tip);
+  void UpdateSourceTabStops();
+  void OnCommand(window::Control control);
+  void MoveByArrow(window::Control from, bool forward);
+
+  window::Presenter presenter_;
+  HWND window_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HFONT font_ = nullptr;
+  HBRUSH background_ = nullptr;
+  HBITMAP banner_ = nullptr;
+  UINT dpi_ = 96;
+  std::wstring tip_;
+  std::array<HWND, std::tuple_size_v<std::decay_t<decltype(window::Controls())>>> controls_{};
+};
+
+}  // namespace quillmarch::win32

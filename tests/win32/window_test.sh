@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Windows window under Wine, driven as a player would (needs an X display, xdotool and a
+# Wine prefix of the caller's; run by scripts/test-windows.sh under xvfb-run):
+#   bash tests/win32/window_test.sh path/to/quillmarch.exe
+# Plants a store where the Offline source finds it, clicks Read, closes the report with Enter,
+# types a cash value, clicks Write, closes that report with Enter (OK, not Undo), and checks
+# with quillmarch-cli.exe that the store holds the value.
+set -euo pipefail
+window_exe=$1
+build=$(cd "$(dirname "$window_exe")/../.." && pwd)
+cli_exe=$build/src/cli/quillmarch-cli.exe
+demo_exe=$build/tools/quillmarch-demo-store.exe
+here=$(cd "$(dirname "$0")/../.." && pwd)
+
+local_appdata=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+store_dir=$(winepath -u "$local_appdata\\Game Dev Tycoon\\Local Storage" 2>/dev/null)
+mkdir -p "$store_dir"
+wine "$demo_exe" "$(winepath -w "$here/assets/demo/demo-save.json")" \
+  "$(winepath -w "$store_dir/file__0.localstorage")" >/dev/null 2>&1
+
+fail() {
+  echo "window test: $1"
+  xdotool search --name "Quillmarch - Varnbrook" >/dev/null 2>&1 && pkill -f quillmarch.exe || true
+  exit 1
+}
+
+wine "$window_exe" >/dev/null 2>&1 &
+window=$(timeout 60 xdotool search --sync --name "^Quillmarch - Varnbrook$" | head -n 1) ||
+  fail "no window titled Quillmarch - Varnbrook"
+# A report is a window of its own; each step waits until it has come or gone.
+reports() { xdotool search --name "^Quillmarch - Varnbrook$" 2>/dev/null | wc -l; }
+wait_reports() {
+  for _ in $(seq 100); do [ "$(reports)" -eq "$1" ] && return 0; sleep 0.1; done
+  fail "$2"
+}
+
+xdotool mousemove --window "$window" 60 268 click 1      # Read
+wait_reports 2 "no report after Read"
+xdotool key Return
+wait_reports 1 "the Read report did not close on Enter"
+xdotool mousemove --window "$window" 60 106 click 1 key End shift+Home type 424242
+xdotool mousemove --window "$window" 210 268 click 1     # Write
+wait_reports 2 "no report after Write"
+xdotool key Return
+wait_reports 1 "the Write report did not close on Enter"
+xdotool windowclose "$window" 2>/dev/null || pkill -f quillmarch.exe || true
+
+cash=$(wine "$cli_exe" read | tr -d '\r' | sed -n 's/^cash: //p')
+[ "$cash" = "424242" ] || fail "the store holds cash $cash, not 424242"
+echo "window test: Read, a typed cash value and Write reached the store"
