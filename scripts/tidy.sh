@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QUILLMARCH_BUILD_DIR:-build}
 [ -f "$build/compile_commands.json" ] || { echo "No $build/compile_commands.json: build first." >&2; exit 1; }
-git ls-files 'src/*.cpp' | grep -v '/windows/' |
+git ls-files 'src/*.cpp' | grep -v -e '/windows/' -e '^src/win32/' |
   xargs -P"$(nproc)" -n4 clang-tidy -p "$build" --quiet
 echo "clang-tidy: no findings"
