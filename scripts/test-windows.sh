@@ -47,6 +47,11 @@ for program in "$tests"/*_test.exe; do
   fi
 done
 
+# Arguments as the player typed them: a Cyrillic name with quotes.
+status=0
+bash tests/win32/cli_test.sh "$root/build-windows/build/src/cli/quillmarch-cli.exe" || status=$?
+if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
 # The window under Wine on Xvfb: a click on Read, a cash value typed, a click on Write.
 status=0
 xvfb-run -a -s "-screen 0 800x600x24" bash tests/win32/window_test.sh \
