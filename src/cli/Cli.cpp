@@ -1,6 +1,8 @@
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "locate/StoreFinder.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
 
@@ -19,10 +22,13 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage:\n"
     "  quillmarch-cli read    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
-    "                         [--json]\n"
+    "                         [--staff] [--json]\n"
     "  quillmarch-cli write   [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--cash V] [--name V] [--fans V] [--research-points V]\n"
-    "                         [--speed-factor V] [--research-factor V] [--dry-run]\n"
+    "                         [--speed-factor V] [--research-factor V]\n"
+    "                         [--staff N [--design P] [--technology P] [--speed P]\n"
+    "                          [--research P] [--level L]] [--dry-run]\n"
+    "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
     "  quillmarch-cli where   [--json]\n"
     "  quillmarch-cli backups [--json]\n"
     "  quillmarch-cli restore [ID] [--force]\n"
@@ -34,15 +40,18 @@ constexpr std::string_view kUsage =
     "at and the store used), --online the browser's store of the online edition, --path a\n"
     "store file of your choice. --slot defaults to 1. A write changes only the fields given,\n"
     "in every copy of the slot the game reads, after backing the files up; --dry-run shows\n"
-    "what it would change and changes nothing. `backups` lists the backups, newest first;\n"
+    "what it would change and changes nothing. --staff lists the staff (read) or names the\n"
+    "member whose skills (points, as the game shows them) and level change (write). `slots`\n"
+    "shows what each slot holds. `backups` lists the backups, newest first;\n"
     "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
     "it, and refuses a slot the game has saved since unless --force is given.\n";
 
-enum class Command { kRead, kWrite, kWhere, kBackups, kRestore };
+enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots };
 
-constexpr std::array<std::pair<std::string_view, Command>, 5> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
     {"read", Command::kRead},
     {"write", Command::kWrite},
+    {"slots", Command::kSlots},
     {"where", Command::kWhere},
     {"backups", Command::kBackups},
     {"restore", Command::kRestore},
@@ -61,6 +70,10 @@ struct Options {
   std::string path;
   Slot slot = Slot::k1;
   FieldEdits edits;
+  bool staffList = false;                  // read --staff
+  std::optional<std::string> staffMember;  // write --staff N
+  std::array<std::optional<std::string>, 5>
+      staffValues;  // the skills in kStaffSkills' order, level
   std::optional<std::string> backupId;
 };
 
@@ -74,7 +87,16 @@ struct OptionRow {
 };
 
 constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
-constexpr unsigned kStoreCommands = Bit(Command::kRead) | Bit(Command::kWrite);
+constexpr unsigned kStoreCommands =
+    Bit(Command::kRead) | Bit(Command::kWrite) | Bit(Command::kSlots);
+constexpr unsigned kEditCommands = Bit(Command::kRead) | Bit(Command::kWrite);
+
+// The staff values of `write`: the four skills in kStaffSkills' order, then the level.
+constexpr std::size_t kLevelValue = 4;
+template <std::size_t kValue>
+void SetStaffValue(Options& options, const std::string& value) {
+  options.staffValues[kValue] = value;
+}
 
 template <std::size_t kField>
 void SetField(Options& options, const std::string& value) {
@@ -97,8 +119,9 @@ constexpr auto kOptions = std::to_array<OptionRow>({
        o.source.reset();
        o.path = value;
      }},
-    {"--slot", true, kStoreCommands, SetSlot},
-    {"--json", false, Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups),
+    {"--slot", true, kEditCommands, SetSlot},
+    {"--json", false,
+     Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots),
      [](Options& o, const std::string&) { o.json = true; }},
     {"--dry-run", false, Bit(Command::kWrite),
      [](Options& o, const std::string&) { o.dryRun = true; }},
@@ -111,6 +134,16 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--research-points", true, Bit(Command::kWrite), SetField<kResearchPointsField>},
     {"--speed-factor", true, Bit(Command::kWrite), SetField<kSpeedFactorField>},
     {"--research-factor", true, Bit(Command::kWrite), SetField<kResearchFactorField>},
+    // One staff member: the list (read), or the member a write changes and its values.
+    {"--staff", false, Bit(Command::kRead),
+     [](Options& o, const std::string&) { o.staffList = true; }},
+    {"--staff", true, Bit(Command::kWrite),
+     [](Options& o, const std::string& value) { o.staffMember = value; }},
+    {"--design", true, Bit(Command::kWrite), SetStaffValue<kDesign>},
+    {"--technology", true, Bit(Command::kWrite), SetStaffValue<kTechnology>},
+    {"--speed", true, Bit(Command::kWrite), SetStaffValue<kSpeed>},
+    {"--research", true, Bit(Command::kWrite), SetStaffValue<kResearch>},
+    {"--level", true, Bit(Command::kWrite), SetStaffValue<kLevelValue>},
 });
 
 bool IsSourceOption(std::string_view name) {
@@ -162,7 +195,38 @@ Options Parse(const std::vector<std::string>& args) {
     }
     row.apply(options, value);
   }
+  const bool staffValues = std::any_of(options.staffValues.begin(), options.staffValues.end(),
+                                       [](const auto& value) { return value.has_value(); });
+  if (staffValues && !options.staffMember)
+    throw UsageError{"--design, --technology, --speed, --research and --level need --staff N"};
   return options;
+}
+
+// A whole number the player gave for `what`; a Failure for anything else.
+long long WholeNumber(const std::string& text, std::string_view what) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw Failure("Not a whole number for " + std::string(what) + ": \"" + text + "\"");
+  return value;
+}
+
+SaveEdits EditsOf(const Options& options) {
+  SaveEdits edits{options.edits, std::nullopt};
+  if (!options.staffMember) return edits;
+  const long long member = WholeNumber(*options.staffMember, "--staff");
+  if (member < 0) throw Failure("There is no staff member " + *options.staffMember);
+  StaffEdit staff;
+  staff.member = static_cast<std::size_t>(member);
+  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+    if (options.staffValues[skill])
+      staff.points[skill] = WholeNumber(*options.staffValues[skill], kStaffSkills[skill].name);
+  }
+  if (options.staffValues[kLevelValue])
+    staff.level = static_cast<int>(
+        std::clamp(WholeNumber(*options.staffValues[kLevelValue], "level"), -1LL, 100LL));
+  edits.staff = staff;
+  return edits;
 }
 
 // A value as JSON: a number with the save's own text, anything else as a string.
@@ -189,6 +253,85 @@ void PrintRead(const SlotRead& read, bool json, std::ostream& out) {
     out << '"' << kSaveFields[i].id << "\":" << JsonValue(kSaveFields[i], *values[i]) << ',';
   }
   out << "\"readFrom\":" << JsonText(read.readFrom) << "}\n";
+}
+
+std::string JsonNumberOr(const std::optional<long long>& number) {
+  return number ? std::to_string(*number) : "null";
+}
+
+void PrintStaff(const std::vector<StaffMember>& staff, bool json, std::ostream& out) {
+  if (json) {
+    out << '[';
+    for (std::size_t i = 0; i < staff.size(); ++i) {
+      const StaffMember& m = staff[i];
+      out << (i == 0 ? "" : ",") << "{\"index\":" << m.index << ",\"name\":" << JsonText(m.name)
+          << ",\"level\":" << m.level;
+      for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill)
+        out << ",\"" << kStaffSkills[skill].name << "\":" << JsonNumberOr(m.points[skill]);
+      out << '}';
+    }
+    out << "]\n";
+    return;
+  }
+  for (const StaffMember& m : staff) {
+    out << m.index << ' ' << m.name << ": level " << m.level;
+    for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+      out << ", " << kStaffSkills[skill].name << ' '
+          << (m.points[skill] ? std::to_string(*m.points[skill]) : "-");
+    }
+    out << '\n';
+  }
+}
+
+// The game date of a header as three texts ("27", "7", "3"); "null" each where it has none.
+std::array<std::string, 3> DateTexts(const HeaderFacts& facts) {
+  if (!facts.currentWeek) return {"null", "null", "null"};
+  const GameDate date = GameDateOf(*facts.currentWeek);
+  return {std::to_string(date.year), std::to_string(date.month), std::to_string(date.week)};
+}
+
+void PrintSlotJson(const SlotSummary& slot, std::ostream& out) {
+  out << "{\"slot\":\"" << SlotName(slot.slot) << '"';
+  if (slot.empty) {
+    out << ",\"empty\":true}";
+    return;
+  }
+  const HeaderFacts& facts = slot.facts;
+  const auto [year, month, week] = DateTexts(facts);
+  out << ",\"name\":" << JsonText(facts.name) << ",\"cash\":" << facts.cash.value_or("null")
+      << ",\"fans\":" << facts.fans.value_or("null") << ",\"year\":" << year
+      << ",\"month\":" << month << ",\"week\":" << week << ",\"date\":" << JsonText(facts.date)
+      << ",\"file\":" << JsonText(slot.file) << '}';
+}
+
+void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
+  out << SlotName(slot.slot) << ": ";
+  if (slot.empty) {
+    out << "no save\n";
+    return;
+  }
+  const HeaderFacts& facts = slot.facts;
+  out << facts.name.value_or("(no name)") << ", cash " << facts.cash.value_or("-") << ", fans "
+      << facts.fans.value_or("-");
+  if (facts.currentWeek) {
+    const auto [year, month, week] = DateTexts(facts);
+    out << ", year " << year << " month " << month << " week " << week;
+  }
+  if (facts.date) out << ", saved " << *facts.date;
+  out << " (" << slot.file << ")\n";
+}
+
+void PrintSlots(const std::vector<SlotSummary>& slots, bool json, std::ostream& out) {
+  if (!json) {
+    for (const SlotSummary& slot : slots) PrintSlotLine(slot, out);
+    return;
+  }
+  out << '[';
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i > 0) out << ',';
+    PrintSlotJson(slots[i], out);
+  }
+  out << "]\n";
 }
 
 void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
@@ -245,6 +388,13 @@ void PrintChanges(const std::vector<FieldChange>& changes, const std::vector<std
   if (backup) out << "backup: " << backup->folder << '\n';
 }
 
+void PrintStaffChanges(const std::vector<StaffChange>& changes, std::ostream& out) {
+  for (const StaffChange& change : changes) {
+    out << "staff " << change.member << ' ' << change.what << ": " << change.oldValue << " -> "
+        << change.newValue << '\n';
+  }
+}
+
 int RunBackupCommand(const Options& options, std::ostream& out, const Environment& environment) {
   const std::string root = BackupRoot(environment);
   if (options.command == Command::kBackups) {
@@ -278,13 +428,21 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
                                                 : NamedStore(options.path, environment);
   // On stderr, so that what scripts read stays as it is.
   if (!options.source && LacksCloudFolder(location)) err << kNoCloudFolderNote << '\n';
+  if (options.command == Command::kSlots) {
+    PrintSlots(SummariseSlots(location), options.json, out);
+    return 0;
+  }
   if (options.command == Command::kRead) {
-    PrintRead(ReadSlot(location, options.slot), options.json, out);
+    if (options.staffList)
+      PrintStaff(ReadSlotStaff(location, options.slot), options.json, out);
+    else
+      PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
   }
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
   const WriteResult written =
-      WriteSlot(location, options.slot, options.edits, BackupRoot(environment), mode);
+      WriteSlot(location, options.slot, EditsOf(options), BackupRoot(environment), mode);
+  PrintStaffChanges(written.staffChanges, out);
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);
   return 0;

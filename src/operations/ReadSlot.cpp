@@ -9,6 +9,40 @@
 
 namespace quillmarch {
 
+namespace {
+
+// The text of the save the game would load for the slot, copied as it lies, and its file.
+struct LoadedSave {
+  std::string bytes;
+  bool utf8 = true;  // else as the store keeps it
+  std::string file;
+};
+
+LoadedSave LoadSave(const StoreLocation& location, Slot slot) {
+  Store store(location.storePath);
+  if (location.cloudFolder) {
+    CheckCopiesAgree(GeneralText(LastValue(store, kGeneralKey)),
+                     ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey)), slot);
+    // The game loads the cloud's copy first and falls back to the store's.
+    const std::string cloudPath = CloudFile(*location.cloudFolder, SlotKey(slot));
+    std::optional<std::string> cloud = ReadWholeFile(cloudPath);
+    if (cloud && !cloud->empty()) return {std::move(*cloud), true, cloudPath};
+  }
+  // Every row that matches the slot key is read, and one that cannot be decoded fails the
+  // command; the last one counts.
+  std::optional<std::string> stored;
+  store.ForEachValue(SlotKey(slot), [&](std::string_view bytes) {
+    stored.reset();
+    if (bytes.empty()) return;
+    const StoredValue decoded(bytes);
+    stored = std::string(bytes);
+  });
+  if (!stored) throw NoSave(slot);
+  return {std::move(*stored), false, location.storePath};
+}
+
+}  // namespace
+
 SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   Store store(location.storePath);
   if (location.cloudFolder) {
@@ -19,7 +53,8 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
     const std::optional<std::string> cloud = ReadWholeFile(cloudPath);
     if (cloud && !cloud->empty()) return {ScanFields({*cloud, TextEncoding::kUtf8}), cloudPath};
   }
-  // Every row that matches the slot key is read; the last one gives the values.
+  // Every row that matches the slot key is read where SQLite holds it (a big save is not
+  // copied); the last one gives the values.
   std::optional<FieldValues> values;
   store.ForEachValue(SlotKey(slot), [&](std::string_view bytes) {
     values.reset();
@@ -27,6 +62,11 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   });
   if (!values) throw NoSave(slot);
   return {*values, location.storePath};
+}
+
+std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {
+  const LoadedSave save = LoadSave(location, slot);
+  return ReadStaff(save.utf8 ? save.bytes : StoredValue(save.bytes).ToUtf8());
 }
 
 void CheckStoreOpens(const StoreLocation& location) { Store store(location.storePath); }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "locate/StoreLocation.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
+#include "save/Staff.h"
 
 namespace quillmarch {
 
@@ -20,6 +22,9 @@ struct SlotRead {
 // read, when the slot holds no save (no row, or an empty value), or when the game itself would
 // ask the player which copy to load.
 SlotRead ReadSlot(const StoreLocation& location, Slot slot);
+
+// The staff of the save the game would load for the slot, read as ReadSlot reads.
+std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot);
 
 // Opens the store and closes it again: fails as Read would when it cannot be opened.
 void CheckStoreOpens(const StoreLocation& location);

@@ -1,5 +1,6 @@
 #include "operations/WriteSlot.h"
 
+#include "encoding/ConvertText.h"
 #include "operations/Checks.h"
 #include "save/NumberRules.h"
 #include "save/SaveText.h"
@@ -90,9 +91,30 @@ std::optional<std::string> StoredGeneralShowingSave(const std::optional<std::str
   return StoredValue::FromUtf8(*synced);
 }
 
+// Gives a staff member new skills and level in the save as the field edits left it.
+void EditStaffOf(Store& store, Slot slot, const std::optional<std::string>& cloudSave,
+                 const StaffEdit& edit, EditedSave& save, std::vector<StaffChange>& changes) {
+  std::string text;
+  if (save.cloudValue) {
+    text = *save.cloudValue;
+  } else if (save.storeValue) {
+    text = ConvertText(*save.storeValue, "UTF-16LE", "UTF-8");
+  } else if (cloudSave) {
+    text = *cloudSave;
+  } else {
+    text = StoredValue(LastValue(store, SlotKey(slot)).value_or("")).ToUtf8();
+  }
+  EditedStaff staff = EditStaff(text, edit);
+  changes = std::move(staff.changes);
+  if (!staff.text) return;
+  save.values = ScanFields({*staff.text, TextEncoding::kUtf8});
+  save.storeValue = StoredValue::FromUtf8(*staff.text);
+  if (cloudSave) save.cloudValue = std::move(staff.text);
+}
+
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
-ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const FieldEdits& edits,
-                    std::vector<FieldChange>& changes) {
+ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const SaveEdits& edits,
+                    WriteResult& result) {
   const std::string slotKey = SlotKey(slot);
   const std::optional<std::string> storeGeneral = LastValue(store, kGeneralKey);
   std::optional<std::string> cloudSave;
@@ -104,10 +126,11 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
     if (cloudSave && cloudSave->empty()) cloudSave.reset();
   }
 
-  EditedSave save =
-      cloudSave ? EditCloudCopy(*cloudSave, slot, edits) : EditStoreCopy(store, slot, edits);
+  EditedSave save = cloudSave ? EditCloudCopy(*cloudSave, slot, edits.fields)
+                              : EditStoreCopy(store, slot, edits.fields);
   CheckGameCanHold(save.changes);
-  changes = std::move(save.changes);
+  result.changes = std::move(save.changes);
+  if (edits.staff) EditStaffOf(store, slot, cloudSave, *edits.staff, save, result.staffChanges);
   ChangeSet planned;
   if (!save.storeValue && !save.cloudValue) return planned;
 
@@ -133,10 +156,15 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode) {
+  return WriteSlot(location, slot, SaveEdits{edits, std::nullopt}, backupRoot, mode);
+}
+
+WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,
+                      const std::string& backupRoot, WriteMode mode) {
   WriteResult result;
   ChangeOutcome outcome = ChangeGameFiles(
       location.storePath, {backupRoot, slot, BackupReason::kWrite}, mode,
-      [&](Store& store) { return PlanWrite(store, location, slot, edits, result.changes); });
+      [&](Store& store) { return PlanWrite(store, location, slot, edits, result); });
   result.changedFiles = std::move(outcome.changedFiles);
   result.backup = std::move(outcome.backup);
   return result;

@@ -9,11 +9,19 @@
 #include "operations/GameFiles.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
+#include "save/Staff.h"
 
 namespace quillmarch {
 
+// What a Write changes: the six values, and one staff member's skills and level.
+struct SaveEdits {
+  FieldEdits fields;
+  std::optional<StaffEdit> staff;
+};
+
 struct WriteResult {
   std::vector<FieldChange> changes;
+  std::vector<StaffChange> staffChanges;
   std::vector<std::string> changedFiles;  // in the order they were (or would be) written
   std::optional<Backup> backup;           // taken before the first byte changed
 };
@@ -26,6 +34,9 @@ struct WriteResult {
 // transaction, cloud files whole; when a later step fails, the files changed before are put
 // back and the backup is removed. A Write that changes no value leaves every file as it was,
 // byte for byte, and takes no backup.
+WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,
+                      const std::string& backupRoot, WriteMode mode = WriteMode::kWrite);
+// The same with the six values only.
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode = WriteMode::kWrite);
 

@@ -225,6 +225,23 @@ std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
   }
 }
 
+std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
+  std::size_t at = SkipSpace(text, 0);
+  if (at >= text.size() || text[at] != '[') return std::nullopt;
+  std::vector<JsonSpan> elements;
+  at = SkipSpace(text, at + 1);
+  if (at < text.size() && text[at] == ']') return elements;
+  for (;;) {
+    const std::optional<std::size_t> end = JsonValueEnd(text, at);
+    if (!end) return std::nullopt;
+    elements.push_back({at, *end});
+    at = SkipSpace(text, *end);
+    if (at < text.size() && text[at] == ']') return elements;
+    if (at >= text.size() || text[at] != ',') return std::nullopt;
+    at = SkipSpace(text, at + 1);
+  }
+}
+
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name) {
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
   if (!members) return std::nullopt;

@@ -27,6 +27,15 @@ struct JsonMember {
 // The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
 // no JSON object.
 std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text);
+// Where one value lies in a text, in bytes.
+struct JsonSpan {
+  std::size_t begin;
+  std::size_t end;
+};
+// The elements of the JSON array that `text` (UTF-8) holds, in order; none when the text is
+// no JSON array.
+std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text);
+
 // Member `name` of the object `text` holds when its value is a string; as with JSON.parse,
 // the last of several members of one name counts. None when there is no such member.
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name);

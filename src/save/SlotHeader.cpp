@@ -2,6 +2,9 @@
 
 #include "save/Json.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillmarch {
 namespace {
 
@@ -50,6 +53,47 @@ std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_
   result += raw;
   result += into.substr(target->valueEnd);
   return result;
+}
+
+namespace {
+
+std::optional<std::string> RawNumber(std::string_view text, const std::vector<JsonMember>& members,
+                                     std::string_view name) {
+  for (auto member = members.rbegin(); member != members.rend(); ++member) {
+    if (member->name != name) continue;
+    const std::string_view raw =
+        text.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+    if (member->isString || !IsJsonNumber(raw)) return std::nullopt;
+    return std::string(raw);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HeaderFacts ReadHeaderFacts(std::string_view header) {
+  HeaderFacts facts;
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(header);
+  if (!members) return facts;
+  facts.name = StringMember(header, "name");
+  facts.cash = RawNumber(header, *members, "cash");
+  facts.fans = RawNumber(header, *members, "fans");
+  if (const std::optional<std::string> week = RawNumber(header, *members, "currentWeek"))
+    facts.currentWeek = JsonNumberValue(*week);
+  facts.date = StringMember(header, "date");
+  return facts;
+}
+
+GameDate GameDateOf(double currentWeek) {
+  const auto week = static_cast<long long>(std::floor(std::max(currentWeek, 0.0)));
+  return {week / 48 + 1, (week % 48) / 4 + 1, week % 4 + 1};
+}
+
+double GeneralVersion(std::string_view general) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(general);
+  if (!members) return 0;
+  const std::optional<std::string> version = RawNumber(general, *members, "version");
+  return version ? JsonNumberValue(*version) : 0;
 }
 
 std::optional<std::string> HeaderDate(std::string_view header) {

@@ -31,6 +31,29 @@ std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slo
 std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
                                              Slot slot);
 
+// What a header shows on the load screen: the company's name, cash and fans (as the header
+// writes them), the game week, and when it was saved.
+struct HeaderFacts {
+  std::optional<std::string> name;
+  std::optional<std::string> cash;
+  std::optional<std::string> fans;
+  std::optional<double> currentWeek;
+  std::optional<std::string> date;
+};
+HeaderFacts ReadHeaderFacts(std::string_view header);
+
+// The game's calendar: 4 weeks a month, 12 months a year, from year 1, month 1, week 1.
+struct GameDate {
+  long long year;
+  long long month;
+  long long week;
+  friend bool operator==(const GameDate&, const GameDate&) = default;
+};
+GameDate GameDateOf(double currentWeek);
+
+// A `general` map's "version" (UTF-8 text); 0 where it has none.
+double GeneralVersion(std::string_view general);
+
 // A header's "date"; none when it has none.
 std::optional<std::string> HeaderDate(std::string_view header);
 

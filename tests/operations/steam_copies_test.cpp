@@ -18,6 +18,7 @@
 #include "operations/Restore.h"
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
+#include "save/Staff.h"
 #include "store/Store.h"
 
 namespace quillmarch {
@@ -158,6 +159,16 @@ TEST(Backups, TheNewestThirtyAreKeptAndAnyCanBeRestored) {
             "There is no backup \"nonesuch\" in \"" + tree->Backups() + "\"");
 }
 
+// Every store row as UTF-8 text, and every cloud file ("cloud:<name>").
+std::map<std::string, std::string> ReadAllRowsText(const fs::path& store, const fs::path& remote) {
+  std::map<std::string, std::string> all;
+  for (const StoreRow& row : ReadAllRows(store.string()))
+    all[row.key] = ConvertText(row.value.value_or(""), "UTF-16LE", "UTF-8");
+  for (const auto& entry : fs::directory_iterator(remote))
+    all["cloud:" + entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return all;
+}
+
 // Slot 1 and slot auto, each with its header in every copy.
 std::string GeneralOfBoth(std::string_view date1, std::string_view dateAuto, int version) {
   return R"({"version":)" + std::to_string(version) + R"(,"1":")" +
@@ -284,25 +295,87 @@ TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
       << out.str();
 }
 
+// The game's own store under a home laid out as the Steam build keeps it, with its cloud
+// copies of slot 1, slot auto, a level copy and `general`.
+struct GameStoreHome {
+  explicit GameStoreHome(const TempDir& dir)
+      : home(dir.path() / "home"),
+        store(home / ".config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage"),
+        remote(home / ".local/share/Steam/userdata/77/239820/remote") {
+    test::PlantStore(store);
+    fs::create_directories(remote);
+    for (const StoreRow& row : ReadAllRows(store.string())) {
+      if (row.key == "slot_1" || row.key == "slot_auto" || row.key == "general" ||
+          row.key == "slot_1L1")
+        std::ofstream(remote / row.key, std::ios::binary)
+            << ConvertText(*row.value, "UTF-16LE", "UTF-8");
+    }
+  }
+  fs::path home;
+  fs::path store;
+  fs::path remote;
+};
+
+std::string RunCommand(const std::vector<std::string>& args, const Environment& environment) {
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCli(args, out, err, environment), 0) << err.str();
+  return out.str();
+}
+
+TEST(SteamCopies, StaffAndSlotsOfTheGamesOwnStore) {
+  TempDir dir;
+  if (!test::SharedStorePath())
+    GTEST_SKIP() << "shared fixtures absent (../shared/fixtures): the test of the game's own "
+                    "store does not run";
+  const GameStoreHome game(dir);
+  const Environment environment = test::HomeAt(game.home);
+  const std::string slots = RunCommand({"slots", "--json"}, environment);
+  EXPECT_EQ(slots.rfind(R"([{"slot":"1","name":"Farto Games","cash":110267383.736875,)"
+                        R"("fans":368794,"year":27,"month":7,"week":3,)"
+                        R"("date":"2024-06-18T03:53:37.777Z","file":)",
+                        0),
+            0U)
+      << slots;
+  EXPECT_NE(slots.find(R"({"slot":"2","empty":true},{"slot":"3","empty":true},)"
+                       R"({"slot":"4","empty":true},{"slot":"5","empty":true},)"
+                       R"({"slot":"auto","name":"Farto Games","cash":110474561.736875,)"),
+            std::string::npos)
+      << slots;
+  const std::string staff = RunCommand({"read", "--staff", "--json"}, environment);
+  EXPECT_EQ(staff.rfind(R"([{"index":0,"name":"Michael","level":8,"design":457,)", 0), 0U) << staff;
+  EXPECT_NE(staff.find(R"({"index":5,)"), std::string::npos);
+  EXPECT_EQ(staff.find(R"({"index":6,)"), std::string::npos);
+
+  const std::map<std::string, std::string> before = ReadAllRowsText(game.store, game.remote);
+  EXPECT_EQ(RunCommand({"write", "--staff", "2", "--design", "750", "--level", "10"}, environment)
+                .rfind("staff 2 design: 717 -> 750\nstaff 2 level: 7 -> 10\nchanged: ", 0),
+            0U);
+  const std::map<std::string, std::string> after = ReadAllRowsText(game.store, game.remote);
+  // Only slot 1 changed, in the store and the cloud alike, and only member 2's two values.
+  for (const auto& [key, text] : before) {
+    if (key == "slot_1" || key == "cloud:slot_1") continue;
+    EXPECT_EQ(after.at(key), text) << key;
+  }
+  EXPECT_EQ(after.at("slot_1"), after.at("cloud:slot_1"));
+  const std::vector<StaffMember> members = ReadStaff(after.at("slot_1"));
+  EXPECT_EQ(members[2].points[kDesign], 750);
+  EXPECT_EQ(members[2].level, 10);
+  EXPECT_NE(after.at("slot_1").find(R"("name":"Sergio Klein","dF":1.5,)"), std::string::npos);
+  EXPECT_EQ(after.at("slot_1").size(), before.at("slot_1").size() - 28);
+}
+
 // The command line on the game's own store, laid out as the Steam build keeps it.
 TEST(SteamCopies, CommandLineOnTheGamesOwnStore) {
   TempDir dir;
-  const fs::path home = dir.path() / "home";
-  const fs::path store =
-      home / ".config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage";
   const std::optional<std::string> shared = test::SharedStorePath();
   if (!shared)
     GTEST_SKIP() << "shared fixtures absent (../shared/fixtures): the test of the game's own "
                     "store does not run";
-  test::PlantStore(store);
-  const fs::path remote = home / ".local/share/Steam/userdata/77/239820/remote";
-  fs::create_directories(remote);
-  for (const StoreRow& row : ReadAllRows(store.string())) {
-    if (row.key == "slot_1" || row.key == "slot_auto" || row.key == "general" ||
-        row.key == "slot_1L1")
-      std::ofstream(remote / row.key, std::ios::binary)
-          << ConvertText(*row.value, "UTF-16LE", "UTF-8");
-  }
+  const GameStoreHome game(dir);
+  const fs::path& home = game.home;
+  const fs::path& store = game.store;
+  const fs::path& remote = game.remote;
   const Environment environment = test::HomeAt(home);
   const auto entries = [&] {
     std::map<std::string, std::string> all;

@@ -1,0 +1,171 @@
+#include "save/Staff.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "common/Failure.h"
+#include "save/Json.h"
+
+namespace quillmarch {
+namespace {
+
+// The company's `staff` array: where it lies in the save, and each member's span.
+struct StaffArray {
+  std::size_t begin = 0;  // of the array, in the save
+  std::vector<JsonSpan> members;
+};
+
+const JsonMember* MemberNamed(const std::vector<JsonMember>& members, std::string_view name) {
+  // As JSON.parse, the last of several members of one name counts.
+  const auto found = std::find_if(members.rbegin(), members.rend(),
+                                  [&](const JsonMember& member) { return member.name == name; });
+  return found == members.rend() ? nullptr : &*found;
+}
+
+std::string_view Span(std::string_view text, std::size_t begin, std::size_t end) {
+  return text.substr(begin, end - begin);
+}
+
+StaffArray FindStaff(std::string_view save) {
+  const std::optional<std::vector<JsonMember>> top = ObjectMembers(save);
+  const JsonMember* company = top ? MemberNamed(*top, "company") : nullptr;
+  if (company == nullptr || company->isString)
+    throw Failure("The save holds no company whose staff the editor knows");
+  const std::string_view companyText = Span(save, company->valueBegin, company->valueEnd);
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(companyText);
+  const JsonMember* staff = members ? MemberNamed(*members, "staff") : nullptr;
+  if (staff == nullptr) throw Failure("The save's company has no staff");
+  const std::size_t begin = company->valueBegin + staff->valueBegin;
+  const std::optional<std::vector<JsonSpan>> elements =
+      ArrayElements(Span(companyText, staff->valueBegin, staff->valueEnd));
+  if (!elements) throw Failure("The save's company has no staff list the editor knows");
+  return {begin, *elements};
+}
+
+std::optional<double> NumberOf(std::string_view member, const std::vector<JsonMember>& members,
+                               std::string_view name) {
+  const JsonMember* found = MemberNamed(members, name);
+  if (found == nullptr || found->isString) return std::nullopt;
+  const std::string_view raw = Span(member, found->valueBegin, found->valueEnd);
+  if (!IsJsonNumber(raw)) return std::nullopt;
+  return JsonNumberValue(raw);
+}
+
+long long Points(double factor) { return static_cast<long long>(std::floor(500 * factor)); }
+
+// The shortest text that reads back as `value`, as JSON.stringify writes numbers.
+std::string ShortestNumber(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  (void)error;
+  return std::string(text, end);
+}
+
+struct Splice {
+  std::size_t begin;
+  std::size_t end;
+  std::string text;
+};
+
+}  // namespace
+
+int LevelOf(double experience) {
+  int level = 1;
+  for (std::size_t i = 0; i < kLevelThresholds.size(); ++i) {
+    if (experience >= kLevelThresholds[i]) level = static_cast<int>(i) + 2;
+  }
+  return level;
+}
+
+std::vector<StaffMember> ReadStaff(std::string_view save) {
+  const StaffArray staff = FindStaff(save);
+  std::vector<StaffMember> result;
+  for (std::size_t i = 0; i < staff.members.size(); ++i) {
+    const std::string_view text =
+        Span(save, staff.begin + staff.members[i].begin, staff.begin + staff.members[i].end);
+    const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+    StaffMember member;
+    member.index = i;
+    if (members) {
+      if (const JsonMember* name = MemberNamed(*members, "name"); name && name->isString)
+        member.name = DecodeJsonString(Span(text, name->valueBegin, name->valueEnd));
+      member.level = LevelOf(NumberOf(text, *members, "experience").value_or(0));
+      for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+        if (const std::optional<double> factor = NumberOf(text, *members, kStaffSkills[skill].id))
+          member.points[skill] = Points(*factor);
+      }
+    }
+    result.push_back(std::move(member));
+  }
+  return result;
+}
+
+EditedStaff EditStaff(std::string_view save, const StaffEdit& edit) {
+  const StaffArray staff = FindStaff(save);
+  if (edit.member >= staff.members.size())
+    throw Failure("There is no staff member " + std::to_string(edit.member) +
+                  ": the staff are 0 to " + std::to_string(staff.members.size() - 1));
+  const std::size_t memberBegin = staff.begin + staff.members[edit.member].begin;
+  const std::string_view text =
+      Span(save, memberBegin, staff.begin + staff.members[edit.member].end);
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  if (!members)
+    throw Failure("Staff member " + std::to_string(edit.member) + " is no record the editor knows");
+
+  EditedStaff result;
+  std::vector<Splice> splices;
+  const auto replaceNumber = [&](std::string_view id, std::string_view what, double oldValue,
+                                 std::string shownOld, std::string shownNew, double newValue) {
+    const JsonMember* found = MemberNamed(*members, id);
+    if (found == nullptr || found->isString ||
+        !IsJsonNumber(Span(text, found->valueBegin, found->valueEnd)))
+      throw Failure("Cannot change the " + std::string(what) + " of staff member " +
+                    std::to_string(edit.member) + ": the save does not hold a plain number for it");
+    if (oldValue == newValue) return;
+    splices.push_back(
+        {memberBegin + found->valueBegin, memberBegin + found->valueEnd, ShortestNumber(newValue)});
+    result.changes.push_back(
+        {edit.member, std::string(what), std::move(shownOld), std::move(shownNew)});
+  };
+  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+    if (!edit.points[skill]) continue;
+    const long long points = *edit.points[skill];
+    if (points < 0 || points > 1000000)
+      throw Failure("Out of range for " + std::string(kStaffSkills[skill].name) + ": " +
+                    std::to_string(points) + " is not a whole number of points from 0 to 1000000");
+    const std::optional<double> old = NumberOf(text, *members, kStaffSkills[skill].id);
+    if (old && Points(*old) == points) continue;  // the game shows that already
+    replaceNumber(kStaffSkills[skill].id, kStaffSkills[skill].name, old.value_or(0),
+                  old ? std::to_string(Points(*old)) : "", std::to_string(points),
+                  static_cast<double>(points) / 500);
+  }
+  if (edit.level) {
+    if (*edit.level < 1 || *edit.level > kHighestLevel)
+      throw Failure("Out of range for level: " + std::to_string(*edit.level) +
+                    " is not from 1 to 15");
+    const double experience = NumberOf(text, *members, "experience").value_or(0);
+    if (LevelOf(experience) != *edit.level) {
+      const double threshold =
+          *edit.level == 1 ? 0 : kLevelThresholds[static_cast<std::size_t>(*edit.level - 2)];
+      replaceNumber("experience", "level", experience, std::to_string(LevelOf(experience)),
+                    std::to_string(*edit.level), threshold);
+    }
+  }
+  if (splices.empty()) return result;
+  std::sort(splices.begin(), splices.end(),
+            [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+  std::string edited;
+  edited.reserve(save.size() + 64);
+  std::size_t copied = 0;
+  for (const Splice& splice : splices) {
+    edited.append(save.substr(copied, splice.begin - copied));
+    edited += splice.text;
+    copied = splice.end;
+  }
+  edited.append(save.substr(copied));
+  result.text = std::move(edited);
+  return result;
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmarch {
+
+// A staff member's four skills, as the game shows them: floor(500 x factor) points.
+enum StaffSkill : std::size_t { kDesign, kTechnology, kSpeed, kResearch };
+
+struct StaffSkillSpec {
+  std::string_view id;    // the member name in the save: "dF", "tF", "speedF", "researchF"
+  std::string_view name;  // as messages and the command line name it
+};
+inline constexpr std::array<StaffSkillSpec, 4> kStaffSkills{
+    {{"dF", "design"}, {"tF", "technology"}, {"speedF", "speed"}, {"researchF", "research"}}};
+
+// The levels a member reaches: level 2 + the index of the last threshold `experience` reaches,
+// or 1 below the first.
+inline constexpr std::array<double, 14> kLevelThresholds{
+    350, 900, 1600, 2400, 3400, 4400, 5500, 7000, 9500, 14000, 20000, 36000, 60000, 100000};
+inline constexpr int kHighestLevel = 15;
+int LevelOf(double experience);
+
+// One member of the company's staff (index 0 is the founder), as the game shows it.
+struct StaffMember {
+  std::size_t index = 0;
+  std::string name;
+  int level = 1;
+  std::array<std::optional<long long>, 4> points;  // none: the member has no such factor
+};
+
+// The company's own staff, in the order of its `staff` array; only that array's members
+// count, never another array named `staff` nor a name elsewhere. Fails for a text that is no
+// save with a company.
+std::vector<StaffMember> ReadStaff(std::string_view utf8Save);
+
+// What to change of one member: skills in points, the level.
+struct StaffEdit {
+  std::size_t member = 0;
+  std::array<std::optional<long long>, 4> points;
+  std::optional<int> level;
+};
+
+struct StaffChange {
+  std::size_t member;
+  std::string what;  // "design", ..., "level"
+  std::string oldValue;
+  std::string newValue;
+  friend bool operator==(const StaffChange&, const StaffChange&) = default;
+};
+
+struct EditedStaff {
+  std::optional<std::string> text;  // none when nothing changes
+  std::vector<StaffChange> changes;
+};
+
+// Gives the member its new skills (factor P/500, written as the shortest JSON number) and
+// level (experience set to the level's threshold, or left where it already gives that level);
+// every other byte stays. Throws Failure, changing nothing, for a member that is not there, a
+// value out of range, or a factor the member lacks or holds as no plain number.
+EditedStaff EditStaff(std::string_view utf8Save, const StaffEdit& edit);
+
+}  // namespace quillmarch

@@ -1,0 +1,108 @@
+#include "save/Staff.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "save/SlotHeader.h"
+
+namespace quillmarch {
+namespace {
+
+using test::FailureOf;
+
+// The company's staff array, with traps: another `staff` array before the company and one
+// nested inside a member, a member without "tF", a name that reads like a key.
+const std::string kSave =
+    R"({"currentRnDProject":{"name":"x","staff":[{"name":"Not staff","dF":9}]},)"
+    R"("company":{"name":"Studio","cash":1,"staff":[)"
+    R"({"id":0,"name":"Founder","dF":0.9140000000000003,"tF":0.5,"speedF":0.63,)"
+    R"("researchF":0.75,"experience":6259.5},)"
+    R"({"id":"b","name":"\"dF\":0.1","dF":0.2,"speedF":0.3,"researchF":0.4,"experience":100,)"
+    R"("team":{"staff":[{"dF":5}]}}]}})";
+
+TEST(Staff, OnlyTheCompanysOwnMembersInTheGamesPoints) {
+  const std::vector<StaffMember> staff = ReadStaff(kSave);
+  ASSERT_EQ(staff.size(), 2U);
+  EXPECT_EQ(staff[0].name, "Founder");
+  EXPECT_EQ(staff[0].level, 8);
+  EXPECT_EQ(staff[0].points, (std::array<std::optional<long long>, 4>{457, 250, 315, 375}));
+  EXPECT_EQ(staff[1].name, "\"dF\":0.1");
+  EXPECT_EQ(staff[1].level, 1);
+  EXPECT_EQ(staff[1].points,
+            (std::array<std::optional<long long>, 4>{100, std::nullopt, 150, 200}));
+}
+
+TEST(Staff, EveryValueOfOneMemberChangesAndNoOtherByte) {
+  StaffEdit edit;
+  edit.member = 0;
+  edit.points = {750, 1, 500, 0};
+  edit.level = 10;
+  const EditedStaff edited = EditStaff(kSave, edit);
+  ASSERT_TRUE(edited.text);
+  std::string expected = kSave;
+  expected = test::Replaced(expected, R"("dF":0.9140000000000003)", R"("dF":1.5)");
+  expected = test::Replaced(expected, R"("tF":0.5)", R"("tF":0.002)");
+  expected = test::Replaced(expected, R"("speedF":0.63)", R"("speedF":1)");
+  expected = test::Replaced(expected, R"("researchF":0.75)", R"("researchF":0)");
+  expected = test::Replaced(expected, R"("experience":6259.5)", R"("experience":9500)");
+  EXPECT_EQ(*edited.text, expected);
+  EXPECT_EQ(edited.changes.size(), 5U);
+  EXPECT_EQ(edited.changes[4], (StaffChange{0, "level", "8", "10"}));
+
+  // A level the experience already gives, and points the game already shows, change nothing.
+  edit.points = {457, std::nullopt, std::nullopt, std::nullopt};
+  edit.level = 8;
+  EXPECT_FALSE(EditStaff(kSave, edit).text);
+}
+
+TEST(Staff, RefusalsNameTheFault) {
+  StaffEdit missing;
+  missing.member = 2;
+  missing.level = 3;
+  EXPECT_EQ(FailureOf([&] { EditStaff(kSave, missing); }),
+            "There is no staff member 2: the staff are 0 to 1");
+  StaffEdit noTf;
+  noTf.member = 1;
+  noTf.points[kTechnology] = 10;
+  EXPECT_EQ(FailureOf([&] { EditStaff(kSave, noTf); }),
+            "Cannot change the technology of staff member 1: the save does not hold a plain number "
+            "for it");
+  StaffEdit level;
+  level.level = 16;
+  EXPECT_EQ(FailureOf([&] { EditStaff(kSave, level); }),
+            "Out of range for level: 16 is not from 1 to 15");
+  StaffEdit negative;
+  negative.points[kDesign] = -1;
+  EXPECT_EQ(FailureOf([&] { EditStaff(kSave, negative); }),
+            "Out of range for design: -1 is not a whole number of points from 0 to 1000000");
+  EXPECT_EQ(FailureOf([&] { ReadStaff(R"({"name":"no company"})"); }),
+            "The save holds no company whose staff the editor knows");
+}
+
+struct WeekCase {
+  double currentWeek;
+  GameDate expected;
+};
+
+class GameDateTest : public testing::TestWithParam<WeekCase> {};
+
+TEST_P(GameDateTest, FourWeeksAMonthAndFortyEightAYear) {
+  EXPECT_EQ(GameDateOf(GetParam().currentWeek), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameDateTest,
+                         testing::Values(WeekCase{0, {1, 1, 1}}, WeekCase{3.99, {1, 1, 4}},
+                                         WeekCase{4, {1, 2, 1}}, WeekCase{47, {1, 12, 4}},
+                                         WeekCase{48, {2, 1, 1}},
+                                         WeekCase{1274.8095282625004, {27, 7, 3}}));
+
+TEST(LevelOf, FromTheThresholds) {
+  EXPECT_EQ(LevelOf(0), 1);
+  EXPECT_EQ(LevelOf(349.9), 1);
+  EXPECT_EQ(LevelOf(350), 2);
+  EXPECT_EQ(LevelOf(99999), 14);
+  EXPECT_EQ(LevelOf(100000), 15);
+}
+
+}  // namespace
+}  // namespace quillmarch
