@@ -212,7 +212,7 @@ long long WholeNumber(const std::string& text, std::string_view what) {
 }
 
 SaveEdits EditsOf(const Options& options) {
-  SaveEdits edits{options.edits, std::nullopt};
+  SaveEdits edits{options.edits, {}};
   if (!options.staffMember) return edits;
   const long long member = WholeNumber(*options.staffMember, "--staff");
   if (member < 0) throw Failure("There is no staff member " + *options.staffMember);
@@ -225,7 +225,7 @@ SaveEdits EditsOf(const Options& options) {
   if (options.staffValues[kLevelValue])
     staff.level = static_cast<int>(
         std::clamp(WholeNumber(*options.staffValues[kLevelValue], "level"), -1LL, 100LL));
-  edits.staff = staff;
+  edits.staff.push_back(staff);
   return edits;
 }
 

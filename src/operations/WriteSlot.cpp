@@ -93,7 +93,8 @@ std::optional<std::string> StoredGeneralShowingSave(const std::optional<std::str
 
 // Gives a staff member new skills and level in the save as the field edits left it.
 void EditStaffOf(Store& store, Slot slot, const std::optional<std::string>& cloudSave,
-                 const StaffEdit& edit, EditedSave& save, std::vector<StaffChange>& changes) {
+                 const std::vector<StaffEdit>& edits, EditedSave& save,
+                 std::vector<StaffChange>& changes) {
   std::string text;
   if (save.cloudValue) {
     text = *save.cloudValue;
@@ -104,12 +105,18 @@ void EditStaffOf(Store& store, Slot slot, const std::optional<std::string>& clou
   } else {
     text = StoredValue(LastValue(store, SlotKey(slot)).value_or("")).ToUtf8();
   }
-  EditedStaff staff = EditStaff(text, edit);
-  changes = std::move(staff.changes);
-  if (!staff.text) return;
-  save.values = ScanFields({*staff.text, TextEncoding::kUtf8});
-  save.storeValue = StoredValue::FromUtf8(*staff.text);
-  if (cloudSave) save.cloudValue = std::move(staff.text);
+  bool changed = false;
+  for (const StaffEdit& edit : edits) {
+    EditedStaff staff = EditStaff(text, edit);
+    changes.insert(changes.end(), staff.changes.begin(), staff.changes.end());
+    if (!staff.text) continue;
+    text = std::move(*staff.text);
+    changed = true;
+  }
+  if (!changed) return;
+  save.values = ScanFields({text, TextEncoding::kUtf8});
+  save.storeValue = StoredValue::FromUtf8(text);
+  if (cloudSave) save.cloudValue = std::move(text);
 }
 
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
@@ -130,7 +137,8 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
                               : EditStoreCopy(store, slot, edits.fields);
   CheckGameCanHold(save.changes);
   result.changes = std::move(save.changes);
-  if (edits.staff) EditStaffOf(store, slot, cloudSave, *edits.staff, save, result.staffChanges);
+  if (!edits.staff.empty())
+    EditStaffOf(store, slot, cloudSave, edits.staff, save, result.staffChanges);
   ChangeSet planned;
   if (!save.storeValue && !save.cloudValue) return planned;
 
@@ -156,7 +164,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode) {
-  return WriteSlot(location, slot, SaveEdits{edits, std::nullopt}, backupRoot, mode);
+  return WriteSlot(location, slot, SaveEdits{edits, {}}, backupRoot, mode);
 }
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,

@@ -16,7 +16,7 @@ namespace quillmarch {
 // What a Write changes: the six values, and one staff member's skills and level.
 struct SaveEdits {
   FieldEdits fields;
-  std::optional<StaffEdit> staff;
+  std::vector<StaffEdit> staff;  // each of a member of its own
 };
 
 struct WriteResult {

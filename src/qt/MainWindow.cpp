@@ -11,6 +11,7 @@
 
 #include "Desktop.h"
 #include "Reports.h"
+#include "StaffDialog.h"
 
 // Qt's resource initialiser must be called from the global namespace.
 static void InitialiseAssets() { Q_INIT_RESOURCE(assets); }
@@ -97,12 +98,31 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
           &MainWindow::OnReadClicked);
   connect(As<QPushButton>(Control::kWriteButton), &QPushButton::clicked, this,
           &MainWindow::OnWriteClicked);
+  connect(As<QPushButton>(Control::kStaffButton), &QPushButton::clicked, this,
+          &MainWindow::OnStaffClicked);
   connect(As<QCheckBox>(Control::kMyPathCheck), &QCheckBox::toggled, this,
           &MainWindow::OnMyPathToggled);
+  // The slot boxes' tooltips follow the chosen source.
+  connect(As<QCheckBox>(Control::kMyPathCheck), &QCheckBox::toggled, this,
+          &MainWindow::UpdateSlotTips);
+  connect(As<QRadioButton>(Control::kOfflineRadio), &QRadioButton::toggled, this,
+          &MainWindow::UpdateSlotTips);
   connect(As<QRadioButton>(Control::kOfflineRadio), &QRadioButton::toggled, this,
           &MainWindow::UpdateSourceTabStops);
   UpdateSourceTabStops();
   As<QRadioButton>(Control::kOfflineRadio)->setToolTip(Text(presenter_.OfflineTip()));
+  UpdateSlotTips();
+}
+
+void MainWindow::UpdateSlotTips() { Show(presenter_.SlotTips(State())); }
+
+void MainWindow::OnStaffClicked() {
+  const window::Outcome opened = presenter_.OpenStaff(State());
+  Show(opened);
+  if (!opened.staff) return;
+  const std::optional<std::vector<window::StaffCells>> rows = EditStaff(*opened.staff, this);
+  if (!rows) return;  // Cancel changes nothing
+  if (Show(presenter_.WriteStaff(State(), *rows))) Show(presenter_.Undo(State()));
 }
 
 MainWindow::~MainWindow() = default;
@@ -156,6 +176,10 @@ bool MainWindow::Show(const window::Outcome& outcome) {
   }
   if (!outcome.offlineTip.empty())
     As<QRadioButton>(Control::kOfflineRadio)->setToolTip(Text(outcome.offlineTip));
+  if (outcome.slotTips) {
+    for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
+      Widget(window::kSlotChecks[i].first)->setToolTip(Text((*outcome.slotTips)[i]));
+  }
   if (!outcome.report) return false;
   return ShowReport(this, *outcome.report);
 }

@@ -45,6 +45,8 @@ class MainWindow : public QWidget {
   void OnReadClicked();
   void OnWriteClicked();
   void OnMyPathToggled();
+  void OnStaffClicked();
+  void UpdateSlotTips();
   void OnBannerClicked();
 
   // What a command of the presenter reads off the window.

@@ -1,6 +1,7 @@
 #include "window/Presenter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 
 #include "BuildConfig.h"
@@ -9,6 +10,7 @@
 #include "locate/StoreFinder.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 
 namespace quillmarch::window {
@@ -16,8 +18,8 @@ namespace {
 
 using Kind = ControlKind;
 
-constexpr std::array<ControlSpec, 24> kControls{{
-    {Control::kSlotGroup, "slotGroup", Kind::kGroup, "Slot / Слот сохранения", {8, 32, 249, 41}},
+constexpr std::array<ControlSpec, 27> kControls{{
+    {Control::kSlotGroup, "slotGroup", Kind::kGroup, "Slot / Слот сохранения", {8, 32, 361, 41}},
     {Control::kCashEdit, "cashEdit", Kind::kEdit, "0", {8, 96, 121, 21}},
     {Control::kReadButton, "readButton", Kind::kButton, "Read / Прочитать", {8, 256, 121, 25}},
     {Control::kWriteButton, "writeButton", Kind::kButton, "Write / Записать", {152, 256, 121, 25}},
@@ -27,7 +29,9 @@ constexpr std::array<ControlSpec, 24> kControls{{
     {Control::kSlot1Check, "slot1Check", Kind::kCheck, "Slot 1", {16, 48, 49, 17}},
     {Control::kSlot2Check, "slot2Check", Kind::kCheck, "Slot 2", {72, 48, 49, 17}},
     {Control::kSlot3Check, "slot3Check", Kind::kCheck, "Slot 3", {128, 48, 49, 17}},
-    {Control::kSlotAutoCheck, "slotAutoCheck", Kind::kCheck, "Slot Auto", {184, 48, 65, 17}},
+    {Control::kSlot4Check, "slot4Check", Kind::kCheck, "Slot 4", {184, 48, 49, 17}},
+    {Control::kSlot5Check, "slot5Check", Kind::kCheck, "Slot 5", {240, 48, 49, 17}},
+    {Control::kSlotAutoCheck, "slotAutoCheck", Kind::kCheck, "Slot Auto", {296, 48, 65, 17}},
     {Control::kFansEdit, "fansEdit", Kind::kEdit, "0", {152, 96, 121, 21}},
     {Control::kResearchPointsEdit, "researchPointsEdit", Kind::kEdit, "0", {152, 152, 121, 21}},
     {Control::kSpeedFactorEdit, "speedFactorEdit", Kind::kEdit, "0.0", {8, 208, 121, 21}},
@@ -57,15 +61,46 @@ constexpr std::array<ControlSpec, 24> kControls{{
      "Коэффициент исследования",
      {152, 192, 144, 13}},
     {Control::kBanner, "bannerLabel", Kind::kPicture, "", {0, 314, 371, 91}},
+    {Control::kStaffButton, "staffButton", Kind::kButton, "Staff / Персонал", {280, 256, 85, 25}},
 }};
 
-constexpr std::array<Control, 16> kTabOrder{
+constexpr std::array<Control, 19> kTabOrder{
     Control::kCashEdit,        Control::kReadButton,         Control::kWriteButton,
-    Control::kOfflineRadio,    Control::kOnlineRadio,        Control::kNameEdit,
-    Control::kSlot1Check,      Control::kSlot2Check,         Control::kSlot3Check,
+    Control::kStaffButton,     Control::kOfflineRadio,       Control::kOnlineRadio,
+    Control::kNameEdit,        Control::kSlot1Check,         Control::kSlot2Check,
+    Control::kSlot3Check,      Control::kSlot4Check,         Control::kSlot5Check,
     Control::kSlotAutoCheck,   Control::kFansEdit,           Control::kResearchPointsEdit,
     Control::kSpeedFactorEdit, Control::kResearchFactorEdit, Control::kPathEdit,
     Control::kMyPathCheck};
+
+// A whole number the player typed in the Staff dialog.
+long long CellNumber(const std::string& text, const StaffMember& member, std::string_view column) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw Failure("Not a whole number for the " + std::string(column) + " of staff member " +
+                  std::to_string(member.index) + ": \"" + text + "\"");
+  return value;
+}
+
+// What the player changed of one member; none when nothing.
+std::optional<StaffEdit> StaffEditOf(const StaffMember& member, const StaffCells& cells) {
+  const StaffCells shown = CellsOf(member);
+  StaffEdit edit;
+  edit.member = member.index;
+  bool changed = false;
+  if (cells[0] != shown[0]) {
+    edit.level = static_cast<int>(std::clamp(CellNumber(cells[0], member, "level"), -1LL, 100LL));
+    changed = true;
+  }
+  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+    if (cells[skill + 1] == shown[skill + 1]) continue;
+    edit.points[skill] = CellNumber(cells[skill + 1], member, kStaffSkills[skill].name);
+    changed = true;
+  }
+  if (!changed) return std::nullopt;
+  return edit;
+}
 
 std::string OfflineTipOf(const StoreSearch& search) {
   if (!search.found) return "No Game Dev Tycoon save store found on this computer";
@@ -88,11 +123,19 @@ void AddCloudNote(const CommandTarget& target, std::vector<std::string>& details
 
 }  // namespace
 
-const std::array<ControlSpec, 24>& Controls() { return kControls; }
+const std::array<ControlSpec, 27>& Controls() { return kControls; }
 
 const ControlSpec& SpecOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
 
-const std::array<Control, 16>& TabOrder() { return kTabOrder; }
+const std::array<Control, 19>& TabOrder() { return kTabOrder; }
+
+StaffCells CellsOf(const StaffMember& member) {
+  StaffCells cells;
+  cells[0] = std::to_string(member.level);
+  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill)
+    cells[skill + 1] = member.points[skill] ? std::to_string(*member.points[skill]) : "";
+  return cells;
+}
 
 WindowState WindowState::Initial() {
   WindowState state;
@@ -179,6 +222,8 @@ std::optional<CommandTarget> Presenter::ChooseTarget(const WindowState& state,
   } else {
     target.location = FoundOrFail(search);
   }
+  // The slot boxes' tooltips follow the chosen store, whatever the command then meets.
+  outcome.slotTips = TipsFor(target.location);
   const std::optional<Slot> slot = CheckedSlot(state.slotChecks);
   if (!slot) {
     // Nothing is done without a slot, but a source's store that cannot be opened is reported.
@@ -218,17 +263,76 @@ Outcome Presenter::Write(const WindowState& state) {
     const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
     if (!target) return;
     const FieldEdits edits = lastRead_.EditsFor(*target, state.boxes);
-    const WriteResult written =
-        WriteSlot(target->location, target->slot, edits, BackupRoot(environment_));
+    WriteAndReport(*target, SaveEdits{edits, {}}, outcome);
     lastRead_.Remember(*target, state.boxes);
-    std::vector<std::string> details;
-    for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
-    if (details.empty()) details.push_back("Nothing changed in " + target->location.storePath);
-    if (written.backup) details.push_back("Backup: " + written.backup->folder);
-    AddCloudNote(*target, details);
-    undo_.reset();
-    if (written.backup) undo_ = Undoable{*written.backup, *target};
-    outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
+  });
+}
+
+void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edits,
+                               Outcome& outcome) {
+  const WriteResult written =
+      WriteSlot(target.location, target.slot, edits, BackupRoot(environment_));
+  std::vector<std::string> details;
+  for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
+  if (details.empty()) details.push_back("Nothing changed in " + target.location.storePath);
+  if (written.backup) details.push_back("Backup: " + written.backup->folder);
+  AddCloudNote(target, details);
+  undo_.reset();
+  if (written.backup) undo_ = Undoable{*written.backup, target};
+  outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
+  outcome.slotTips = TipsFor(target.location);
+}
+
+std::array<std::string, kSlotChecks.size()> Presenter::TipsFor(
+    const StoreLocation& location) const {
+  std::array<std::string, kSlotChecks.size()> tips;
+  try {
+    const std::vector<SlotSummary> slots = SummariseSlots(location);
+    for (std::size_t i = 0; i < tips.size(); ++i) {
+      for (const SlotSummary& slot : slots) {
+        if (slot.slot == kSlotChecks[i].second) tips[i] = SlotTip(slot);
+      }
+    }
+  } catch (const std::exception&) {
+    // A store that cannot be read has no tooltips; its commands report why.
+  }
+  return tips;
+}
+
+Outcome Presenter::SlotTips(const WindowState& state) const {
+  return ReportingFailures([&](Outcome& outcome) {
+    WindowState anySlot = state;
+    anySlot.slotChecks = {};
+    anySlot.slotChecks[0] = true;
+    try {
+      ChooseTarget(anySlot, outcome);
+    } catch (const std::exception&) {
+      outcome.slotTips.emplace();  // no store: no tooltips, and no report either
+    }
+  });
+}
+
+Outcome Presenter::OpenStaff(const WindowState& state) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
+    if (!target) return;
+    lastRead_.EditsFor(*target, state.boxes);  // no Read of this slot, no staff
+    staffShown_ = ReadSlotStaff(target->location, target->slot);
+    outcome.staff = staffShown_;
+  });
+}
+
+Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
+    if (!target) return;
+    lastRead_.EditsFor(*target, state.boxes);
+    SaveEdits edits;
+    for (std::size_t i = 0; i < rows.size() && i < staffShown_.size(); ++i) {
+      const std::optional<StaffEdit> edit = StaffEditOf(staffShown_[i], rows[i]);
+      if (edit) edits.staff.push_back(*edit);
+    }
+    WriteAndReport(*target, edits, outcome);
   });
 }
 
@@ -246,6 +350,7 @@ Outcome Presenter::Undo(const WindowState& state) {
     lastRead_.Forget();
     ReadInto(undo.target, state, outcome);
     outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
+    outcome.slotTips = TipsFor(undo.target.location);
   });
 }
 

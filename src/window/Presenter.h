@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "operations/Backups.h"
+#include "operations/WriteSlot.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
+#include "save/Staff.h"
 #include "system/Environment.h"
 #include "window/LastRead.h"
 
@@ -34,6 +36,8 @@ enum class Control {
   kSlot1Check,
   kSlot2Check,
   kSlot3Check,
+  kSlot4Check,
+  kSlot5Check,
   kSlotAutoCheck,
   kFansEdit,
   kResearchPointsEdit,
@@ -48,6 +52,7 @@ enum class Control {
   kSpeedFactorLabel,
   kResearchFactorLabel,
   kBanner,
+  kStaffButton,
 };
 
 enum class ControlKind { kGroup, kEdit, kButton, kRadio, kCheck, kLabel, kPicture };
@@ -66,7 +71,7 @@ struct ControlSpec {
 };
 
 // The window's controls, one source for both views.
-const std::array<ControlSpec, 24>& Controls();
+const std::array<ControlSpec, 27>& Controls();
 const ControlSpec& SpecOf(Control control);
 
 // The value boxes, in the field table's order.
@@ -74,15 +79,17 @@ inline constexpr PerField<Control> kValueBoxes{
     Control::kCashEdit,           Control::kNameEdit,        Control::kFansEdit,
     Control::kResearchPointsEdit, Control::kSpeedFactorEdit, Control::kResearchFactorEdit};
 // The slot boxes and their slots.
-inline constexpr std::array<std::pair<Control, Slot>, 4> kSlotChecks{
+inline constexpr std::array<std::pair<Control, Slot>, 6> kSlotChecks{
     {{Control::kSlot1Check, Slot::k1},
      {Control::kSlot2Check, Slot::k2},
      {Control::kSlot3Check, Slot::k3},
+     {Control::kSlot4Check, Slot::k4},
+     {Control::kSlot5Check, Slot::k5},
      {Control::kSlotAutoCheck, Slot::kAuto}}};
 using SlotChecks = std::array<bool, kSlotChecks.size()>;
 
 // The order Tab and the arrow keys go through the controls.
-const std::array<Control, 16>& TabOrder();
+const std::array<Control, 19>& TabOrder();
 
 // What the window shows that a command reads: the boxes, the source, the path, the slots.
 struct WindowState {
@@ -131,7 +138,21 @@ struct Outcome {
   PerField<std::optional<std::string>> boxes;  // new texts; none: the box stays as it is
   std::optional<Report> report;                // none: nothing to report
   std::string offlineTip;                      // the Offline button's tooltip, refreshed
+  // Each slot box's tooltip, in kSlotChecks' order: what the slot holds ("" where the store
+  // cannot be read); none: they stay as they are.
+  std::optional<std::array<std::string, kSlotChecks.size()>> slotTips;
+  // The staff to show in the Staff dialog; none: no dialog opens.
+  std::optional<std::vector<StaffMember>> staff;
 };
+
+// The Staff dialog: its title and columns. The name is shown, the other five are edited.
+inline constexpr std::string_view kStaffTitle = "Staff / Персонал";
+inline constexpr std::array<std::string_view, 6> kStaffColumns{"Name",       "Level", "Design",
+                                                               "Technology", "Speed", "Research"};
+// What the dialog shows of a member: its five numbers as text, in kStaffColumns' order after
+// the name.
+using StaffCells = std::array<std::string, 5>;
+StaffCells CellsOf(const StaffMember& member);
 
 // The window's rules, without any toolkit. A view hands it the window's state when a command
 // is asked for and shows the outcome; every failure of a command comes back as a report.
@@ -148,6 +169,14 @@ class Presenter {
   Outcome Write(const WindowState& state);
   // Restores the backup of the last Write that offered Undo, and reads the slot again.
   Outcome Undo(const WindowState& state);
+  // The slot boxes' tooltips for the chosen source's store.
+  Outcome SlotTips(const WindowState& state) const;
+  // The staff of the slot the boxes were read from, for the Staff dialog: as Write, only where
+  // the boxes hold values read from the present source, store and slot.
+  Outcome OpenStaff(const WindowState& state);
+  // Writes what the player changed in the Staff dialog (each row's cells, in the order the
+  // dialog showed), through the same Write: checks, backup, every copy, Undo.
+  Outcome WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows);
 
  private:
   struct Undoable {
@@ -161,9 +190,14 @@ class Presenter {
   std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
   Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;
 
+  // The Write shared by the boxes and the Staff dialog.
+  void WriteAndReport(const CommandTarget& target, const SaveEdits& edits, Outcome& outcome);
+  std::array<std::string, kSlotChecks.size()> TipsFor(const StoreLocation& location) const;
+
   Environment environment_;
   LastRead lastRead_;
   std::optional<Undoable> undo_;
+  std::vector<StaffMember> staffShown_;  // what the Staff dialog opened with
 };
 
 }  // namespace quillmarch::window

@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "BuildConfig.h"
 #include "Desktop.h"
 #include "MainWindow.h"
 #include "Reports.h"
+#include "StaffDialog.h"
 #include "TestSupport.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
@@ -61,7 +63,8 @@ class MainWindowTest : public QObject {
   }
   QStringList CheckedSlots() {
     QStringList checked;
-    for (const char* name : {"slot1Check", "slot2Check", "slot3Check", "slotAutoCheck"}) {
+    for (const char* name :
+         {"slot1Check", "slot2Check", "slot3Check", "slot4Check", "slot5Check", "slotAutoCheck"}) {
       if (Check(name)->isChecked()) checked << QString::fromLatin1(name);
     }
     return checked;
@@ -133,21 +136,22 @@ class MainWindowTest : public QObject {
 
   void tabCycle() {
     QStringList visited;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 17; ++i) {
       PressTab();
       visited << Focused();
     }
-    QCOMPARE(visited, (QStringList{"readButton", "writeButton", "offlineRadio", "nameEdit",
-                                   "slot1Check", "slot2Check", "slot3Check", "slotAutoCheck",
-                                   "fansEdit", "researchPointsEdit", "speedFactorEdit",
-                                   "researchFactorEdit", "myPathCheck", "cashEdit"}));
+    QCOMPARE(visited,
+             (QStringList{"readButton", "writeButton", "staffButton", "offlineRadio", "nameEdit",
+                          "slot1Check", "slot2Check", "slot3Check", "slot4Check", "slot5Check",
+                          "slotAutoCheck", "fansEdit", "researchPointsEdit", "speedFactorEdit",
+                          "researchFactorEdit", "myPathCheck", "cashEdit"}));
     QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
   }
 
   void sourceTabStopFollowsTheCheckedButton() {
     QTest::mouseClick(Control<QRadioButton>("onlineRadio"), Qt::LeftButton);
     QVERIFY(!Control<QRadioButton>("offlineRadio")->isChecked());
-    Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
+    Control<QPushButton>("staffButton")->setFocus(Qt::TabFocusReason);
     PressTab();
     QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
   }
@@ -161,6 +165,8 @@ class MainWindowTest : public QObject {
 
   void arrowKeysMoveThroughButtonsAndCheckRadios() {
     Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(Focused(), QStringLiteral("staffButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(Focused(), QStringLiteral("offlineRadio"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -326,6 +332,53 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("70000"));
     const std::vector<quillmarch::StoreRow> rows = quillmarch::ReadAllRows(path);
     QCOMPARE(rows.at(0).value, Utf16(kSave));
+  }
+
+  void sixSlotBoxesWithWhatEachHolds() {
+    QCOMPARE(Control<QWidget>("slotGroup")->geometry(), QRect(8, 32, 361, 41));
+    QCOMPARE(Check("slot5Check")->geometry(), QRect(240, 48, 49, 17));
+    QCOMPARE(Check("slotAutoCheck")->geometry(), QRect(296, 48, 65, 17));
+    const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
+    if (!path)
+      QSKIP("shared fixtures absent (../shared/fixtures): the slots' tooltips are not read");
+    UseStore(*path);
+    QTest::mouseClick(Check("slot5Check"), Qt::LeftButton);
+    QCOMPARE(CheckedSlots(), QStringList{"slot5Check"});
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QCOMPARE(reports_.back().text, QStringLiteral("Slot 5 holds no save."));
+    QVERIFY2(Check("slot1Check")->toolTip().startsWith(QStringLiteral("Farto Games\nCash: ")),
+             qPrintable(Check("slot1Check")->toolTip()));
+    QVERIFY(Check("slotAutoCheck")->toolTip().contains(QStringLiteral("Year 27, month 7, week 4")));
+    QCOMPARE(Check("slot4Check")->toolTip(), QStringLiteral("No save"));
+  }
+
+  void staffDialogEditsAMemberThroughTheWrite() {
+    const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
+    if (!path) QSKIP("shared fixtures absent (../shared/fixtures): the staff are not edited");
+    UseStore(*path);
+    int dialogs = 0;
+    quillmarch::qt::SetStaffDialogHook([&](quillmarch::qt::StaffDialog& dialog) {
+      ++dialogs;
+      auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("staffTable"));
+      QCOMPARE(table->rowCount(), 6);
+      QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Michael"));
+      QCOMPARE(table->item(2, 2)->text(), QStringLiteral("717"));
+      table->item(2, 2)->setText(QStringLiteral("750"));
+      dialog.accept();
+    });
+    // No Read, no staff.
+    QTest::mouseClick(Control<QPushButton>("staffButton"), Qt::LeftButton);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(reports_.back().icon, QMessageBox::Critical);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("staffButton"), Qt::LeftButton);
+    quillmarch::qt::SetStaffDialogHook({});
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QCOMPARE(reports_.back().buttonTexts, (QStringList{"OK", "Undo"}));
+    const std::vector<quillmarch::StaffMember> staff =
+        quillmarch::ReadSlotStaff({*path, std::nullopt}, quillmarch::Slot::k1);
+    QCOMPARE(*staff.at(2).points[quillmarch::kDesign], 750LL);
   }
 
   void readsTheGamesOwnStore() {

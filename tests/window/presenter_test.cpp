@@ -5,6 +5,7 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "operations/ReadSlot.h"
 #include "store/Store.h"
 
 namespace quillmarch::window {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ArrowCase{"Next", Control::kReadButton, true, {}, Control::kWriteButton},
                     ArrowCase{"Previous", Control::kReadButton, false, {}, Control::kCashEdit},
                     ArrowCase{"SkipsWhatCannotTakeTheFocus",
-                              Control::kWriteButton,
+                              Control::kStaffButton,
                               true,
                               {Control::kOfflineRadio},
                               Control::kOnlineRadio},
@@ -74,20 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ArrowCase{"NotInTheOrder", Control::kBanner, true, {}, std::nullopt}));
 
 TEST(SlotRules, TheLastCheckedBoxCountsAndEnteringOneUnchecksTheOthers) {
-  EXPECT_EQ(CheckedSlot({true, false, false, false}), Slot::k1);
-  EXPECT_EQ(CheckedSlot({true, false, true, false}), Slot::k3);
-  EXPECT_EQ(CheckedSlot({false, false, false, true}), Slot::kAuto);
+  EXPECT_EQ(CheckedSlot({true, false, false, false, false, false}), Slot::k1);
+  EXPECT_EQ(CheckedSlot({true, false, true, false, false, false}), Slot::k3);
+  EXPECT_EQ(CheckedSlot({false, false, false, false, true, false}), Slot::k5);
+  EXPECT_EQ(CheckedSlot({false, false, false, true, false, true}), Slot::kAuto);
   EXPECT_EQ(CheckedSlot({}), std::nullopt);
-  EXPECT_EQ(EnterSlotCheck({true, false, true, false}, 2), (SlotChecks{false, false, true, false}));
+  EXPECT_EQ(EnterSlotCheck({true, false, true, false, false, false}, 2),
+            (SlotChecks{false, false, true, false, false, false}));
   // Entering an unchecked box leaves it to its own click.
-  EXPECT_EQ(EnterSlotCheck({true, false, false, false}, 3),
-            (SlotChecks{false, false, false, false}));
+  EXPECT_EQ(EnterSlotCheck({true, false, false, false, false, false}, 3), SlotChecks{});
 }
 
 TEST(WindowRules, StartStateTabStopsAndControls) {
   const WindowState start = WindowState::Initial();
   EXPECT_EQ(start.boxes, (PerField<std::string>{"0", "", "0", "0", "0.0", "0.0"}));
-  EXPECT_EQ(start.slotChecks, (SlotChecks{true, false, false, false}));
+  EXPECT_EQ(start.slotChecks, (SlotChecks{true, false, false, false, false, false}));
   EXPECT_FALSE(start.onlineChecked);
   EXPECT_FALSE(start.myPathChecked);
   EXPECT_EQ(start.path, "Укажите тут путь к своему файлу сохранений!");
@@ -174,6 +176,52 @@ TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
   const Outcome offline = presenter_.Read(state_);
   ASSERT_TRUE(offline.report);
   EXPECT_EQ(offline.report->text.rfind("No Game Dev Tycoon save store found. Looked in:\n", 0), 0U);
+}
+
+TEST_F(PresenterTest, SlotTipsFollowTheChosenStore) {
+  std::filesystem::remove(path_);
+  CreateStore(path_, {{"slot_1", Utf16(test::kStudioSave)},
+                      {"1", Utf16(R"({"name":"Studio","cash":70000,"fans":1250,)"
+                                  R"("currentWeek":49.5,"date":"2024-06-18T03:53:37.777Z"})")}});
+  const Outcome tips = presenter_.SlotTips(state_);
+  ASSERT_TRUE(tips.slotTips);
+  EXPECT_EQ((*tips.slotTips)[0],
+            "Studio\nCash: 70000\nFans: 1250\nYear 2, month 1, week 2\nSaved "
+            "2024-06-18T03:53:37.777Z");
+  EXPECT_EQ((*tips.slotTips)[5], "No save");
+  EXPECT_FALSE(tips.report);
+  // A store that is not there has no tooltips, and reports nothing until a command.
+  state_.path = dir_.File("missing");
+  const Outcome none = presenter_.SlotTips(state_);
+  ASSERT_TRUE(none.slotTips);
+  EXPECT_EQ((*none.slotTips)[0], "");
+  EXPECT_FALSE(none.report);
+}
+
+TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
+  const Outcome refused = presenter_.OpenStaff(state_);
+  EXPECT_FALSE(refused.staff);
+  ASSERT_TRUE(refused.report);
+  EXPECT_EQ(refused.report->text, "Press Read first: the boxes hold no values read from slot 1.");
+
+  ShowBoxes(presenter_.Read(state_));
+  const Outcome opened = presenter_.OpenStaff(state_);
+  ASSERT_TRUE(opened.staff);
+  ASSERT_EQ(opened.staff->size(), 1U);
+  std::vector<StaffCells> rows{CellsOf(opened.staff->at(0))};
+  EXPECT_EQ(rows[0], (StaffCells{"1", "", "", "275", "250"}));
+
+  rows[0][3] = "x";
+  const Outcome bad = presenter_.WriteStaff(state_, rows);
+  ASSERT_TRUE(bad.report);
+  EXPECT_EQ(bad.report->text, "Not a whole number for the speed of staff member 0: \"x\"");
+
+  rows[0][3] = "400";
+  const Outcome written = presenter_.WriteStaff(state_, rows);
+  ASSERT_TRUE(written.report);
+  EXPECT_EQ(written.report->text, "DONE");
+  EXPECT_TRUE(written.report->offersUndo);
+  EXPECT_EQ(ReadSlotStaff({path_, std::nullopt}, Slot::k1).at(0).points[kSpeed], 400);
 }
 
 }  // namespace
