@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Resources.h"
+#include "StaffDialog.h"
 
 namespace quillmarch::win32 {
 namespace {
@@ -159,7 +160,8 @@ void MainWindow::MakeControls() {
   tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                              window_, nullptr, instance, nullptr);
   SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(600));
-  SetOfflineTip(presenter_.OfflineTip());
+  SetTip(Control::kOfflineRadio, presenter_.OfflineTip());
+  Show(presenter_.SlotTips(State()));
 }
 
 // Labels take their caption's size, and check and radio buttons widen to show theirs whole,
@@ -182,16 +184,17 @@ void MainWindow::FitToCaption(HWND control, const window::ControlSpec& spec) con
   SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void MainWindow::SetOfflineTip(const std::string& tip) {
-  tip_ = Wide(tip);
+void MainWindow::SetTip(Control control, const std::string& tip) {
+  std::wstring& text = tips_[static_cast<std::size_t>(control)];
+  text = Wide(tip);
   TTTOOLINFOW info{};
   info.cbSize = sizeof info;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   info.hwnd = window_;
-  info.uId = reinterpret_cast<UINT_PTR>(Handle(Control::kOfflineRadio));
-  info.lpszText = tip_.data();
+  info.uId = reinterpret_cast<UINT_PTR>(Handle(control));
+  info.lpszText = text.data();
   SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  if (!text.empty()) SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void MainWindow::UpdateSourceTabStops() {
@@ -221,7 +224,11 @@ bool MainWindow::Show(const window::Outcome& outcome) {
     if (outcome.boxes[i])
       SetWindowTextW(Handle(window::kValueBoxes[i]), Wide(*outcome.boxes[i]).c_str());
   }
-  if (!outcome.offlineTip.empty()) SetOfflineTip(outcome.offlineTip);
+  if (!outcome.offlineTip.empty()) SetTip(Control::kOfflineRadio, outcome.offlineTip);
+  if (outcome.slotTips) {
+    for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
+      SetTip(window::kSlotChecks[i].first, (*outcome.slotTips)[i]);
+  }
   return outcome.report && ShowReport(*outcome.report);
 }
 
@@ -261,14 +268,19 @@ void MainWindow::OnCommand(Control control) {
     case Control::kWriteButton:
       if (Show(presenter_.Write(State()))) Show(presenter_.Undo(State()));
       break;
+    case Control::kStaffButton:
+      OnStaff();
+      break;
     case Control::kMyPathCheck: {
       const HWND path = Handle(Control::kPathEdit);
       ShowWindow(path, IsWindowVisible(path) ? SW_HIDE : SW_SHOW);
+      Show(presenter_.SlotTips(State()));  // the tooltips follow the chosen source
       break;
     }
     case Control::kOfflineRadio:
     case Control::kOnlineRadio:
       UpdateSourceTabStops();
+      Show(presenter_.SlotTips(State()));
       break;
     case Control::kBanner:
       ShellExecuteW(window_, L"open", Wide(window::BannerAddress()).c_str(), nullptr, nullptr,
@@ -277,6 +289,16 @@ void MainWindow::OnCommand(Control control) {
     default:
       break;
   }
+}
+
+void MainWindow::OnStaff() {
+  const window::Outcome opened = presenter_.OpenStaff(State());
+  Show(opened);
+  if (!opened.staff) return;
+  const std::optional<std::vector<window::StaffCells>> rows =
+      EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff);
+  if (!rows) return;  // Cancel changes nothing
+  if (Show(presenter_.WriteStaff(State(), *rows))) Show(presenter_.Undo(State()));
 }
 
 void MainWindow::MoveByArrow(Control from, bool forward) {

@@ -41,9 +41,10 @@ class MainWindow {
   // Shows an outcome; gives whether its report's Undo was pressed.
   bool Show(const window::Outcome& outcome);
   bool ShowReport(const window::Report& report);
-  void SetOfflineTip(const std::string& tip);
+  void SetTip(window::Control control, const std::string& tip);
   void UpdateSourceTabStops();
   void OnCommand(window::Control control);
+  void OnStaff();
   void MoveByArrow(window::Control from, bool forward);
 
   window::Presenter presenter_;
@@ -53,7 +54,7 @@ class MainWindow {
   HBRUSH background_ = nullptr;
   HBITMAP banner_ = nullptr;
   UINT dpi_ = 96;
-  std::wstring tip_;
+  std::array<std::wstring, std::tuple_size_v<std::decay_t<decltype(window::Controls())>>> tips_;
   std::array<HWND, std::tuple_size_v<std::decay_t<decltype(window::Controls())>>> controls_{};
 };
 

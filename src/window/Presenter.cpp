@@ -61,7 +61,7 @@ constexpr std::array<ControlSpec, 27> kControls{{
      "Коэффициент исследования",
      {152, 192, 144, 13}},
     {Control::kBanner, "bannerLabel", Kind::kPicture, "", {0, 314, 371, 91}},
-    {Control::kStaffButton, "staffButton", Kind::kButton, "Staff / Персонал", {280, 256, 85, 25}},
+    {Control::kStaffButton, "staffButton", Kind::kButton, "Staff / Персонал", {278, 256, 89, 25}},
 }};
 
 constexpr std::array<Control, 19> kTabOrder{

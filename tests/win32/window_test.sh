@@ -43,8 +43,20 @@ xdotool mousemove --window "$window" 210 268 click 1     # Write
 wait_reports 2 "no report after Write"
 xdotool key Return
 wait_reports 1 "the Write report did not close on Enter"
+
+# The Staff dialog: the founder's speed from 275 points to 300, then OK and the report's OK.
+xdotool mousemove --window "$window" 320 268 click 1     # Staff
+dialog=$(timeout 30 xdotool search --sync --name "^Staff / Персонал$" | head -n 1) ||
+  fail "no Staff dialog after a Read"
+xdotool mousemove --window "$dialog" 409 46 click 1 key End shift+Home type 300
+xdotool key Return
+wait_reports 2 "no report after the Staff dialog's OK"
+xdotool key Return
+wait_reports 1 "the Staff report did not close on Enter"
 xdotool windowclose "$window" 2>/dev/null || pkill -f quillmarch.exe || true
 
 cash=$(wine "$cli_exe" read | tr -d '\r' | sed -n 's/^cash: //p')
 [ "$cash" = "424242" ] || fail "the store holds cash $cash, not 424242"
-echo "window test: Read, a typed cash value and Write reached the store"
+speed=$(wine "$cli_exe" read --staff | tr -d '\r' | sed -n 's/^0 Avery: .*speed \([0-9]*\).*/\1/p')
+[ "$speed" = "300" ] || fail "the founder's speed is $speed, not 300"
+echo "window test: Read, a typed cash value, Write and the Staff dialog reached the store"

@@ -1,0 +1,144 @@
+#include "StaffDialog.h"
+
+#include <string>
+
+namespace quillmarch::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuillmarchStaff";
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+// The dialog's state while it is open.
+struct Dialog {
+  int closedWith = 0;  // kOk or kCancel once closed
+};
+
+LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  } else if (dialog != nullptr && message == WM_COMMAND &&
+             (LOWORD(w) == kOk || LOWORD(w) == kCancel)) {
+    dialog->closedWith = LOWORD(w);
+    return 0;
+  } else if (dialog != nullptr && message == WM_CLOSE) {
+    dialog->closedWith = kCancel;
+    return 0;
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+std::optional<std::vector<window::StaffCells>> EditStaff(HWND owner, HFONT font, int dpi,
+                                                         const std::vector<StaffMember>& staff) {
+  const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DialogProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);
+
+  constexpr int kNameWidth = 130;
+  constexpr int kCellWidth = 70;
+  constexpr int kRowHeight = 24;
+  const int columns = static_cast<int>(window::kStaffColumns.size());
+  const int width = 16 + kNameWidth + (columns - 1) * (kCellWidth + 6) + 16;
+  const int height = 12 + kRowHeight * (static_cast<int>(staff.size()) + 1) + 48;
+  RECT frame{0, 0, scaled(width), scaled(height)};
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  Dialog state;
+  const HWND dialog =
+      CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(window::kStaffTitle).c_str(), style,
+                      ownerRect.left, ownerRect.top, frame.right - frame.left,
+                      frame.bottom - frame.top, owner, nullptr, instance, &state);
+  const auto add = [&](const wchar_t* className, const std::wstring& text, DWORD extraStyle, int x,
+                       int y, int w, int h, int id) {
+    const HWND control = CreateWindowExW(
+        className == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
+        WS_CHILD | WS_VISIBLE | extraStyle, scaled(x), scaled(y), scaled(w), scaled(h), dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    return control;
+  };
+  const auto columnX = [&](int column) {
+    return column == 0 ? 16 : 16 + kNameWidth + (column - 1) * (kCellWidth + 6);
+  };
+  for (int column = 0; column < columns; ++column) {
+    add(L"STATIC", Wide(window::kStaffColumns[static_cast<std::size_t>(column)]), SS_LEFT,
+        columnX(column), 12, column == 0 ? kNameWidth : kCellWidth, 16, 0);
+  }
+  std::vector<std::array<HWND, 5>> cells(staff.size());
+  for (std::size_t row = 0; row < staff.size(); ++row) {
+    const int y = 12 + kRowHeight * (static_cast<int>(row) + 1);
+    add(L"STATIC", std::to_wstring(staff[row].index) + L"  " + Wide(staff[row].name), SS_LEFT,
+        columnX(0), y + 3, kNameWidth, 16, 0);
+    const window::StaffCells shown = window::CellsOf(staff[row]);
+    for (std::size_t column = 0; column < shown.size(); ++column) {
+      cells[row][column] =
+          add(L"EDIT", Wide(shown[column]), WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
+              columnX(static_cast<int>(column) + 1), y, kCellWidth, 21, 0);
+    }
+  }
+  const int buttonsY = height - 36;
+  add(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, width - 16 - 2 * 80 - 8, buttonsY, 80, 25,
+      kOk);
+  add(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, width - 16 - 80, buttonsY, 80, 25, kCancel);
+
+  EnableWindow(owner, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  if (!cells.empty()) SetFocus(cells[0][0]);
+  MSG message;
+  while (state.closedWith == 0 && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(dialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  std::optional<std::vector<window::StaffCells>> rows;
+  if (state.closedWith == kOk) {
+    rows.emplace(staff.size());
+    for (std::size_t row = 0; row < staff.size(); ++row) {
+      for (std::size_t column = 0; column < cells[row].size(); ++column)
+        (*rows)[row][column] = Utf8(cells[row][column]);
+    }
+  }
+  EnableWindow(owner, TRUE);
+  DestroyWindow(dialog);
+  SetActiveWindow(owner);
+  return rows;
+}
+
+}  // namespace quillmarch::win32
