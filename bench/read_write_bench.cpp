@@ -14,6 +14,7 @@
 #include <map>
 #include <new>
 
+#include "BenchWork.h"
 #include "StoreWriter.h"
 #include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"
@@ -56,41 +57,14 @@ void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); 
 namespace {
 
 using quillmarch::ConvertText;
+using quillmarch::bench::BenchStore;
+using quillmarch::bench::BlobOf;
+using quillmarch::bench::Connection;
+using quillmarch::bench::MakeBenchStore;
+using quillmarch::bench::ReadBlobBare;
+using quillmarch::bench::WriteBlobBare;
 
 constexpr double kMiB = 1024.0 * 1024.0;
-
-// A real save's text: slot 1 of the game's store when it is at hand, else the demo save.
-std::string BaseSave() {
-  const std::filesystem::path source = QUILLMARCH_SOURCE_DIR;
-  const std::filesystem::path shared =
-      source / ".." / "shared" / "fixtures" / "steam-save.localstorage";
-  if (std::filesystem::exists(shared)) {
-    for (const quillmarch::StoreRow& row : quillmarch::ReadAllRows(shared.string())) {
-      if (row.key == "slot_1") return ConvertText(*row.value, "UTF-16LE", "UTF-8");
-    }
-  }
-  return quillmarch::ReadSaveJson((source / "assets" / "demo" / "demo-save.json").string());
-}
-
-// A valid save whose stored value is at least `bytes` long: the real save with copies of
-// itself in an extra array member.
-std::string SaveOfSize(std::size_t bytes) {
-  const std::string base = BaseSave();
-  std::string text = base.substr(0, base.size() - 1) + ",\"quillmarchPadding\":[";
-  bool first = true;
-  while (text.size() * 2 < bytes) {
-    if (!first) text += ',';
-    text += base;
-    first = false;
-  }
-  return text + "]}";
-}
-
-struct BenchStore {
-  std::string path;
-  std::size_t valueSize;
-  std::string cash;  // as the save holds it
-};
 
 // The stores and backups of this run; removed when it ends.
 std::filesystem::path BenchFolder() {
@@ -101,15 +75,7 @@ const BenchStore& StoreOfSize(std::size_t bytes) {
   static std::map<std::size_t, BenchStore> stores;
   auto found = stores.find(bytes);
   if (found != stores.end()) return found->second;
-  const std::filesystem::path folder = BenchFolder();
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / (std::to_string(bytes) + ".localstorage")).string();
-  const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
-  std::filesystem::remove(path);
-  quillmarch::CreateStore(path, {{"slot_1", value}});
-  const std::string cash = *quillmarch::ReadSlot({path, std::nullopt}, quillmarch::Slot::k1)
-                                .values[quillmarch::kCashField];
-  return stores.emplace(bytes, BenchStore{path, value.size(), cash}).first->second;
+  return stores.emplace(bytes, MakeBenchStore(BenchFolder(), bytes)).first->second;
 }
 
 // Where the benchmark's Writes keep their backups.
@@ -152,30 +118,6 @@ void Report(benchmark::State& state, const BenchStore& store,
                           static_cast<std::int64_t>(store.valueSize));
 }
 
-struct Connection {
-  explicit Connection(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  }
-  ~Connection() { sqlite3_close(db); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  sqlite3* db = nullptr;
-};
-
-// Bare SQLite: open the store, read the slot's blob whole, close.
-std::size_t ReadBlobBare(sqlite3* db) {
-  sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db, "select value from ItemTable where key like 'slot_1'", -1, &query,
-                     nullptr);
-  std::size_t size = 0;
-  while (sqlite3_step(query) == SQLITE_ROW) {
-    benchmark::DoNotOptimize(sqlite3_column_blob(query, 0));
-    size = static_cast<std::size_t>(sqlite3_column_bytes(query, 0));
-  }
-  sqlite3_finalize(query);
-  return size;
-}
-
 void BM_ReadBare(benchmark::State& state) {
   const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
   StartMeasuring();
@@ -200,32 +142,12 @@ void BM_Read(benchmark::State& state) {
 // for an edit that changes a value's length.
 void BM_WriteBare(benchmark::State& state) {
   const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
-  std::string first;
-  {
-    const Connection connection(store.path);
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(connection.db, "select value from ItemTable where key like 'slot_1'", -1,
-                       &query, nullptr);
-    sqlite3_step(query);
-    first.assign(static_cast<const char*>(sqlite3_column_blob(query, 0)),
-                 static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
-    sqlite3_finalize(query);
-  }
+  const std::string first = BlobOf(store.path);
   std::string second = first;
   for (std::size_t i = 0; i < second.size(); i += 1000) second[i] = static_cast<char>(~second[i]);
   StartMeasuring();
   bool flip = false;
-  for (auto _ : state) {
-    const Connection connection(store.path);
-    ReadBlobBare(connection.db);
-    const std::string& bytes = (flip = !flip) ? second : first;
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(connection.db, "UPDATE ItemTable SET value = ? WHERE key like 'slot_1'", -1,
-                       &update, nullptr);
-    sqlite3_bind_blob64(update, 1, bytes.data(), bytes.size(), SQLITE_STATIC);
-    sqlite3_step(update);
-    sqlite3_finalize(update);
-  }
+  for (auto _ : state) WriteBlobBare(store.path, (flip = !flip) ? second : first);
   Report(state, store, {});
 }
 

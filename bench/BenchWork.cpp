@@ -1,0 +1,90 @@
+#include "BenchWork.h"
+
+#include "StoreWriter.h"
+#include "encoding/ConvertText.h"
+#include "operations/ReadSlot.h"
+
+namespace quillmarch::bench {
+namespace {
+
+// A real save's text: slot 1 of the game's store when it is at hand, else the demo save.
+std::string BaseSave() {
+  const std::filesystem::path source = QUILLMARCH_SOURCE_DIR;
+  const std::filesystem::path shared =
+      source / ".." / "shared" / "fixtures" / "steam-save.localstorage";
+  if (std::filesystem::exists(shared)) {
+    for (const StoreRow& row : ReadAllRows(shared.string())) {
+      if (row.key == "slot_1") return ConvertText(*row.value, "UTF-16LE", "UTF-8");
+    }
+  }
+  return ReadSaveJson((source / "assets" / "demo" / "demo-save.json").string());
+}
+
+constexpr const char* kSlotQuery = "select value from ItemTable where key like 'slot_1'";
+
+}  // namespace
+
+std::string SaveOfSize(std::size_t bytes) {
+  const std::string base = BaseSave();
+  std::string text = base.substr(0, base.size() - 1) + ",\"quillmarchPadding\":[";
+  bool first = true;
+  while (text.size() * 2 < bytes) {
+    if (!first) text += ',';
+    text += base;
+    first = false;
+  }
+  return text + "]}";
+}
+
+BenchStore MakeBenchStore(const std::filesystem::path& folder, std::size_t bytes) {
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / (std::to_string(bytes) + ".localstorage")).string();
+  const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
+  std::filesystem::remove(path);
+  CreateStore(path, {{"slot_1", value}});
+  const std::string cash = *ReadSlot({path, std::nullopt}, Slot::k1).values[kCashField];
+  return {path, value.size(), cash};
+}
+
+Connection::Connection(const std::string& path) {
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+}
+Connection::~Connection() { sqlite3_close(db); }
+
+std::size_t ReadBlobBare(sqlite3* db) {
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, kSlotQuery, -1, &query, nullptr);
+  std::size_t size = 0;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    // Touch the blob, so that SQLite reads every page of it.
+    const auto* blob = static_cast<const volatile char*>(sqlite3_column_blob(query, 0));
+    size = static_cast<std::size_t>(sqlite3_column_bytes(query, 0));
+    if (size > 0) (void)blob[size - 1];
+  }
+  sqlite3_finalize(query);
+  return size;
+}
+
+std::string BlobOf(const std::string& path) {
+  const Connection connection(path);
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(connection.db, kSlotQuery, -1, &query, nullptr);
+  sqlite3_step(query);
+  std::string blob(static_cast<const char*>(sqlite3_column_blob(query, 0)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+  sqlite3_finalize(query);
+  return blob;
+}
+
+void WriteBlobBare(const std::string& path, const std::string& bytes) {
+  const Connection connection(path);
+  ReadBlobBare(connection.db);
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(connection.db, "UPDATE ItemTable SET value = ? WHERE key like 'slot_1'", -1,
+                     &update, nullptr);
+  sqlite3_bind_blob64(update, 1, bytes.data(), bytes.size(), SQLITE_STATIC);
+  sqlite3_step(update);
+  sqlite3_finalize(update);
+}
+
+}  // namespace quillmarch::bench
