@@ -164,6 +164,30 @@ const OptionRow& FindOption(std::string_view name, Command command, const std::s
   throw UsageError{"unknown option '" + given + "'"};
 }
 
+// Each option once, and one source at most.
+void CheckNotGivenBefore(const std::vector<std::string_view>& given, const OptionRow& row) {
+  const bool source = IsSourceOption(row.name);
+  for (const std::string_view earlier : given) {
+    if (source && IsSourceOption(earlier))
+      throw UsageError{"give only one of --offline, --online and --path"};
+    if (earlier == row.name) throw UsageError{std::string(row.name) + " given twice"};
+  }
+}
+
+// The value of the option at `args[i]`: after its '=' (`eq`), or the next argument (and `i`
+// moves on to it); empty for an option that takes none.
+std::string ValueOf(const std::vector<std::string>& args, std::size_t& i, std::size_t eq,
+                    const OptionRow& row) {
+  const std::string name(row.name);
+  if (eq != std::string::npos) {
+    if (!row.takesValue) throw UsageError{name + " takes no value"};
+    return args[i].substr(eq + 1);
+  }
+  if (!row.takesValue) return "";
+  if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
+  return args[++i];
+}
+
 Options Parse(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Options options;
@@ -176,24 +200,10 @@ Options Parse(const std::vector<std::string>& args) {
       continue;
     }
     const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-    const std::string name = arg.substr(0, eq);
-    const OptionRow& row = FindOption(name, options.command, arg);
-    const bool source = IsSourceOption(row.name);
-    for (const std::string_view earlier : given) {
-      if (source && IsSourceOption(earlier))
-        throw UsageError{"give only one of --offline, --online and --path"};
-      if (earlier == row.name) throw UsageError{name + " given twice"};
-    }
+    const OptionRow& row = FindOption(arg.substr(0, eq), options.command, arg);
+    CheckNotGivenBefore(given, row);
     given.push_back(row.name);
-    std::string value;
-    if (eq != std::string::npos) {
-      if (!row.takesValue) throw UsageError{name + " takes no value"};
-      value = arg.substr(eq + 1);
-    } else if (row.takesValue) {
-      if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
-      value = args[++i];
-    }
-    row.apply(options, value);
+    row.apply(options, ValueOf(args, i, eq, row));
   }
   const bool staffValues = std::any_of(options.staffValues.begin(), options.staffValues.end(),
                                        [](const auto& value) { return value.has_value(); });

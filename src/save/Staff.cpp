@@ -101,58 +101,67 @@ std::vector<StaffMember> ReadStaff(std::string_view save) {
   return result;
 }
 
-EditedStaff EditStaff(std::string_view save, const StaffEdit& edit) {
-  const StaffArray staff = FindStaff(save);
-  if (edit.member >= staff.members.size())
-    throw Failure("There is no staff member " + std::to_string(edit.member) +
-                  ": the staff are 0 to " + std::to_string(staff.members.size() - 1));
-  const std::size_t memberBegin = staff.begin + staff.members[edit.member].begin;
-  const std::string_view text =
-      Span(save, memberBegin, staff.begin + staff.members[edit.member].end);
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
-  if (!members)
-    throw Failure("Staff member " + std::to_string(edit.member) + " is no record the editor knows");
+namespace {
 
-  EditedStaff result;
-  std::vector<Splice> splices;
-  const auto replaceNumber = [&](std::string_view id, std::string_view what, double oldValue,
-                                 std::string shownOld, std::string shownNew, double newValue) {
-    const JsonMember* found = MemberNamed(*members, id);
-    if (found == nullptr || found->isString ||
-        !IsJsonNumber(Span(text, found->valueBegin, found->valueEnd)))
-      throw Failure("Cannot change the " + std::string(what) + " of staff member " +
-                    std::to_string(edit.member) + ": the save does not hold a plain number for it");
-    if (oldValue == newValue) return;
-    splices.push_back(
-        {memberBegin + found->valueBegin, memberBegin + found->valueEnd, ShortestNumber(newValue)});
-    result.changes.push_back(
-        {edit.member, std::string(what), std::move(shownOld), std::move(shownNew)});
-  };
-  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
-    if (!edit.points[skill]) continue;
-    const long long points = *edit.points[skill];
+// The splices and changes that give one member the edit's values.
+class MemberEdit {
+ public:
+  MemberEdit(std::string_view text, std::size_t begin, std::size_t member)
+      : text_(text), begin_(begin), member_(member) {
+    std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+    if (!members)
+      throw Failure("Staff member " + std::to_string(member) + " is no record the editor knows");
+    members_ = std::move(*members);
+  }
+
+  std::optional<double> Number(std::string_view id) const { return NumberOf(text_, members_, id); }
+
+  void SetSkill(std::size_t skill, long long points) {
+    const StaffSkillSpec& spec = kStaffSkills[skill];
     if (points < 0 || points > 1000000)
-      throw Failure("Out of range for " + std::string(kStaffSkills[skill].name) + ": " +
-                    std::to_string(points) + " is not a whole number of points from 0 to 1000000");
-    const std::optional<double> old = NumberOf(text, *members, kStaffSkills[skill].id);
-    if (old && Points(*old) == points) continue;  // the game shows that already
-    replaceNumber(kStaffSkills[skill].id, kStaffSkills[skill].name, old.value_or(0),
-                  old ? std::to_string(Points(*old)) : "", std::to_string(points),
-                  static_cast<double>(points) / 500);
+      throw Failure("Out of range for " + std::string(spec.name) + ": " + std::to_string(points) +
+                    " is not a whole number of points from 0 to 1000000");
+    const std::optional<double> old = Number(spec.id);
+    if (old && Points(*old) == points) return;  // the game shows that already
+    Replace(spec.id, spec.name, old ? std::to_string(Points(*old)) : "", std::to_string(points),
+            static_cast<double>(points) / 500);
   }
-  if (edit.level) {
-    if (*edit.level < 1 || *edit.level > kHighestLevel)
-      throw Failure("Out of range for level: " + std::to_string(*edit.level) +
-                    " is not from 1 to 15");
-    const double experience = NumberOf(text, *members, "experience").value_or(0);
-    if (LevelOf(experience) != *edit.level) {
-      const double threshold =
-          *edit.level == 1 ? 0 : kLevelThresholds[static_cast<std::size_t>(*edit.level - 2)];
-      replaceNumber("experience", "level", experience, std::to_string(LevelOf(experience)),
-                    std::to_string(*edit.level), threshold);
-    }
+
+  void SetLevel(int level) {
+    if (level < 1 || level > kHighestLevel)
+      throw Failure("Out of range for level: " + std::to_string(level) + " is not from 1 to 15");
+    const double experience = Number("experience").value_or(0);
+    if (LevelOf(experience) == level) return;  // the experience gives that level already
+    const double threshold = level == 1 ? 0 : kLevelThresholds[static_cast<std::size_t>(level - 2)];
+    Replace("experience", "level", std::to_string(LevelOf(experience)), std::to_string(level),
+            threshold);
   }
-  if (splices.empty()) return result;
+
+  std::vector<Splice>& splices() { return splices_; }
+  std::vector<StaffChange>& changes() { return changes_; }
+
+ private:
+  void Replace(std::string_view id, std::string_view what, std::string shownOld,
+               std::string shownNew, double value) {
+    const JsonMember* found = MemberNamed(members_, id);
+    if (found == nullptr || found->isString ||
+        !IsJsonNumber(Span(text_, found->valueBegin, found->valueEnd)))
+      throw Failure("Cannot change the " + std::string(what) + " of staff member " +
+                    std::to_string(member_) + ": the save does not hold a plain number for it");
+    splices_.push_back(
+        {begin_ + found->valueBegin, begin_ + found->valueEnd, ShortestNumber(value)});
+    changes_.push_back({member_, std::string(what), std::move(shownOld), std::move(shownNew)});
+  }
+
+  std::string_view text_;
+  std::size_t begin_;
+  std::size_t member_;
+  std::vector<JsonMember> members_;
+  std::vector<Splice> splices_;
+  std::vector<StaffChange> changes_;
+};
+
+std::string Spliced(std::string_view save, std::vector<Splice> splices) {
   std::sort(splices.begin(), splices.end(),
             [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
   std::string edited;
@@ -164,7 +173,26 @@ EditedStaff EditStaff(std::string_view save, const StaffEdit& edit) {
     copied = splice.end;
   }
   edited.append(save.substr(copied));
-  result.text = std::move(edited);
+  return edited;
+}
+
+}  // namespace
+
+EditedStaff EditStaff(std::string_view save, const StaffEdit& edit) {
+  const StaffArray staff = FindStaff(save);
+  if (edit.member >= staff.members.size())
+    throw Failure("There is no staff member " + std::to_string(edit.member) +
+                  ": the staff are 0 to " + std::to_string(staff.members.size() - 1));
+  const JsonSpan span = staff.members[edit.member];
+  MemberEdit member(Span(save, staff.begin + span.begin, staff.begin + span.end),
+                    staff.begin + span.begin, edit.member);
+  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+    if (edit.points[skill]) member.SetSkill(skill, *edit.points[skill]);
+  }
+  if (edit.level) member.SetLevel(*edit.level);
+  EditedStaff result;
+  result.changes = std::move(member.changes());
+  if (!member.splices().empty()) result.text = Spliced(save, std::move(member.splices()));
   return result;
 }
 
