@@ -8,19 +8,7 @@ root=$PWD
 QUILLMARCH_WINDOWS_TESTS=ON bash scripts/build-windows.sh >/dev/null
 
 packages=(wine wine64 xvfb xauth xdotool)
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
-  [ "${status:0:2}" = "ii" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 export WINEPREFIX=${QUILLMARCH_WINEPREFIX:-$root/build-windows/wineprefix}
 export WINEDEBUG=-all

@@ -18,16 +18,21 @@ struct LoadedSave {
   std::string file;
 };
 
+// The cloud's copy of the slot, which the game loads first, where there is one; fails where
+// the game would ask the player which copy to load.
+std::optional<LoadedSave> CloudCopy(Store& store, const StoreLocation& location, Slot slot) {
+  if (!location.cloudFolder) return std::nullopt;
+  CheckCopiesAgree(GeneralText(LastValue(store, kGeneralKey)),
+                   ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey)), slot);
+  const std::string cloudPath = CloudFile(*location.cloudFolder, SlotKey(slot));
+  std::optional<std::string> cloud = ReadWholeFile(cloudPath);
+  if (!cloud || cloud->empty()) return std::nullopt;  // the game falls back to the store's
+  return LoadedSave{std::move(*cloud), true, cloudPath};
+}
+
 LoadedSave LoadSave(const StoreLocation& location, Slot slot) {
   Store store(location.storePath);
-  if (location.cloudFolder) {
-    CheckCopiesAgree(GeneralText(LastValue(store, kGeneralKey)),
-                     ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey)), slot);
-    // The game loads the cloud's copy first and falls back to the store's.
-    const std::string cloudPath = CloudFile(*location.cloudFolder, SlotKey(slot));
-    std::optional<std::string> cloud = ReadWholeFile(cloudPath);
-    if (cloud && !cloud->empty()) return {std::move(*cloud), true, cloudPath};
-  }
+  if (std::optional<LoadedSave> cloud = CloudCopy(store, location, slot)) return std::move(*cloud);
   // Every row that matches the slot key is read, and one that cannot be decoded fails the
   // command; the last one counts.
   std::optional<std::string> stored;
@@ -45,14 +50,8 @@ LoadedSave LoadSave(const StoreLocation& location, Slot slot) {
 
 SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   Store store(location.storePath);
-  if (location.cloudFolder) {
-    CheckCopiesAgree(GeneralText(LastValue(store, kGeneralKey)),
-                     ReadWholeFile(CloudFile(*location.cloudFolder, kGeneralKey)), slot);
-    // The game loads the cloud's copy first and falls back to the store's.
-    const std::string cloudPath = CloudFile(*location.cloudFolder, SlotKey(slot));
-    const std::optional<std::string> cloud = ReadWholeFile(cloudPath);
-    if (cloud && !cloud->empty()) return {ScanFields({*cloud, TextEncoding::kUtf8}), cloudPath};
-  }
+  if (const std::optional<LoadedSave> cloud = CloudCopy(store, location, slot))
+    return {ScanFields({cloud->bytes, TextEncoding::kUtf8}), cloud->file};
   // Every row that matches the slot key is read where SQLite holds it (a big save is not
   // copied); the last one gives the values.
   std::optional<FieldValues> values;

@@ -2,34 +2,14 @@
 
 #include <string>
 
+#include "Text.h"
+
 namespace quillmarch::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuillmarchStaff";
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Utf8(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
-}
 
 // The dialog's state while it is open.
 struct Dialog {
@@ -132,7 +112,7 @@ std::optional<std::vector<window::StaffCells>> EditStaff(HWND owner, HFONT font,
     rows.emplace(staff.size());
     for (std::size_t row = 0; row < staff.size(); ++row) {
       for (std::size_t column = 0; column < cells[row].size(); ++column)
-        (*rows)[row][column] = Utf8(cells[row][column]);
+        (*rows)[row][column] = TextOfControl(cells[row][column]);
     }
   }
   EnableWindow(owner, TRUE);

@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "encoding/ConvertText.h"
+#include "encoding/Utf8.h"
 
 // The converter on Windows, for the three encodings the program uses: UTF-16LE, UTF-8 and
 // Windows-1251. Same behaviour and messages as the iconv one elsewhere: input the source
@@ -146,24 +147,6 @@ void AppendUtf16Le(std::string& out, char32_t c) {
   } else {
     unit(0xD800 + ((c - 0x10000) >> 10));
     unit(0xDC00 + ((c - 0x10000) & 0x3FFU));
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 
