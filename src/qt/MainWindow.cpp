@@ -44,9 +44,9 @@ std::optional<char32_t> TypedCharacter(const QKeyEvent& key) {
   return key.text().toUcs4().value(0);
 }
 
-QWidget* MakeControl(const window::ControlSpec& spec, QWidget* parent) {
-  const QString caption = Text(spec.caption);
-  switch (spec.kind) {
+QWidget* MakeControl(const window::ControlInfo& info, QWidget* parent) {
+  const QString caption = Text(info.caption);
+  switch (info.kind) {
     case ControlKind::kGroup: {
       auto* group = new QGroupBox(caption, parent);
       group->setFocusPolicy(Qt::NoFocus);
@@ -128,12 +128,12 @@ void MainWindow::OnStaffClicked() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::MakeControls() {
-  for (const window::ControlSpec& spec : window::Controls()) {
-    QWidget* widget = MakeControl(spec, this);
-    widget->setObjectName(Text(spec.name));
-    widget->setGeometry(spec.place.x, spec.place.y, spec.place.width, spec.place.height);
-    if (spec.kind == ControlKind::kLabel) widget->adjustSize();
-    widgets_[static_cast<std::size_t>(spec.control)] = widget;
+  for (const window::ControlInfo& info : window::Controls()) {
+    QWidget* widget = MakeControl(info, this);
+    widget->setObjectName(Text(info.name));
+    widget->setGeometry(info.place.x, info.place.y, info.place.width, info.place.height);
+    if (info.kind == ControlKind::kLabel) widget->adjustSize();
+    widgets_[static_cast<std::size_t>(info.control)] = widget;
   }
   const window::WindowState start = window::WindowState::Initial();
   As<QRadioButton>(Control::kOfflineRadio)->setChecked(!start.onlineChecked);

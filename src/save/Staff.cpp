@@ -117,13 +117,13 @@ class MemberEdit {
   std::optional<double> Number(std::string_view id) const { return NumberOf(text_, members_, id); }
 
   void SetSkill(std::size_t skill, long long points) {
-    const StaffSkillSpec& spec = kStaffSkills[skill];
+    const StaffSkillInfo& info = kStaffSkills[skill];
     if (points < 0 || points > 1000000)
-      throw Failure("Out of range for " + std::string(spec.name) + ": " + std::to_string(points) +
+      throw Failure("Out of range for " + std::string(info.name) + ": " + std::to_string(points) +
                     " is not a whole number of points from 0 to 1000000");
-    const std::optional<double> old = Number(spec.id);
+    const std::optional<double> old = Number(info.id);
     if (old && Points(*old) == points) return;  // the game shows that already
-    Replace(spec.id, spec.name, old ? std::to_string(Points(*old)) : "", std::to_string(points),
+    Replace(info.id, info.name, old ? std::to_string(Points(*old)) : "", std::to_string(points),
             static_cast<double>(points) / 500);
   }
 

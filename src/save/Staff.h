@@ -12,11 +12,11 @@ namespace quillmarch {
 // A staff member's four skills, as the game shows them: floor(500 x factor) points.
 enum StaffSkill : std::size_t { kDesign, kTechnology, kSpeed, kResearch };
 
-struct StaffSkillSpec {
+struct StaffSkillInfo {
   std::string_view id;    // the member name in the save: "dF", "tF", "speedF", "researchF"
   std::string_view name;  // as messages and the command line name it
 };
-inline constexpr std::array<StaffSkillSpec, 4> kStaffSkills{
+inline constexpr std::array<StaffSkillInfo, 4> kStaffSkills{
     {{"dF", "design"}, {"tF", "technology"}, {"speedF", "speed"}, {"researchF", "research"}}};
 
 // The levels a member reaches: level 2 + the index of the last threshold `experience` reaches,

@@ -99,19 +99,19 @@ HWND MainWindow::Handle(Control control) const {
 
 void MainWindow::MakeControls() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  for (const window::ControlSpec& spec : window::Controls()) {
-    const auto [className, style] = ClassAndStyle(spec.kind);
-    const DWORD extended = spec.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0;
+  for (const window::ControlInfo& info : window::Controls()) {
+    const auto [className, style] = ClassAndStyle(info.kind);
+    const DWORD extended = info.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0;
     const HWND control = CreateWindowExW(
-        extended, className, Wide(spec.caption).c_str(), WS_CHILD | WS_VISIBLE | style,
-        Scaled(spec.place.x), Scaled(spec.place.y), Scaled(spec.place.width),
-        Scaled(spec.place.height), window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + static_cast<int>(spec.control))),
+        extended, className, Wide(info.caption).c_str(), WS_CHILD | WS_VISIBLE | style,
+        Scaled(info.place.x), Scaled(info.place.y), Scaled(info.place.width),
+        Scaled(info.place.height), window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + static_cast<int>(info.control))),
         instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    FitToCaption(control, spec);
+    FitToCaption(control, info);
     SetWindowSubclass(control, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    controls_[static_cast<std::size_t>(spec.control)] = control;
+    controls_[static_cast<std::size_t>(info.control)] = control;
   }
   SendMessageW(Handle(Control::kBanner), STM_SETIMAGE, IMAGE_BITMAP,
                reinterpret_cast<LPARAM>(banner_));
@@ -141,10 +141,10 @@ void MainWindow::MakeControls() {
 
 // Labels take their caption's size, and check and radio buttons widen to show theirs whole,
 // as the Qt window's do.
-void MainWindow::FitToCaption(HWND control, const window::ControlSpec& spec) const {
-  const bool box = spec.kind == ControlKind::kCheck || spec.kind == ControlKind::kRadio;
-  if (spec.kind != ControlKind::kLabel && !box) return;
-  const std::wstring caption = Wide(spec.caption);
+void MainWindow::FitToCaption(HWND control, const window::ControlInfo& info) const {
+  const bool box = info.kind == ControlKind::kCheck || info.kind == ControlKind::kRadio;
+  if (info.kind != ControlKind::kLabel && !box) return;
+  const std::wstring caption = Wide(info.caption);
   const HDC dc = GetDC(control);
   const HGDIOBJ old = SelectObject(dc, font_);
   SIZE text{};
@@ -153,9 +153,9 @@ void MainWindow::FitToCaption(HWND control, const window::ControlSpec& spec) con
   ReleaseDC(control, dc);
   const int textWidth = static_cast<int>(text.cx);
   const int textHeight = static_cast<int>(text.cy);
-  const int width = box ? std::max(Scaled(spec.place.width), textWidth + Scaled(20)) : textWidth;
+  const int width = box ? std::max(Scaled(info.place.width), textWidth + Scaled(20)) : textWidth;
   const int height =
-      box ? Scaled(spec.place.height) : std::max(Scaled(spec.place.height), textHeight);
+      box ? Scaled(info.place.height) : std::max(Scaled(info.place.height), textHeight);
   SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
@@ -291,7 +291,7 @@ void MainWindow::MoveByArrow(Control from, bool forward) {
 }
 
 std::optional<LRESULT> MainWindow::OnControlMessage(Control control, UINT message, WPARAM w) {
-  const ControlKind kind = window::SpecOf(control).kind;
+  const ControlKind kind = window::InfoOf(control).kind;
   const bool button =
       kind == ControlKind::kButton || kind == ControlKind::kRadio || kind == ControlKind::kCheck;
   if (message == WM_CHAR && kind == ControlKind::kEdit &&

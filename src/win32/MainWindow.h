@@ -35,7 +35,7 @@ class MainWindow {
   void MakeControls();
   HWND Handle(window::Control control) const;
   int Scaled(int pixels) const;
-  void FitToCaption(HWND control, const window::ControlSpec& spec) const;
+  void FitToCaption(HWND control, const window::ControlInfo& info) const;
 
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.

@@ -18,7 +18,7 @@ namespace {
 
 using Kind = ControlKind;
 
-constexpr std::array<ControlSpec, 27> kControls{{
+constexpr std::array<ControlInfo, 27> kControls{{
     {Control::kSlotGroup, "slotGroup", Kind::kGroup, "Slot / Слот сохранения", {8, 32, 361, 41}},
     {Control::kCashEdit, "cashEdit", Kind::kEdit, "0", {8, 96, 121, 21}},
     {Control::kReadButton, "readButton", Kind::kButton, "Read / Прочитать", {8, 256, 121, 25}},
@@ -123,9 +123,9 @@ void AddCloudNote(const CommandTarget& target, std::vector<std::string>& details
 
 }  // namespace
 
-const std::array<ControlSpec, 27>& Controls() { return kControls; }
+const std::array<ControlInfo, 27>& Controls() { return kControls; }
 
-const ControlSpec& SpecOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
+const ControlInfo& InfoOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
 
 const std::array<Control, 19>& TabOrder() { return kTabOrder; }
 
@@ -140,8 +140,8 @@ StaffCells CellsOf(const StaffMember& member) {
 WindowState WindowState::Initial() {
   WindowState state;
   for (std::size_t i = 0; i < kValueBoxes.size(); ++i)
-    state.boxes[i] = std::string(SpecOf(kValueBoxes[i]).caption);
-  state.path = std::string(SpecOf(Control::kPathEdit).caption);
+    state.boxes[i] = std::string(InfoOf(kValueBoxes[i]).caption);
+  state.path = std::string(InfoOf(Control::kPathEdit).caption);
   state.slotChecks[0] = true;
   return state;
 }

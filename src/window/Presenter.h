@@ -62,7 +62,7 @@ struct Rect {
 };
 
 // One control: its name (the views' object name), kind, caption and place.
-struct ControlSpec {
+struct ControlInfo {
   Control control;
   std::string_view name;
   ControlKind kind;
@@ -71,8 +71,8 @@ struct ControlSpec {
 };
 
 // The window's controls, one source for both views.
-const std::array<ControlSpec, 27>& Controls();
-const ControlSpec& SpecOf(Control control);
+const std::array<ControlInfo, 27>& Controls();
+const ControlInfo& InfoOf(Control control);
 
 // The value boxes, in the field table's order.
 inline constexpr PerField<Control> kValueBoxes{
