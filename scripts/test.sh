@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test.
+# Builds everything with warnings as errors and runs every test: the Linux build's, then the
+# Windows build's under Wine (scripts/test-windows.sh; QUILLMARCH_WINDOWS_TESTS=0 leaves them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,3 +11,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARCH_WARNINGS_A
   ${QUILLMARCH_CMAKE_ARGS:-}
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+if [ "${QUILLMARCH_WINDOWS_TESTS:-1}" != 0 ]; then
+  echo "== Windows: cross-built with MinGW-w64, every test under Wine, the window under Wine on Xvfb"
+  bash scripts/test-windows.sh
+fi
