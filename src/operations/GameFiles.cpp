@@ -26,7 +26,10 @@ void CheckCanChange(const std::string& storePath, const ChangeSet& changes) {
 }
 
 std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const ChangeSet& changes) {
-  std::vector<BackupFile> files{{BackupFile::Kind::kStore, "file__0.localstorage", storePath}};
+  // Each copy is named after its file, so that a backup of a store named by hand says which.
+  std::vector<BackupFile> files{{BackupFile::Kind::kStore,
+                                 "store-" + Utf8FromPath(PathFromUtf8(storePath).filename()),
+                                 storePath}};
   for (const FileChange& file : changes.files) {
     files.push_back({BackupFile::Kind::kCloud,
                      "cloud-" + Utf8FromPath(PathFromUtf8(file.path).filename()), file.path});
