@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +14,7 @@
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
+#include "save/Text.h"
 
 namespace quillmarch {
 namespace {
@@ -214,11 +214,9 @@ Options Parse(const std::vector<std::string>& args) {
 
 // A whole number the player gave for `what`; a Failure for anything else.
 long long WholeNumber(const std::string& text, std::string_view what) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size())
-    throw Failure("Not a whole number for " + std::string(what) + ": \"" + text + "\"");
-  return value;
+  const std::optional<long long> value = WholeNumberOf(text);
+  if (!value) throw Failure("Not a whole number for " + std::string(what) + ": \"" + text + "\"");
+  return *value;
 }
 
 SaveEdits EditsOf(const Options& options) {
@@ -233,8 +231,7 @@ SaveEdits EditsOf(const Options& options) {
       staff.points[skill] = WholeNumber(*options.staffValues[skill], kStaffSkills[skill].name);
   }
   if (options.staffValues[kLevelValue])
-    staff.level = static_cast<int>(
-        std::clamp(WholeNumber(*options.staffValues[kLevelValue], "level"), -1LL, 100LL));
+    staff.level = WholeNumber(*options.staffValues[kLevelValue], "level");
   edits.staff.push_back(staff);
   return edits;
 }

@@ -84,15 +84,13 @@ void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot s
 // The store's `general` with the slot's header of the backup's, in the game's encoding.
 std::optional<std::string> RestoredStoreGeneral(const SlotEntries& now, const SlotEntries& saved,
                                                 Slot slot) {
-  const std::optional<std::string> present = GeneralText(now.general);
   const std::optional<std::string> old = GeneralText(saved.general);
-  if (!present || !old) return std::nullopt;
-  const std::optional<std::string> restored = CopyGeneralHeader(*present, *old, slot);
-  if (!restored) return std::nullopt;
-  if (StoredValue::FromUtf8(*present) != *now.general)
-    throw Failure("Cannot restore the header of slot " + std::string(SlotName(slot)) +
-                  " in the store's \"general\": it is not text the editor can keep whole");
-  return StoredValue::FromUtf8(*restored);
+  if (!old) return std::nullopt;
+  return EditStoredGeneral(
+      now.general,
+      [&](const std::string& present) { return CopyGeneralHeader(present, *old, slot); },
+      "Cannot restore the header of slot " + std::string(SlotName(slot)) +
+          " in the store's \"general\": it is not text the editor can keep whole");
 }
 
 ChangeSet PlanRestore(const SlotEntries& now, const SlotEntries& saved, Slot slot,

@@ -80,15 +80,10 @@ std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::stri
 // The store's `general` given the save's values, in the game's encoding; none when it stays.
 std::optional<std::string> StoredGeneralShowingSave(const std::optional<std::string>& bytes,
                                                     Slot slot, const FieldValues& values) {
-  const std::optional<std::string> text = GeneralText(bytes);
-  if (!text) return std::nullopt;
-  const std::optional<std::string> synced = GeneralShowingSave(*text, slot, values);
-  if (!synced) return std::nullopt;
-  // Written back only when its UTF-8 form holds every character of the stored one.
-  if (StoredValue::FromUtf8(*text) != *bytes)
-    throw Failure("Cannot change the header of slot " + std::string(SlotName(slot)) +
-                  " in the store's \"general\": it is not text the editor can keep whole");
-  return StoredValue::FromUtf8(*synced);
+  return EditStoredGeneral(
+      bytes, [&](const std::string& text) { return GeneralShowingSave(text, slot, values); },
+      "Cannot change the header of slot " + std::string(SlotName(slot)) +
+          " in the store's \"general\": it is not text the editor can keep whole");
 }
 
 // Gives a staff member new skills and level in the save as the field edits left it.

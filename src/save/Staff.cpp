@@ -127,7 +127,7 @@ class MemberEdit {
             static_cast<double>(points) / 500);
   }
 
-  void SetLevel(int level) {
+  void SetLevel(long long level) {
     if (level < 1 || level > kHighestLevel)
       throw Failure("Out of range for level: " + std::to_string(level) + " is not from 1 to 15");
     const double experience = Number("experience").value_or(0);

@@ -43,7 +43,7 @@ std::vector<StaffMember> ReadStaff(std::string_view utf8Save);
 struct StaffEdit {
   std::size_t member = 0;
   std::array<std::optional<long long>, 4> points;
-  std::optional<int> level;
+  std::optional<long long> level;
 };
 
 struct StaffChange {

@@ -26,4 +26,17 @@ std::optional<std::string> GeneralText(const std::optional<std::string>& bytes) 
   return StoredValue(*bytes).ToUtf8();
 }
 
+std::optional<std::string> EditStoredGeneral(
+    const std::optional<std::string>& bytes,
+    const std::function<std::optional<std::string>(const std::string&)>& edit,
+    const std::string& refusal) {
+  const std::optional<std::string> text = GeneralText(bytes);
+  if (!text) return std::nullopt;
+  const std::optional<std::string> edited = edit(*text);
+  if (!edited) return std::nullopt;
+  // Written back only when its UTF-8 form holds every character of the stored one.
+  if (StoredValue::FromUtf8(*text) != *bytes) throw Failure(refusal);
+  return StoredValue::FromUtf8(*edited);
+}
+
 }  // namespace quillmarch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,13 @@ class StoredValue {
 
 // A stored `general` map's text as UTF-8; none for a missing or empty value.
 std::optional<std::string> GeneralText(const std::optional<std::string>& bytes);
+
+// A stored `general` map (as stored) given a new UTF-8 text: `edit` receives the present one
+// and gives the new one, or none when it stays. The result is in the game's encoding. Throws
+// Failure(`refusal`) rather than drop characters the stored text holds and UTF-8 cannot.
+std::optional<std::string> EditStoredGeneral(
+    const std::optional<std::string>& bytes,
+    const std::function<std::optional<std::string>(const std::string&)>& edit,
+    const std::string& refusal);
 
 }  // namespace quillmarch

@@ -1,8 +1,16 @@
 #include "save/Text.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace quillmarch {
+
+std::optional<long long> WholeNumberOf(std::string_view text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {

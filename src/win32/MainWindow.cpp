@@ -17,6 +17,8 @@ using window::ControlKind;
 
 constexpr wchar_t kClassName[] = L"QuillmarchWindow";
 constexpr UINT_PTR kSubclassId = 1;
+// A control's id: this plus its place in the presenter's table.
+constexpr int kFirstControlId = 100;
 constexpr int kUndoButton = 100;
 
 bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -102,12 +104,13 @@ void MainWindow::MakeControls() {
   for (const window::ControlInfo& info : window::Controls()) {
     const auto [className, style] = ClassAndStyle(info.kind);
     const DWORD extended = info.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0;
-    const HWND control = CreateWindowExW(
-        extended, className, Wide(info.caption).c_str(), WS_CHILD | WS_VISIBLE | style,
-        Scaled(info.place.x), Scaled(info.place.y), Scaled(info.place.width),
-        Scaled(info.place.height), window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + static_cast<int>(info.control))),
-        instance, nullptr);
+    const HWND control =
+        CreateWindowExW(extended, className, Wide(info.caption).c_str(),
+                        WS_CHILD | WS_VISIBLE | style, Scaled(info.place.x), Scaled(info.place.y),
+                        Scaled(info.place.width), Scaled(info.place.height), window_,
+                        reinterpret_cast<HMENU>(
+                            static_cast<INT_PTR>(kFirstControlId + static_cast<int>(info.control))),
+                        instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     FitToCaption(control, info);
     SetWindowSubclass(control, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -321,9 +324,8 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND control, UINT message, WPARAM w, L
   const auto at = std::find(window->controls_.begin(), window->controls_.end(), control);
   if (at != window->controls_.end()) {
     const auto which = static_cast<Control>(at - window->controls_.begin());
-    if (const std::optional<LRESULT> handled = window->OnControlMessage(which, message, w)) {
-      if (message != WM_SETFOCUS) return *handled;
-    }
+    if (const std::optional<LRESULT> handled = window->OnControlMessage(which, message, w))
+      return *handled;
   }
   return DefSubclassProc(control, message, w, l);
 }
@@ -331,7 +333,7 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND control, UINT message, WPARAM w, L
 LRESULT MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND: {
-      const int id = LOWORD(w) - 100;
+      const int id = LOWORD(w) - kFirstControlId;
       const int code = HIWORD(w);
       if (id >= 0 && id < static_cast<int>(controls_.size()) &&
           (code == BN_CLICKED || code == STN_CLICKED))

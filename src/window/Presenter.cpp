@@ -1,7 +1,6 @@
 #include "window/Presenter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 
 #include "BuildConfig.h"
@@ -12,6 +11,7 @@
 #include "operations/Restore.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
+#include "save/Text.h"
 
 namespace quillmarch::window {
 namespace {
@@ -75,12 +75,11 @@ constexpr std::array<Control, 19> kTabOrder{
 
 // A whole number the player typed in the Staff dialog.
 long long CellNumber(const std::string& text, const StaffMember& member, std::string_view column) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+  const std::optional<long long> value = WholeNumberOf(text);
+  if (!value)
     throw Failure("Not a whole number for the " + std::string(column) + " of staff member " +
                   std::to_string(member.index) + ": \"" + text + "\"");
-  return value;
+  return *value;
 }
 
 // What the player changed of one member; none when nothing.
@@ -90,7 +89,7 @@ std::optional<StaffEdit> StaffEditOf(const StaffMember& member, const StaffCells
   edit.member = member.index;
   bool changed = false;
   if (cells[0] != shown[0]) {
-    edit.level = static_cast<int>(std::clamp(CellNumber(cells[0], member, "level"), -1LL, 100LL));
+    edit.level = CellNumber(cells[0], member, "level");
     changed = true;
   }
   for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
@@ -207,8 +206,7 @@ Outcome Presenter::ReportingFailures(const std::function<void(Outcome&)>& comman
   return outcome;
 }
 
-std::optional<CommandTarget> Presenter::ChooseTarget(const WindowState& state,
-                                                     Outcome& outcome) const {
+CommandTarget Presenter::ChooseStore(const WindowState& state, Outcome& outcome) const {
   // One search of the game's store per command: it gives the tooltip and the Offline store.
   const StoreSearch search = FindGameStore(environment_);
   outcome.offlineTip = OfflineTipOf(search);
@@ -224,6 +222,12 @@ std::optional<CommandTarget> Presenter::ChooseTarget(const WindowState& state,
   }
   // The slot boxes' tooltips follow the chosen store, whatever the command then meets.
   outcome.slotTips = TipsFor(target.location);
+  return target;
+}
+
+std::optional<CommandTarget> Presenter::ChooseTarget(const WindowState& state,
+                                                     Outcome& outcome) const {
+  CommandTarget target = ChooseStore(state, outcome);
   const std::optional<Slot> slot = CheckedSlot(state.slotChecks);
   if (!slot) {
     // Nothing is done without a slot, but a source's store that cannot be opened is reported.
@@ -301,11 +305,8 @@ std::array<std::string, kSlotChecks.size()> Presenter::TipsFor(
 
 Outcome Presenter::SlotTips(const WindowState& state) const {
   return ReportingFailures([&](Outcome& outcome) {
-    WindowState anySlot = state;
-    anySlot.slotChecks = {};
-    anySlot.slotChecks[0] = true;
     try {
-      ChooseTarget(anySlot, outcome);
+      ChooseStore(state, outcome);
     } catch (const std::exception&) {
       outcome.slotTips.emplace();  // no store: no tooltips, and no report either
     }

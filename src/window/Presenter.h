@@ -184,6 +184,8 @@ class Presenter {
     CommandTarget target;
   };
 
+  // The chosen source's store (its slot left at the first), with the tooltips it gives.
+  CommandTarget ChooseStore(const WindowState& state, Outcome& outcome) const;
   // What a command works on; none without a checked slot.
   std::optional<CommandTarget> ChooseTarget(const WindowState& state, Outcome& outcome) const;
   // Reads the target's values into the outcome's boxes and remembers them as read.
