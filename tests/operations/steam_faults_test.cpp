@@ -21,21 +21,32 @@ using test::ReadFileBytes;
 using test::SteamTree;
 using test::Utf16;
 
+// Every folder and file of the tree writable by anyone: only what a test then closes refuses.
+void OpenToEveryone(const SteamTree& tree) {
+  fs::permissions(tree.dir().path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(tree.dir().path()))
+    fs::permissions(entry.path(), fs::perms::all);
+}
+
+// The message of a Write to slot 1 by a user without root's rights; "no failure" if none.
+std::string WriteUnprivileged(const SteamTree& tree) {
+  const StoreLocation location = tree.Location();
+  const std::string backups = tree.Backups();
+  return test::RunUnprivileged([&] {
+    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
+  });
+}
+
 TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
   const auto tree = SteamTree::Usual();
   // Only the cloud folder refuses new files: the store and the backups take them.
-  fs::permissions(tree->dir().path(), fs::perms::all);
-  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
-    fs::permissions(entry.path(), fs::perms::all);
+  OpenToEveryone(*tree);
   const fs::path cloud = *tree->Location().cloudFolder;
   fs::permissions(cloud, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
   const std::map<std::string, std::string> before = tree->Files();
-  const StoreLocation location = tree->Location();
   const std::string backups = tree->Backups();
-  const std::string message = test::RunUnprivileged([&] {
-    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
-  });
+  const std::string message = WriteUnprivileged(*tree);
   EXPECT_EQ(message, "Cannot write in the folder \"" + cloud.string() + "\": it is read-only.");
   EXPECT_EQ(tree->Files(), before);
   EXPECT_TRUE(ListBackups(backups).empty());
@@ -43,17 +54,11 @@ TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
 
 TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
   const auto tree = SteamTree::Usual();
-  fs::permissions(tree->dir().path(), fs::perms::all);
-  for (const auto& entry : fs::recursive_directory_iterator(tree->dir().path()))
-    fs::permissions(entry.path(), fs::perms::all);
+  OpenToEveryone(*tree);
   const fs::path general = fs::path(*tree->Location().cloudFolder) / "general";
   fs::permissions(general, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::map<std::string, std::string> before = tree->Files();
-  const StoreLocation location = tree->Location();
-  const std::string backups = tree->Backups();
-  const std::string message = test::RunUnprivileged([&] {
-    return FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
-  });
+  const std::string message = WriteUnprivileged(*tree);
   EXPECT_EQ(message, "Cannot write \"" + general.string() + "\": it is read-only.");
   EXPECT_EQ(tree->Files(), before);
 }
