@@ -2,7 +2,6 @@
 
 #include "encoding/ConvertText.h"
 #include "operations/Checks.h"
-#include "save/NumberRules.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/StoredValue.h"
@@ -130,7 +129,6 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
 
   EditedSave save = cloudSave ? EditCloudCopy(*cloudSave, slot, edits.fields)
                               : EditStoreCopy(store, slot, edits.fields);
-  CheckGameCanHold(save.changes);
   result.changes = std::move(save.changes);
   if (!edits.staff.empty())
     EditStaffOf(store, slot, cloudSave, edits.staff, save, result.staffChanges);

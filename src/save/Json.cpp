@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -301,6 +302,39 @@ double JsonNumberValue(std::string_view number) {
     if (number.starts_with('-')) value = -value;
   }
   return value;
+}
+
+std::string JsNumberText(double value) {
+  if (value == 0) return "0";  // -0 too, as JavaScript writes it
+  // The shortest digits, from the library's scientific form: "d.ddde±x".
+  char buffer[64];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  (void)error;
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  const bool negative = scientific.starts_with('-');
+  const std::size_t e = scientific.find('e');
+  std::string digits(scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0)));
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0), end, exponent);
+  // As ECMAScript's Number::toString: k digits, the point n places after the first one.
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;
+  std::string text = negative ? "-" : "";
+  if (k <= n && n <= 21) {
+    text += digits + std::string(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    text += digits.substr(0, static_cast<std::size_t>(n)) + "." +
+            digits.substr(static_cast<std::size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    text += "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+  } else {
+    text += digits.substr(0, 1);
+    if (k > 1) text += "." + digits.substr(1);
+    text += (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
+  }
+  return text;
 }
 
 void CheckJsonNumber(const SaveField& field, std::string_view text) {

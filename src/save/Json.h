@@ -46,6 +46,11 @@ bool IsJsonNumber(std::string_view text);
 // The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest
 // one an infinity, below the smallest one a zero.
 double JsonNumberValue(std::string_view number);
+// The text JavaScript gives a number, as JSON.stringify writes it into a save: the shortest
+// digits that read back as `value`, with an exponent only from 1e21 up or below 1e-6
+// ("100000", "0.000001", "1e-7", "1.5e+21"); "0" for both zeros. `value` must be finite.
+std::string JsNumberText(double value);
+
 // Throws Failure("Not a number for <label>: \"<text>\"") unless `text` is a JSON number.
 void CheckJsonNumber(const SaveField& field, std::string_view text);
 

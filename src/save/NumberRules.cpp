@@ -34,11 +34,8 @@ void CheckNumber(const SaveField& field, std::string_view text) {
 
 }  // namespace
 
-void CheckGameCanHold(const std::vector<FieldChange>& changes) {
-  for (const FieldChange& change : changes) {
-    const SaveField& field = kSaveFields[change.field];
-    if (field.kind == FieldKind::kNumber) CheckNumber(field, change.newValue);
-  }
+void CheckGameCanHold(const SaveField& field, std::string_view typed) {
+  if (field.kind == FieldKind::kNumber) CheckNumber(field, typed);
 }
 
 }  // namespace quillmarch

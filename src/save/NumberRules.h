@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <string_view>
 
 #include "save/SaveFields.h"
 
@@ -10,7 +10,8 @@ namespace quillmarch {
 // one that JSON.parse would read as an infinity (beyond ±1.7976931348623157e308), a count
 // (fans, research points) that is not a whole number of 0 or more, a staff factor that is not
 // above 0. Only the values a Write changes are judged: a save may already hold values outside
-// these rules, and what the player leaves alone stays. Throws Failure.
-void CheckGameCanHold(const std::vector<FieldChange>& changes);
+// these rules, and what the player leaves alone stays. `typed` is a JSON number, judged and
+// named as the player gave it. Throws Failure.
+void CheckGameCanHold(const SaveField& field, std::string_view typed);
 
 }  // namespace quillmarch

@@ -1,12 +1,14 @@
 #include "save/SaveText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "common/Failure.h"
 #include "encoding/ConvertText.h"
 #include "save/Json.h"
+#include "save/NumberRules.h"
 #include "save/Text.h"
 #include "system/Bytes.h"
 
@@ -271,9 +273,19 @@ void CheckEdit(const CodeUnits<E>& text, const RawValue& raw, const SaveField& f
     return;
   }
   CheckJsonNumber(field, edit);
+  CheckGameCanHold(field, edit);
   const char32_t first = raw.begin < raw.end ? text[raw.begin] : U'\0';
   RefuseUnlessPlain(field, raw.begin < raw.end && first != '{' && first != '[' && first != '"' &&
                                IsWholeEnd(text, raw.end, field.kind));
+}
+
+// A number as the game's JavaScript would write it ("1e5" becomes "100000"), so that the save
+// holds what the game's next save would; anything else, and a number beyond a double's range
+// (refused later, naming the text typed), as given.
+std::string AsTheGameWrites(const SaveField& field, const std::string& edit) {
+  if (field.kind != FieldKind::kNumber || !IsJsonNumber(edit)) return edit;
+  const double value = JsonNumberValue(edit);
+  return std::isfinite(value) ? JsNumberText(value) : edit;
 }
 
 // The edits that change a value the text shows, each with its change.
@@ -287,13 +299,13 @@ std::vector<PlannedEdit> PlanEdits(const CodeUnits<E>& text, const FieldEdits& e
     const std::optional<RawValue> raw = FindRawValue(text, field, start);
     if (!raw) continue;
     std::string old = ShownValue(text, *raw, field);
-    if (old == *edits[i]) continue;  // an unchanged value stays as it is written
+    const std::string wanted = AsTheGameWrites(field, *edits[i]);
+    if (old == wanted) continue;  // an unchanged value stays as it is written
     if (check) CheckEdit(text, *raw, field, *edits[i]);
     planned.push_back(
         {&field, *raw, CodeUnits<E>::Encode(field.key),
-         CodeUnits<E>::Encode(field.kind == FieldKind::kText ? EscapeJsonString(*edits[i])
-                                                             : *edits[i])});
-    changes.push_back({i, std::move(old), *edits[i]});
+         CodeUnits<E>::Encode(field.kind == FieldKind::kText ? EscapeJsonString(wanted) : wanted)});
+    changes.push_back({i, std::move(old), wanted});
   }
   return planned;
 }

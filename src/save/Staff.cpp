@@ -1,7 +1,6 @@
 #include "save/Staff.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "common/Failure.h"
@@ -54,14 +53,6 @@ std::optional<double> NumberOf(std::string_view member, const std::vector<JsonMe
 
 long long Points(double factor) { return static_cast<long long>(std::floor(500 * factor)); }
 
-// The shortest text that reads back as `value`, as JSON.stringify writes numbers.
-std::string ShortestNumber(double value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  (void)error;
-  return std::string(text, end);
-}
-
 struct Splice {
   std::size_t begin;
   std::size_t end;
@@ -76,6 +67,20 @@ int LevelOf(double experience) {
     if (experience >= kLevelThresholds[i]) level = static_cast<int>(i) + 2;
   }
   return level;
+}
+
+double FactorForPoints(long long points) {
+  // Every decimal with d places in [P/500, (P+1)/500) is k / 10^d; the first d that has one
+  // the game reads as P gives the shortest. At d = 3 one always does: (2P+1)/1000 lies half a
+  // point inside.
+  long long scale = 1;
+  for (int places = 0;; ++places, scale *= 10) {
+    const long long first = (points * scale + 499) / 500;  // ceil(P x 10^d / 500)
+    for (long long k = first; k * 500 < (points + 1) * scale; ++k) {
+      const double factor = static_cast<double>(k) / static_cast<double>(scale);
+      if (Points(factor) == points) return factor;
+    }
+  }
 }
 
 std::vector<StaffMember> ReadStaff(std::string_view save) {
@@ -124,7 +129,7 @@ class MemberEdit {
     const std::optional<double> old = Number(info.id);
     if (old && Points(*old) == points) return;  // the game shows that already
     Replace(info.id, info.name, old ? std::to_string(Points(*old)) : "", std::to_string(points),
-            static_cast<double>(points) / 500);
+            FactorForPoints(points));
   }
 
   void SetLevel(long long level) {
@@ -148,8 +153,7 @@ class MemberEdit {
         !IsJsonNumber(Span(text_, found->valueBegin, found->valueEnd)))
       throw Failure("Cannot change the " + std::string(what) + " of staff member " +
                     std::to_string(member_) + ": the save does not hold a plain number for it");
-    splices_.push_back(
-        {begin_ + found->valueBegin, begin_ + found->valueEnd, ShortestNumber(value)});
+    splices_.push_back({begin_ + found->valueBegin, begin_ + found->valueEnd, JsNumberText(value)});
     changes_.push_back({member_, std::string(what), std::move(shownOld), std::move(shownNew)});
   }
 

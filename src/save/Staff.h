@@ -26,6 +26,11 @@ inline constexpr std::array<double, 14> kLevelThresholds{
 inline constexpr int kHighestLevel = 15;
 int LevelOf(double experience);
 
+// The factor a skill of `points` (0 or more) is written as: the shortest decimal f whose
+// floor(500 x f), in the game's floating point, is `points`. P/500 alone is not always it:
+// 1001/500 is 2.002, and 500 x 2.002 is 1000.9999999999999, which the game shows as 1000.
+double FactorForPoints(long long points);
+
 // One member of the company's staff (index 0 is the founder), as the game shows it.
 struct StaffMember {
   std::size_t index = 0;
@@ -59,7 +64,7 @@ struct EditedStaff {
   std::vector<StaffChange> changes;
 };
 
-// Gives the member its new skills (factor P/500, written as the shortest JSON number) and
+// Gives the member its new skills (FactorForPoints, written as JavaScript writes numbers) and
 // level (experience set to the level's threshold, or left where it already gives that level);
 // every other byte stays. Throws Failure, changing nothing, for a member that is not there, a
 // value out of range, or a factor the member lacks or holds as no plain number.

@@ -170,13 +170,13 @@ class WriteTest : public CommandsTest {
 TEST_F(WriteTest, ChangesTheFieldsAndKeepsEveryOtherRow) {
   MakeStore({{"1", Utf16("header")}, {"slot_1", Utf16(kSave)}, {"slot_2", Utf16(kSave)}});
   const FieldEdits edits{"-1.5e3", "Новая \"студия\"", "7", "8", "0.9", "1"};
-  EXPECT_EQ(Write(edits), (std::vector<FieldChange>{{kCashField, "70000", "-1.5e3"},
+  EXPECT_EQ(Write(edits), (std::vector<FieldChange>{{kCashField, "70000", "-1500"},
                                                     {kNameField, "Studio", "Новая \"студия\""},
                                                     {kFansField, "1250", "7"},
                                                     {kResearchPointsField, "42", "8"},
                                                     {kSpeedFactorField, "0.55", "0.9"},
                                                     {kResearchFactorField, "0.5", "1"}}));
-  EXPECT_EQ(ReadSlot(), Values("-1.5e3", "Новая \"студия\"", "7", "8", "0.9", "1"));
+  EXPECT_EQ(ReadSlot(), Values("-1500", "Новая \"студия\"", "7", "8", "0.9", "1"));
   EXPECT_EQ(ReadSlot(Slot::k2), kSaveValues);
   EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16("header"));
 }
@@ -209,7 +209,8 @@ struct NumberCase {
   const char* name;
   std::size_t field;
   const char* value;
-  const char* failure;  // empty: written
+  const char* failure;            // empty: written
+  const char* written = nullptr;  // as the game writes it; none: as given
   friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -224,7 +225,7 @@ TEST_P(NumberRulesTest, RefusedWithTheFieldNamedOrWritten) {
   const std::string failure = FailureOf([&] { Write(edits); });
   if (std::string(c.failure).empty()) {
     EXPECT_EQ(failure, "no failure");
-    EXPECT_EQ(ReadSlot()[c.field], c.value);
+    EXPECT_EQ(ReadSlot()[c.field], c.written != nullptr ? c.written : c.value);
     return;
   }
   EXPECT_EQ(failure, c.failure);
@@ -244,15 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"FansBeyondIt", kFansField, "1e400",
                    "Out of range for fans: \"1e400\" is beyond ±1.7976931348623157e308, the "
                    "largest number the game holds"},
-        NumberCase{"LargestDoubleIsCash", kCashField, "1.7976931348623157e308", ""},
-        NumberCase{"RoundsDownToTheLargest", kCashField, "1.7976931348623158e308", ""},
+        NumberCase{"LargestDoubleIsCash", kCashField, "1.7976931348623157e308", "",
+                   "1.7976931348623157e+308"},
+        NumberCase{"RoundsDownToTheLargest", kCashField, "1.7976931348623158e308", "",
+                   "1.7976931348623157e+308"},
         NumberCase{"NegativeCash", kCashField, "-250000.5", ""},
-        NumberCase{"TinyCashIsZero", kCashField, "1e-400", ""},
+        NumberCase{"TinyCashIsZero", kCashField, "1e-400", "", "0"},
         NumberCase{"FractionalFans", kFansField, "1.5",
                    "Out of range for fans: \"1.5\" is not a whole number of 0 or more"},
         NumberCase{"NegativeFans", kFansField, "-100",
                    "Out of range for fans: \"-100\" is not a whole number of 0 or more"},
-        NumberCase{"WholeFansInExponentForm", kFansField, "2e3", ""},
+        NumberCase{"WholeFansInExponentForm", kFansField, "2e3", "", "2000"},
         NumberCase{"NegativeResearchPoints", kResearchPointsField, "-1",
                    "Out of range for research points: \"-1\" is not a whole number of 0 or more"},
         NumberCase{"FractionalResearchPoints", kResearchPointsField, "2.5",

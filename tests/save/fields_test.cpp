@@ -147,6 +147,44 @@ TEST(JsonNumber, AcceptsJsonNumbersOnly) {
   }
 }
 
+struct NumberFormCase {
+  double value;
+  std::string text;
+};
+
+class JsNumberTextTest : public testing::TestWithParam<NumberFormCase> {};
+
+// As JavaScript's Number.prototype.toString, which JSON.stringify uses.
+TEST_P(JsNumberTextTest, AsTheGamesJavaScriptWritesIt) {
+  EXPECT_EQ(JsNumberText(GetParam().value), GetParam().text);
+  EXPECT_EQ(JsonNumberValue(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsNumberTextTest,
+    testing::Values(NumberFormCase{0, "0"}, NumberFormCase{100000, "100000"},
+                    NumberFormCase{-70000, "-70000"}, NumberFormCase{1.5, "1.5"},
+                    NumberFormCase{110267383.736875, "110267383.736875"},
+                    NumberFormCase{0.1 + 0.2, "0.30000000000000004"},
+                    NumberFormCase{1e20, "100000000000000000000"}, NumberFormCase{1e21, "1e+21"},
+                    NumberFormCase{1.5e300, "1.5e+300"}, NumberFormCase{0.000001, "0.000001"},
+                    NumberFormCase{1.25e-6, "0.00000125"}, NumberFormCase{1e-7, "1e-7"},
+                    NumberFormCase{-2.5e-8, "-2.5e-8"},
+                    NumberFormCase{1.7976931348623157e308, "1.7976931348623157e+308"},
+                    NumberFormCase{5e-324, "5e-324"}));
+
+TEST(EditFields, NumbersAreWrittenAsTheGameWritesThem) {
+  const std::string save = R"({"company":{"name":"A","cash":7,"fans":100000}})";
+  FieldEdits edits;
+  edits[kCashField] = "1e5";
+  edits[kFansField] = "1.0e5";  // the value the save holds already: nothing to change
+  const EditedText edited = EditFields({save, TextEncoding::kUtf8}, edits);
+  ASSERT_TRUE(edited.bytes);
+  EXPECT_EQ(*edited.bytes, R"({"company":{"name":"A","cash":100000,"fans":100000}})");
+  ASSERT_EQ(edited.changes.size(), 1U);
+  EXPECT_EQ(edited.changes[0].newValue, "100000");
+}
+
 TEST(JsonString, EscapedNamesDecodeToThemselves) {
   for (const std::string& name :
        {std::string("plain"), std::string("q\"b\\s/"), std::string("\b\f\n\r\t\x1f", 6),

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestSupport.h"
+#include "save/Json.h"
 #include "save/SlotHeader.h"
 
 namespace quillmarch {
@@ -77,6 +80,31 @@ TEST(Staff, RefusalsNameTheFault) {
             "Out of range for design: -1 is not a whole number of points from 0 to 1000000");
   EXPECT_EQ(FailureOf([&] { ReadStaff(R"({"name":"no company"})"); }),
             "The save holds no company whose staff the editor knows");
+}
+
+// Every number of points the command line accepts reads back as itself in the game, written
+// as the shortest factor that does (1001 is 2.003: 500 x 2.002 falls just short of 1001).
+TEST(FactorForPoints, TheGameShowsEveryPointAsGiven) {
+  for (long long points = 0; points <= 1000000; ++points) {
+    const double factor = FactorForPoints(points);
+    ASSERT_EQ(static_cast<long long>(std::floor(500 * factor)), points) << points;
+    const std::string text = JsNumberText(factor);
+    const std::size_t point = text.find('.');
+    ASSERT_LE(point == std::string::npos ? 0 : text.size() - point - 1, 3U) << points;
+  }
+  EXPECT_EQ(JsNumberText(FactorForPoints(238)), "0.476");
+  EXPECT_EQ(JsNumberText(FactorForPoints(1001)), "2.003");
+  EXPECT_EQ(JsNumberText(FactorForPoints(1000)), "2");
+  // Where P/500 has fewer places than three, nothing shorter lies in the point.
+  EXPECT_EQ(JsNumberText(FactorForPoints(250)), "0.5");
+}
+
+TEST(Staff, TheLevelsExperienceIsWrittenAsTheGameWritesIt) {
+  StaffEdit edit;
+  edit.level = 15;
+  const EditedStaff edited = EditStaff(kSave, edit);
+  ASSERT_TRUE(edited.text);
+  EXPECT_NE(edited.text->find(R"("experience":100000})"), std::string::npos);
 }
 
 struct WeekCase {
