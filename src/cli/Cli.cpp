@@ -209,6 +209,17 @@ Options Parse(const std::vector<std::string>& args) {
                                        [](const auto& value) { return value.has_value(); });
   if (staffValues && !options.staffMember)
     throw UsageError{"--design, --technology, --speed, --research and --level need --staff N"};
+  if (options.staffMember && !staffValues)
+    throw UsageError{
+        "--staff N needs one of --design, --technology, --speed, --research and "
+        "--level"};
+  const bool fieldValues = std::any_of(options.edits.begin(), options.edits.end(),
+                                       [](const auto& value) { return value.has_value(); });
+  if (options.command == Command::kWrite && !fieldValues && !options.staffMember)
+    throw UsageError{
+        "write needs a value to change: --cash, --name, --fans, --research-points, "
+        "--speed-factor, --research-factor, or --staff N with --design, "
+        "--technology, --speed, --research or --level"};
   return options;
 }
 
@@ -308,7 +319,10 @@ void PrintSlotJson(const SlotSummary& slot, std::ostream& out) {
   out << ",\"name\":" << JsonText(facts.name) << ",\"cash\":" << facts.cash.value_or("null")
       << ",\"fans\":" << facts.fans.value_or("null") << ",\"year\":" << year
       << ",\"month\":" << month << ",\"week\":" << week << ",\"date\":" << JsonText(facts.date)
-      << ",\"file\":" << JsonText(slot.file) << '}';
+      << ",\"file\":" << JsonText(slot.file) << ",\"warning\":"
+      << JsonText(slot.copiesDisagree ? std::optional<std::string>(kCopiesDisagreeNote)
+                                      : std::nullopt)
+      << '}';
 }
 
 void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
@@ -325,7 +339,9 @@ void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
     out << ", year " << year << " month " << month << " week " << week;
   }
   if (facts.date) out << ", saved " << *facts.date;
-  out << " (" << slot.file << ")\n";
+  out << " (" << slot.file << ")";
+  if (slot.copiesDisagree) out << "; warning: " << kCopiesDisagreeNote;
+  out << '\n';
 }
 
 void PrintSlots(const std::vector<SlotSummary>& slots, bool json, std::ostream& out) {
@@ -361,9 +377,14 @@ void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
   out << "Steam Cloud folder: " << cloud.value_or("none") << '\n';
 }
 
-// A backup's name, then where each of its files belongs.
+std::string NothingToChange(Slot slot) {
+  return "Nothing to change: slot " + std::string(SlotName(slot)) + " already holds these values.";
+}
+
+// A backup's name, then where each of its files belongs; why a damaged one cannot be used.
 void PrintBackup(const Backup& backup, std::string_view heading, std::ostream& out) {
   out << heading << backup.id << '\n';
+  if (backup.damage) out << "  damaged: " << *backup.damage << '\n';
   for (const BackupFile& file : backup.files) out << "  " << file.originalPath << '\n';
 }
 
@@ -375,7 +396,8 @@ void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
         << JsonText(backup.slot ? std::optional(std::string(SlotName(*backup.slot))) : std::nullopt)
         << ",\"time\":" << JsonText(backup.time) << ",\"reason\":"
         << (backup.reason == BackupReason::kWrite ? "\"write\"" : "\"before-restore\"")
-        << ",\"folder\":" << JsonText(backup.folder) << ",\"files\":[";
+        << ",\"folder\":" << JsonText(backup.folder) << ",\"damaged\":" << JsonText(backup.damage)
+        << ",\"files\":[";
     for (std::size_t f = 0; f < backup.files.size(); ++f)
       out << (f == 0 ? "" : ",") << JsonText(backup.files[f].originalPath);
     out << "]}";
@@ -408,12 +430,18 @@ int RunBackupCommand(const Options& options, std::ostream& out, const Environmen
     const std::vector<Backup> backups = ListBackups(root);
     if (options.json) {
       PrintBackupsJson(backups, out);
+    } else if (backups.empty()) {
+      out << "No backups in \"" << root << "\".\n";
     } else {
       for (const Backup& backup : backups) PrintBackup(backup, "", out);
     }
     return 0;
   }
   const RestoreResult restored = RestoreBackup(root, {options.backupId, options.force});
+  if (restored.changedFiles.empty()) {
+    out << NothingToChange(*restored.restored.slot) << '\n';
+    return 0;
+  }
   out << "restored " << restored.restored.id << '\n';
   PrintChanges(restored.changes, restored.changedFiles, "changed: ", restored.backup, out);
   return 0;
@@ -449,6 +477,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
   const WriteResult written =
       WriteSlot(location, options.slot, EditsOf(options), BackupRoot(environment), mode);
+  if (written.changedFiles.empty()) {
+    out << NothingToChange(options.slot) << '\n';
+    return 0;
+  }
   PrintStaffChanges(written.staffChanges, out);
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);
@@ -475,7 +507,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "quillmarch-cli: " << usage.message << "\n\n" << kUsage;
     return 2;
   } catch (const std::exception& failure) {
-    err << WithFullStop(failure.what()) << '\n';
+    err << ShownText(failure) << '\n';
     return 1;
   }
 }

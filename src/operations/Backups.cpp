@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/Failure.h"
+#include "common/Sha256.h"
 #include "system/Files.h"
 
 namespace quillmarch {
@@ -14,9 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kManifest = "manifest.txt";
-// Version 1 named the slot only in the folder's name; version 2 names it in the manifest.
+// Version 1 named the slot only in the folder's name; version 2 names it in the manifest;
+// version 3 gives each file's SHA-256 before its name.
 constexpr std::string_view kManifestHeadingV1 = "quillmarch backup 1";
-constexpr std::string_view kManifestHeading = "quillmarch backup 2";
+constexpr std::string_view kManifestHeadingV2 = "quillmarch backup 2";
+constexpr std::string_view kManifestHeading = "quillmarch backup 3";
 constexpr std::string_view kBeforeRestoreLabel = "before-restore";
 
 // The moment a backup is taken, as its folder name starts ("20261216T023012.345Z": sorts as
@@ -74,17 +78,19 @@ std::string ManifestText(const Backup& backup) {
   text += "slot\t" + std::string(SlotName(*backup.slot)) + "\n";
   text += "reason\t" + std::string(ReasonName(backup.reason)) + "\n";
   text += "time\t" + backup.time + "\n";
-  for (const BackupFile& file : backup.files)
-    text += KindName(file.kind) + "\t" + file.name + "\t" + file.originalPath + "\n";
+  for (const BackupFile& file : backup.files) {
+    text += KindName(file.kind) + "\t" + file.sha256 + "\t" + file.name + "\t" + file.originalPath +
+            "\n";
+  }
   return text;
 }
 
 // One manifest line after the heading; false when it is none the manifest may hold.
-bool ReadManifestLine(const std::string& line, Backup& backup) {
+bool ReadManifestLine(const std::string& line, bool withDigest, Backup& backup) {
   const std::size_t first = line.find('\t');
   if (first == std::string::npos) return false;
   const std::string key = line.substr(0, first);
-  const std::string value = line.substr(first + 1);
+  std::string value = line.substr(first + 1);
   if (key == "slot") {
     backup.slot = ParseSlot(value);
     return backup.slot.has_value();
@@ -98,36 +104,67 @@ bool ReadManifestLine(const std::string& line, Backup& backup) {
     backup.time = value;
     return true;
   }
+  if (key != "store" && key != "cloud") return false;
+  std::string digest;
+  if (withDigest) {
+    const std::size_t end = value.find('\t');
+    if (end == std::string::npos) return false;
+    digest = value.substr(0, end);
+    value.erase(0, end + 1);
+  }
   const std::size_t second = value.find('\t');
-  if ((key != "store" && key != "cloud") || second == std::string::npos) return false;
+  if (second == std::string::npos) return false;
   backup.files.push_back({key == "store" ? BackupFile::Kind::kStore : BackupFile::Kind::kCloud,
-                          value.substr(0, second), value.substr(second + 1)});
+                          value.substr(0, second), value.substr(second + 1), digest});
   return true;
 }
 
-std::optional<Backup> ReadBackup(const fs::path& folder) {
-  const std::optional<std::string> manifest = ReadWholeFile(Utf8FromPath(folder / kManifest));
-  if (!manifest) return std::nullopt;
-  std::istringstream lines(*manifest);
-  std::string line;
-  if (!std::getline(lines, line) || (line != kManifestHeading && line != kManifestHeadingV1))
-    return std::nullopt;
+Backup ReadBackup(const fs::path& folder) {
   Backup backup{Utf8FromPath(folder.filename()),
                 Utf8FromPath(folder),
                 {},
                 std::nullopt,
                 BackupReason::kWrite,
-                ""};
+                TimeFromId(Utf8FromPath(folder.filename())),
+                std::nullopt};
+  const std::optional<std::string> manifest = ReadWholeFile(Utf8FromPath(folder / kManifest));
+  if (!manifest) {
+    backup.damage = "it has no manifest.txt that can be read";
+    return backup;
+  }
+  std::istringstream lines(*manifest);
+  std::string line;
+  if (!std::getline(lines, line) ||
+      (line != kManifestHeading && line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
+    backup.damage = "its manifest.txt is not one this program wrote";
+    return backup;
+  }
+  const bool withDigest = line == kManifestHeading;
   if (line == kManifestHeadingV1) {
     backup.slot = SlotFromId(backup.id);
     if (backup.id.find(kBeforeRestoreLabel) != std::string::npos)
       backup.reason = BackupReason::kBeforeRestore;
-    backup.time = TimeFromId(backup.id);
   }
-  while (std::getline(lines, line)) {
-    if (!ReadManifestLine(line, backup)) return std::nullopt;
+  for (int number = 2; std::getline(lines, line); ++number) {
+    if (!ReadManifestLine(line, withDigest, backup)) {
+      backup.damage = "line " + std::to_string(number) + " of its manifest.txt cannot be read";
+      return backup;
+    }
   }
   return backup;
+}
+
+std::string DigestOfFile(const std::string& path) {
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
+  if (!file) throw Failure("Cannot read \"" + path + "\"");
+  Sha256 digest;
+  std::string piece(std::size_t{1} << 20, '\0');
+  while (file) {
+    file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    digest.Add(std::string_view(piece.data(), static_cast<std::size_t>(file.gcount())));
+  }
+  if (file.bad()) throw Failure("Cannot read \"" + path + "\"");
+  return digest.HexDigest();
 }
 
 }  // namespace
@@ -172,11 +209,21 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
       throw Failure("Cannot make the backup folder \"" + Utf8FromPath(folder) + "\"");
     folder = PathFromUtf8(root) / PathFromUtf8(stamp + "-" + std::to_string(n));
   }
-  Backup backup{
-      Utf8FromPath(folder.filename()), Utf8FromPath(folder), files, slot, reason, now.time};
+  Backup backup{Utf8FromPath(folder.filename()),
+                Utf8FromPath(folder),
+                files,
+                slot,
+                reason,
+                now.time,
+                std::nullopt};
   try {
-    for (const BackupFile& file : files)
-      CopyFileWhole(file.originalPath, Utf8FromPath(folder / PathFromUtf8(file.name)));
+    for (BackupFile& file : backup.files) {
+      // Absolute, so that a restore from another folder puts the file back where it was.
+      file.originalPath = Utf8FromPath(fs::absolute(PathFromUtf8(file.originalPath)));
+      const std::string copy = Utf8FromPath(folder / PathFromUtf8(file.name));
+      CopyFileWhole(file.originalPath, copy);
+      file.sha256 = DigestOfFile(copy);
+    }
     // The manifest last: a folder without one is no backup.
     ReplaceFile(Utf8FromPath(folder / kManifest), ManifestText(backup));
   } catch (...) {
@@ -203,12 +250,21 @@ std::vector<Backup> ListBackups(const std::string& root) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(PathFromUtf8(root), error)) {
     if (!entry.is_directory(error)) continue;
-    if (std::optional<Backup> backup = ReadBackup(entry.path()))
-      backups.push_back(std::move(*backup));
+    backups.push_back(ReadBackup(entry.path()));
   }
   std::sort(backups.begin(), backups.end(),
             [](const Backup& a, const Backup& b) { return a.id > b.id; });
   return backups;
+}
+
+void CheckBackupWhole(const Backup& backup) {
+  for (const BackupFile& file : backup.files) {
+    if (file.sha256.empty()) continue;
+    const std::string copy = Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name));
+    if (DigestOfFile(copy) != file.sha256)
+      throw Failure("The backup's copy \"" + copy + "\" of \"" + file.originalPath +
+                    "\" is damaged: it is not the file that was backed up. Nothing was changed.");
+  }
 }
 
 void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {

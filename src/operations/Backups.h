@@ -16,7 +16,8 @@ struct BackupFile {
   enum class Kind { kStore, kCloud };
   Kind kind;
   std::string name;          // in the backup folder
-  std::string originalPath;  // where it came from, and where a restore puts it back
+  std::string originalPath;  // where it came from (absolute), and where a restore puts it back
+  std::string sha256;        // of the copy when it was taken; empty in older backups
 };
 
 // Why a backup was taken: before a Write, or before a restore (so that it can be undone).
@@ -29,6 +30,9 @@ struct Backup {
   std::optional<Slot> slot;  // none: a backup that names no slot
   BackupReason reason = BackupReason::kWrite;
   std::string time;  // when it was taken, UTC: "2026-12-16T02:30:12.345Z"
+  // Why the backup cannot be read (no manifest, or one this program cannot read); none for a
+  // sound one. A damaged backup is listed, never restored.
+  std::optional<std::string> damage;
 };
 
 // How many backups are kept; older ones are removed when a new one is made.
@@ -46,8 +50,12 @@ void DiscardBackup(const Backup& backup);
 // Removes the oldest backups beyond kBackupsKept.
 void PruneBackups(const std::string& root);
 
-// Every backup under `root`, the newest first.
+// Every backup under `root`, the newest first, damaged ones among them.
 std::vector<Backup> ListBackups(const std::string& root);
+
+// Refuses, naming the file, a backup whose copies are not the files it took: each copy's
+// SHA-256 against the manifest's (older backups have none, and are checked otherwise).
+void CheckBackupWhole(const Backup& backup);
 
 // Puts the files of the backup back where they came from, byte for byte, each whole or not
 // at all: every file, or those of `only` (original paths). Throws Failure.

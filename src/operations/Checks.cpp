@@ -1,8 +1,8 @@
 #include "operations/Checks.h"
 
+#include <filesystem>
 #include <fstream>
 
-#include "save/SlotHeader.h"
 #include "system/Files.h"
 
 namespace quillmarch {
@@ -15,22 +15,6 @@ Failure NoSave(Slot slot) {
 Failure NoKnownSave(Slot slot) {
   return Failure("Slot " + std::string(SlotName(slot)) +
                  " holds no save that this editor knows: it has no cash.");
-}
-
-void CheckCopiesAgree(const std::optional<std::string>& storeGeneral,
-                      const std::optional<std::string>& cloudGeneral, Slot slot) {
-  if (!storeGeneral || !cloudGeneral) return;
-  const std::optional<std::string> local = GeneralHeader(*storeGeneral, slot);
-  const std::optional<std::string> cloud = GeneralHeader(*cloudGeneral, slot);
-  if (!local || !cloud) return;
-  const std::optional<std::string> localDate = HeaderDate(*local);
-  const std::optional<std::string> cloudDate = HeaderDate(*cloud);
-  if (localDate == cloudDate) return;
-  throw Failure("The game keeps two copies of slot " + std::string(SlotName(slot)) +
-                " that disagree: the store's is dated " + localDate.value_or("(none)") +
-                ", the Steam Cloud's " + cloudDate.value_or("(none)") +
-                ", so the game would ask which to load. Start the game, load the slot, save and "
-                "quit; then edit it here.");
 }
 
 // A rollback journal beside the store whose header is not zeroed holds a change that was
@@ -50,7 +34,10 @@ void CheckNoUnfinishedChange(const std::string& storePath) {
 }
 
 void CheckCanReplace(const std::string& path) {
-  if (!CanReplace(path)) throw Failure("Cannot write \"" + path + "\": it is read-only.");
+  // A file deleted since is made again: only its folder must take it.
+  std::error_code error;
+  if (std::filesystem::exists(PathFromUtf8(path), error) && !CanReplace(path))
+    throw Failure("Cannot write \"" + path + "\": it is read-only.");
   const std::string folder = Utf8FromPath(PathFromUtf8(path).parent_path());
   if (!CanCreateIn(folder))
     throw Failure("Cannot write in the folder \"" + folder + "\": it is read-only.");

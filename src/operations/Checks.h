@@ -12,11 +12,6 @@ namespace quillmarch {
 Failure NoSave(Slot slot);
 Failure NoKnownSave(Slot slot);
 
-// The Steam build asks the player which copy to load when both `general` copies (UTF-8) hold
-// the slot's header and their dates differ. The editor refuses to choose for them.
-void CheckCopiesAgree(const std::optional<std::string>& storeGeneral,
-                      const std::optional<std::string>& cloudGeneral, Slot slot);
-
 // Refuses a store with a change SQLite never finished (see Checks.cpp).
 void CheckNoUnfinishedChange(const std::string& storePath);
 

@@ -2,21 +2,11 @@
 
 #include "common/Failure.h"
 #include "operations/Checks.h"
+#include "operations/SlotCopies.h"
 #include "system/Files.h"
 #include "system/GameProcess.h"
 
 namespace quillmarch {
-
-std::string CloudFile(const std::string& folder, std::string_view name) {
-  return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(std::string(name)));
-}
-
-// The value of the last row of a key, copied; none without a row.
-std::optional<std::string> LastValue(Store& store, std::string_view key) {
-  std::optional<std::string> value;
-  store.ForEachValue(key, [&](std::string_view bytes) { value = std::string(bytes); });
-  return value;
-}
 
 namespace {
 
@@ -29,10 +19,12 @@ std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const Change
   // Each copy is named after its file, so that a backup of a store named by hand says which.
   std::vector<BackupFile> files{{BackupFile::Kind::kStore,
                                  "store-" + Utf8FromPath(PathFromUtf8(storePath).filename()),
-                                 storePath}};
+                                 storePath, ""}};
   for (const FileChange& file : changes.files) {
+    // A file that a restore makes again has nothing to keep.
+    if (!ReadableFileSize(file.path)) continue;
     files.push_back({BackupFile::Kind::kCloud,
-                     "cloud-" + Utf8FromPath(PathFromUtf8(file.path).filename()), file.path});
+                     "cloud-" + Utf8FromPath(PathFromUtf8(file.path).filename()), file.path, ""});
   }
   return files;
 }
@@ -48,12 +40,13 @@ void ReplaceFilesOrPutBack(const std::vector<FileChange>& files, ChangeOutcome& 
       try {
         PutBack(*outcome.backup, outcome.changedFiles);
       } catch (const Failure&) {
-        throw Failure(std::string(failure.what()) + ". Some files were changed and could not be " +
-                      "put back; they are all in the backup \"" + outcome.backup->folder +
-                      "\" (quillmarch-cli restore " + outcome.backup->id + ").");
+        throw failure.Adding(
+            "Some files were changed and could not be put back; they are all "
+            "in the backup \"" +
+            outcome.backup->folder + "\" (quillmarch-cli restore " + outcome.backup->id + ").");
       }
       DiscardBackup(*outcome.backup);
-      throw Failure(std::string(failure.what()) + ". Nothing was changed.");
+      throw failure.Adding("Nothing was changed.");
     }
     outcome.changedFiles.push_back(file.path);
   }
@@ -67,8 +60,8 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
   CheckNoUnfinishedChange(storePath);
   ChangeOutcome outcome;
   ChangeSet changes;
-  {
-    Store store(storePath);
+  try {
+    Store store = OpenStore(storePath);
     StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
     changes = plan(store);
     if (changes.Empty()) return outcome;
@@ -81,14 +74,16 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
     outcome.backup =
         CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes));
     try {
-      int rows = 0;
-      for (const RowChange& row : changes.rows) rows += store.UpdateValue(row.key, row.bytes);
+      for (const RowChange& row : changes.rows) store.SetValue(row.key, row.bytes);
       transaction.Commit();
-      if (rows > 0) outcome.changedFiles.push_back(storePath);
-    } catch (const Failure&) {
+      if (!changes.rows.empty()) outcome.changedFiles.push_back(storePath);
+    } catch (const Failure& failure) {
       DiscardBackup(*outcome.backup);  // the transaction leaves the store as it was
-      throw;
+      throw failure.Adding("Nothing was changed.");
     }
+  } catch (const StoreFailure& failure) {
+    // The store could not be opened, read or locked before anything was written.
+    throw failure.Adding("Nothing was changed.");
   }
   // The store is closed by now: putting it back copies over its file.
   ReplaceFilesOrPutBack(changes.files, outcome);

@@ -12,14 +12,6 @@
 
 namespace quillmarch {
 
-// The key of the Steam build's `general` map, in the store and as a cloud file's name.
-inline constexpr const char* kGeneralKey = "general";
-
-// A file of the cloud folder: its name is the store's key.
-std::string CloudFile(const std::string& folder, std::string_view name);
-// The value of the last row of a key, copied; none without a row.
-std::optional<std::string> LastValue(Store& store, std::string_view key);
-
 // A dry run plans and checks a change as the real one does, then writes nothing and takes no
 // backup.
 enum class WriteMode { kWrite, kDryRun };

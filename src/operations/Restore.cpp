@@ -4,6 +4,8 @@
 #include <array>
 
 #include "operations/GameFiles.h"
+#include "operations/SlotCopies.h"
+#include "save/Json.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/StoredValue.h"
@@ -13,30 +15,51 @@
 namespace quillmarch {
 namespace {
 
-// One slot's entries as one set of the game's files holds them.
+// One slot's entries as one set of the game's files holds them, whole; none where a copy
+// holds nothing (see SlotCopies).
 struct SlotEntries {
   std::optional<std::string> save;     // the store's, as stored
   std::optional<std::string> header;   // the store's plain key, as stored
   std::optional<std::string> general;  // the store's, as stored
   std::optional<std::string> cloudSave;
   std::optional<std::string> cloudGeneral;
-
-  // The save the game loads: the cloud's where it has one.
-  FieldValues LoadedValues() const {
-    if (cloudSave && !cloudSave->empty()) return ScanFields({*cloudSave, TextEncoding::kUtf8});
-    if (save && !save->empty()) return ScanFields(StoredValue(*save).Text());
-    return {};
-  }
+  std::optional<std::string> shownHeader;  // the one the load screen shows, UTF-8
+  FieldValues loadedValues;                // of the save the game loads
+  // The header of the slot in each copy (UTF-8): the plain key, the store's `general`, the
+  // cloud's.
+  std::array<std::optional<std::string>, 3> headers;
 };
 
+SlotEntries ReadEntries(const SlotCopies& copies) {
+  SlotEntries entries{copies.StoreSaveBytes(),
+                      copies.PlainHeaderBytes(),
+                      copies.StoreGeneralBytes(),
+                      copies.CloudSave(),
+                      copies.CloudGeneral(),
+                      std::nullopt,
+                      {},
+                      {}};
+  if (const std::optional<SlotCopies::Header> shown = copies.ShownHeader())
+    entries.shownHeader = shown->text;
+  if (!copies.Empty())
+    copies.WithLoadedSave([&](EncodedText save) { entries.loadedValues = ScanFields(save); });
+  const auto inGeneral = [&](const std::optional<std::string>& general) {
+    return general ? GeneralHeader(*general, copies.slot()) : std::nullopt;
+  };
+  if (entries.header) entries.headers[0] = StoredValue(*entries.header).ToUtf8();
+  entries.headers[1] = inGeneral(copies.StoreGeneral());
+  entries.headers[2] = inGeneral(copies.CloudGeneral());
+  return entries;
+}
+
 // The cloud files a backup holds, by their name in the cloud folder.
-std::optional<std::string> BackupCloudFile(const Backup& backup, std::string_view name) {
+const BackupFile* BackupCloudFile(const Backup& backup, std::string_view name) {
   for (const BackupFile& file : backup.files) {
     if (file.kind == BackupFile::Kind::kCloud &&
         Utf8FromPath(PathFromUtf8(file.originalPath).filename()) == name)
-      return file.originalPath;
+      return &file;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 const BackupFile& BackupStoreFile(const Backup& backup) {
@@ -46,56 +69,66 @@ const BackupFile& BackupStoreFile(const Backup& backup) {
   throw Failure("The backup \"" + backup.folder + "\" holds no store");
 }
 
-// The entries of `slot` in `store` and in the cloud files at `cloudSave` and `cloudGeneral`.
-SlotEntries ReadEntries(Store& store, Slot slot, const std::optional<std::string>& cloudSave,
-                        const std::optional<std::string>& cloudGeneral) {
-  SlotEntries entries{LastValue(store, SlotKey(slot)), LastValue(store, SlotName(slot)),
-                      LastValue(store, kGeneralKey), std::nullopt, std::nullopt};
-  if (cloudSave) entries.cloudSave = ReadWholeFile(*cloudSave);
-  if (cloudGeneral) entries.cloudGeneral = ReadWholeFile(*cloudGeneral);
-  return entries;
+std::string CopyIn(const Backup& backup, const BackupFile& file) {
+  return Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name));
 }
 
-// The header dates of the slot in each copy: the store's plain key, its `general`, the cloud's.
-std::array<std::optional<std::string>, 3> HeaderDates(const SlotEntries& entries, Slot slot) {
-  const auto inGeneral = [&](const std::optional<std::string>& general) {
-    const std::optional<std::string> header =
-        general ? GeneralHeader(*general, slot) : std::nullopt;
-    return header ? HeaderDate(*header) : std::nullopt;
+// A backup taken before its files had digests is checked as the game would read it: every
+// entry of the slot it holds must be JSON.
+void CheckEntriesAreJson(const SlotEntries& saved, const Backup& backup) {
+  const auto check = [&](const std::optional<std::string>& utf8, const std::string& file) {
+    if (utf8 && !IsJsonText(*utf8))
+      throw Failure("The backup's copy \"" + file + "\" is damaged: the slot's entries in it " +
+                    "are not JSON. Nothing was changed.");
   };
-  std::optional<std::string> plain;
-  if (entries.header && !entries.header->empty())
-    plain = HeaderDate(StoredValue(*entries.header).ToUtf8());
-  return {plain, inGeneral(GeneralText(entries.general)), inGeneral(entries.cloudGeneral)};
+  const std::string store = CopyIn(backup, BackupStoreFile(backup));
+  check(saved.save ? std::optional(StoredValue(*saved.save).ToUtf8()) : std::nullopt, store);
+  check(saved.headers[0], store);
+  check(saved.general ? GeneralText(saved.general) : std::nullopt, store);
+  if (const BackupFile* file = BackupCloudFile(backup, SlotKey(*backup.slot)))
+    check(saved.cloudSave, CopyIn(backup, *file));
+  if (const BackupFile* file = BackupCloudFile(backup, kGeneralKey))
+    check(saved.cloudGeneral, CopyIn(backup, *file));
 }
 
-// A restore over a slot the game saved since the backup would throw that play away.
+std::string CompanyName(const std::optional<std::string>& header) {
+  return header ? ReadHeaderFacts(*header).name.value_or("(no name)") : "(no header)";
+}
+
+// A restore over a slot the game saved since the backup would throw that play away; one over
+// a slot that now holds an older save or another company's would replace that save.
 void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot slot) {
-  const auto nowDates = HeaderDates(now, slot);
-  const auto savedDates = HeaderDates(saved, slot);
-  for (std::size_t i = 0; i < nowDates.size(); ++i) {
-    if (!nowDates[i] || !savedDates[i] || *nowDates[i] == *savedDates[i]) continue;
-    throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " + *nowDates[i] +
-                  ", after this backup (" + *savedDates[i] +
+  for (std::size_t i = 0; i < now.headers.size(); ++i) {
+    if (!now.headers[i] || !saved.headers[i]) continue;
+    const std::optional<std::string> nowDate = HeaderDate(*now.headers[i]);
+    const std::optional<std::string> savedDate = HeaderDate(*saved.headers[i]);
+    if (!nowDate || !savedDate || *nowDate == *savedDate) continue;
+    const std::string nowName = CompanyName(now.headers[i]);
+    const std::string savedName = CompanyName(saved.headers[i]);
+    if (*nowDate < *savedDate || nowName != savedName) {
+      throw Failure("Slot " + std::string(SlotName(slot)) + " now holds another save (\"" +
+                    nowName + "\", saved " + *nowDate + ") than this backup (\"" + savedName +
+                    "\", saved " + *savedDate +
+                    "); restoring it would replace that save. Add --force to restore it anyway.");
+    }
+    throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " + *nowDate +
+                  ", after this backup (" + *savedDate +
                   "); restoring it would throw that play away. Add --force to restore it anyway.");
   }
 }
 
-// The store's `general` with the slot's header of the backup's, in the game's encoding.
-std::optional<std::string> RestoredStoreGeneral(const SlotEntries& now, const SlotEntries& saved,
-                                                Slot slot) {
-  const std::optional<std::string> old = GeneralText(saved.general);
-  if (!old) return std::nullopt;
-  return EditStoredGeneral(
-      now.general,
-      [&](const std::string& present) { return CopyGeneralHeader(present, *old, slot); },
-      "Cannot restore the header of slot " + std::string(SlotName(slot)) +
-          " in the store's \"general\": it is not text the editor can keep whole");
+// A `general` text given the backup's header of the slot: the whole backup's text where there
+// is none now.
+std::optional<std::string> RestoredGeneral(const std::optional<std::string>& present,
+                                           const std::string& old, Slot slot) {
+  if (!present) return old;
+  return CopyGeneralHeader(*present, old, slot);
 }
 
+// Every entry of the slot the backup holds, put back where it differs now, also where it is
+// missing now (a deleted row or cloud file is made again).
 ChangeSet PlanRestore(const SlotEntries& now, const SlotEntries& saved, Slot slot,
-                      const std::optional<std::string>& cloudSavePath,
-                      const std::optional<std::string>& cloudGeneralPath) {
+                      const SlotCopies& copies) {
   ChangeSet planned;
   const auto restoreRow = [&](const std::optional<std::string>& present,
                               const std::optional<std::string>& old, std::string key) {
@@ -103,14 +136,23 @@ ChangeSet PlanRestore(const SlotEntries& now, const SlotEntries& saved, Slot slo
   };
   restoreRow(now.save, saved.save, SlotKey(slot));
   restoreRow(now.header, saved.header, std::string(SlotName(slot)));
-  if (std::optional<std::string> general = RestoredStoreGeneral(now, saved, slot))
-    planned.rows.push_back({kGeneralKey, std::move(*general)});
-  if (cloudSavePath && saved.cloudSave && now.cloudSave != saved.cloudSave)
-    planned.files.push_back({*cloudSavePath, *saved.cloudSave});
-  if (cloudGeneralPath && now.cloudGeneral && saved.cloudGeneral) {
+  if (const std::optional<std::string> old = GeneralText(saved.general)) {
+    const std::optional<std::string> general =
+        now.general
+            ? EditStoredGeneral(
+                  now.general,
+                  [&](const std::string& present) { return RestoredGeneral(present, *old, slot); },
+                  "Cannot restore the header of slot " + std::string(SlotName(slot)) +
+                      " in the store's \"general\": it is not text the editor can keep whole")
+            : saved.general;
+    if (general) planned.rows.push_back({kGeneralKey, *general});
+  }
+  if (copies.CloudSavePath() && saved.cloudSave && now.cloudSave != saved.cloudSave)
+    planned.files.push_back({*copies.CloudSavePath(), *saved.cloudSave});
+  if (copies.CloudGeneralPath() && saved.cloudGeneral) {
     if (std::optional<std::string> general =
-            CopyGeneralHeader(*now.cloudGeneral, *saved.cloudGeneral, slot))
-      planned.files.push_back({*cloudGeneralPath, std::move(*general)});
+            RestoredGeneral(now.cloudGeneral, *saved.cloudGeneral, slot))
+      planned.files.push_back({*copies.CloudGeneralPath(), std::move(*general)});
   }
   return planned;
 }
@@ -128,7 +170,7 @@ Backup ChooseBackup(const std::string& backupRoot, const std::optional<std::stri
   const std::vector<Backup> backups = ListBackups(backupRoot);
   if (backups.empty()) throw Failure("There is no backup in \"" + backupRoot + "\"");
   const auto chosen = std::find_if(backups.begin(), backups.end(), [&](const Backup& backup) {
-    return id ? backup.id == *id : backup.reason == BackupReason::kWrite;
+    return id ? backup.id == *id : !backup.damage && backup.reason == BackupReason::kWrite;
   });
   if (chosen != backups.end()) return *chosen;
   if (id) throw Failure("There is no backup \"" + *id + "\" in \"" + backupRoot + "\"");
@@ -140,35 +182,41 @@ Backup ChooseBackup(const std::string& backupRoot, const std::optional<std::stri
 RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest& request) {
   RestoreResult result{ChooseBackup(backupRoot, request.id), {}, {}, std::nullopt};
   const Backup& chosen = result.restored;
+  if (chosen.damage)
+    throw Failure("The backup \"" + chosen.folder + "\" is damaged: " + *chosen.damage +
+                  ". Nothing was changed.");
   if (!chosen.slot)
     throw Failure("The backup \"" + chosen.id + "\" names no slot, so it cannot be restored; " +
                   "its files are in \"" + chosen.folder + "\"");
+  CheckBackupWhole(chosen);
   const Slot slot = *chosen.slot;
   const BackupFile& storeFile = BackupStoreFile(chosen);
-  const std::optional<std::string> cloudSavePath = BackupCloudFile(chosen, SlotKey(slot));
-  const std::optional<std::string> cloudGeneralPath = BackupCloudFile(chosen, kGeneralKey);
-  const auto inBackup = [&](const std::optional<std::string>& path) -> std::optional<std::string> {
-    if (!path) return std::nullopt;
-    for (const BackupFile& file : chosen.files) {
-      if (file.originalPath == *path)
-        return Utf8FromPath(PathFromUtf8(chosen.folder) / PathFromUtf8(file.name));
-    }
-    return std::nullopt;
+  const BackupFile* cloudSave = BackupCloudFile(chosen, SlotKey(slot));
+  const BackupFile* cloudGeneral = BackupCloudFile(chosen, kGeneralKey);
+  const auto original = [](const BackupFile* file) {
+    return file ? std::optional(file->originalPath) : std::nullopt;
+  };
+  const auto copy = [&](const BackupFile* file) {
+    return file ? std::optional(CopyIn(chosen, *file)) : std::nullopt;
   };
   SlotEntries saved;
   {
-    Store backupStore(Utf8FromPath(PathFromUtf8(chosen.folder) / PathFromUtf8(storeFile.name)));
-    saved = ReadEntries(backupStore, slot, inBackup(cloudSavePath), inBackup(cloudGeneralPath));
+    Store backupStore = OpenStore(CopyIn(chosen, storeFile));
+    saved = ReadEntries(SlotCopies(backupStore, CopyIn(chosen, storeFile), slot,
+                                   {copy(cloudSave), copy(cloudGeneral)}));
   }
+  CheckEntriesAreJson(saved, chosen);
 
-  ChangeOutcome outcome = ChangeGameFiles(
-      storeFile.originalPath, {backupRoot, slot, BackupReason::kBeforeRestore}, WriteMode::kWrite,
-      [&](Store& store) {
-        const SlotEntries now = ReadEntries(store, slot, cloudSavePath, cloudGeneralPath);
-        if (!request.force) CheckNotSavedSince(now, saved, slot);
-        result.changes = ValueChanges(now.LoadedValues(), saved.LoadedValues());
-        return PlanRestore(now, saved, slot, cloudSavePath, cloudGeneralPath);
-      });
+  ChangeOutcome outcome =
+      ChangeGameFiles(storeFile.originalPath, {backupRoot, slot, BackupReason::kBeforeRestore},
+                      WriteMode::kWrite, [&](Store& store) {
+                        const SlotCopies copies(store, storeFile.originalPath, slot,
+                                                {original(cloudSave), original(cloudGeneral)});
+                        const SlotEntries now = ReadEntries(copies);
+                        if (!request.force) CheckNotSavedSince(now, saved, slot);
+                        result.changes = ValueChanges(now.loadedValues, saved.loadedValues);
+                        return PlanRestore(now, saved, slot, copies);
+                      });
   result.changedFiles = std::move(outcome.changedFiles);
   result.backup = std::move(outcome.backup);
   return result;

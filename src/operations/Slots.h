@@ -16,11 +16,17 @@ struct SlotSummary {
   bool empty = true;  // no save in the slot
   HeaderFacts facts;
   std::string file;  // where the facts come from
+  // The two `general` copies disagree about the slot's date: the game will ask which to load.
+  bool copiesDisagree = false;
 };
 
-// Every slot of a store, from the copies the game loads: a header from the cloud's `general`
-// where its version is higher (or the store's lacks it), else from the store's `general`,
-// else from the plain key; a save without any header shows its own name, cash and fans.
+// What the window and the command line say of a slot whose copies disagree.
+inline constexpr const char* kCopiesDisagreeNote =
+    "the store and Steam Cloud disagree; the game will ask which to load";
+
+// Every slot of a store, as the game's load screen shows it (see SlotCopies): from the
+// headers and the saves' sizes; only a save without any header is scanned for its own name,
+// cash and fans.
 std::vector<SlotSummary> SummariseSlots(const StoreLocation& location);
 
 // A slot's facts as one line each: the company, cash, fans, the game date, when it was saved;

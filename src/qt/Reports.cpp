@@ -32,7 +32,7 @@ std::unique_ptr<QMessageBox> MakeSuccessReport(QWidget* owner, const QString& te
 }
 
 std::unique_ptr<QMessageBox> MakeFailureBox(QWidget* owner, const std::string& message) {
-  return MakeBox(owner, QMessageBox::Critical, QString::fromStdString(WithFullStop(message)));
+  return MakeBox(owner, QMessageBox::Critical, QString::fromStdString(message));
 }
 
 void SetReportHook(ReportHook hook) { Hook() = std::move(hook); }
@@ -68,7 +68,7 @@ void ReportFailures(QWidget* owner, const std::function<void()>& handler) {
     handler();
     return;
   } catch (const std::exception& failure) {
-    message = failure.what();
+    message = ShownText(failure);
   } catch (...) {
     message = "unknown error";
   }

@@ -271,6 +271,110 @@ bool IsJsonNumber(std::string_view text) {
 
 namespace {
 
+// The end of the JSON string that opens at `at`, checked as JSON.parse checks it; none where it
+// is no string.
+std::optional<std::size_t> CheckedStringEnd(std::string_view text, std::size_t at) {
+  for (++at; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '"') return at + 1;
+    if (c < 0x20) return std::nullopt;
+    if (c != '\\') continue;
+    if (++at >= text.size()) return std::nullopt;
+    if (text[at] == 'u') {
+      if (!ParseHex4(text, at + 1)) return std::nullopt;
+      at += 4;
+    } else if (std::string_view("\"\\/bfnrt").find(text[at]) == std::string_view::npos) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The end of the number or literal at `at`; none where there is none.
+std::optional<std::size_t> CheckedScalarEnd(std::string_view text, std::size_t at) {
+  for (const std::string_view literal : {"true", "false", "null"}) {
+    if (text.substr(at, literal.size()) == literal) return at + literal.size();
+  }
+  std::size_t end = at;
+  while (end < text.size() &&
+         std::string_view("+-.eE0123456789").find(text[end]) != std::string_view::npos)
+    ++end;
+  if (end == at || !IsJsonNumber(text.substr(at, end - at))) return std::nullopt;
+  return end;
+}
+
+std::size_t SkipSpaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsJsonSpace(text[at])) ++at;
+  return at;
+}
+
+// After a member's name and its colon, from `at` on; none where there is no such name.
+std::optional<std::size_t> AfterMemberName(std::string_view text, std::size_t at) {
+  at = SkipSpaces(text, at);
+  if (at == text.size() || text[at] != '"') return std::nullopt;
+  const std::optional<std::size_t> name = CheckedStringEnd(text, at);
+  if (!name) return std::nullopt;
+  at = SkipSpaces(text, *name);
+  if (at == text.size() || text[at] != ':') return std::nullopt;
+  return at + 1;
+}
+
+// After a ',' or a closing bracket that follows a value inside `open`; none where neither
+// stands there. `expectValue` tells which it was.
+std::optional<std::size_t> AfterValue(std::string_view text, std::size_t at, std::string& open,
+                                      bool& expectValue) {
+  const char c = text[at];
+  if (open.empty()) return std::nullopt;  // something after the whole value
+  if ((c == ']' && open.back() == '[') || (c == '}' && open.back() == '{')) {
+    open.pop_back();
+    return at + 1;
+  }
+  if (c != ',') return std::nullopt;
+  expectValue = true;
+  return open.back() == '{' ? AfterMemberName(text, at + 1) : std::optional(at + 1);
+}
+
+// After an opening bracket at `at`: after its closing one where it is empty (`expectValue`
+// false then), else where its first value starts.
+std::optional<std::size_t> AfterOpening(std::string_view text, std::size_t at, std::string& open,
+                                        bool& expectValue) {
+  const char c = text[at];
+  const std::size_t next = SkipSpaces(text, at + 1);
+  if (next < text.size() && text[next] == (c == '[' ? ']' : '}')) {
+    expectValue = false;
+    return next + 1;
+  }
+  open.push_back(c);
+  return c == '{' ? AfterMemberName(text, next) : std::optional(next);
+}
+
+}  // namespace
+
+bool IsJsonText(std::string_view text) {
+  if (!IsValidUtf8(text)) return false;
+  // Open arrays and objects, innermost last: no recursion, however deep a damaged text nests.
+  std::string open;
+  std::size_t at = 0;
+  bool expectValue = true;  // else a ',' or a closing bracket
+  for (;;) {
+    at = SkipSpaces(text, at);
+    if (at == text.size()) return open.empty() && !expectValue;
+    std::optional<std::size_t> next;
+    if (!expectValue) {
+      next = AfterValue(text, at, open, expectValue);
+    } else if (text[at] == '[' || text[at] == '{') {
+      next = AfterOpening(text, at, open, expectValue);
+    } else {
+      next = text[at] == '"' ? CheckedStringEnd(text, at) : CheckedScalarEnd(text, at);
+      expectValue = false;
+    }
+    if (!next) return false;
+    at = *next;
+  }
+}
+
+namespace {
+
 // The power of ten of a JSON number's first significant digit: 2 for "123.4", -2 for "0.01".
 // Only asked of a number out of a double's range, so it has such a digit.
 long DecimalOrder(std::string_view number) {

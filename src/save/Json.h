@@ -43,6 +43,9 @@ std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_vi
 std::optional<std::string> StringMember(std::string_view text, std::string_view name);
 
 bool IsJsonNumber(std::string_view text);
+// Whether `text` is one JSON value, as JSON.parse would take it (white space around it
+// allowed), in well-formed UTF-8.
+bool IsJsonText(std::string_view text);
 // The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest
 // one an infinity, below the smallest one a zero.
 double JsonNumberValue(std::string_view number);

@@ -44,9 +44,18 @@ std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_
                                              Slot slot) {
   const std::optional<JsonMember> target = StringMemberSpan(into, SlotName(slot));
   const std::optional<JsonMember> source = StringMemberSpan(from, SlotName(slot));
-  if (!target || !source) return std::nullopt;
+  if (!source) return std::nullopt;
   const std::string_view raw =
       from.substr(source->valueBegin, source->valueEnd - source->valueBegin);
+  if (!target) {
+    // A header deleted since: added as the game adds a member, after the last one.
+    const std::optional<std::vector<JsonMember>> members = ObjectMembers(into);
+    const std::size_t close = into.find_last_of('}');
+    if (!members || close == std::string_view::npos) return std::nullopt;
+    return std::string(into.substr(0, close)) + (members->empty() ? "" : ",") + "\"" +
+           EscapeJsonString(SlotName(slot)) + "\":\"" + std::string(raw) + "\"" +
+           std::string(into.substr(close));
+  }
   if (into.substr(target->valueBegin, target->valueEnd - target->valueBegin) == raw)
     return std::nullopt;
   std::string result(into.substr(0, target->valueBegin));

@@ -27,7 +27,8 @@ std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slo
                                               const FieldValues& save);
 
 // `into` (a `general` text) with the value of its member for `slot` replaced, byte for byte,
-// by that member's value in `from`. None when either lacks the member or nothing changes.
+// by that member's value in `from`, or that member added at its end where `into` lacks it.
+// None when `from` lacks the member, `into` is no object, or nothing changes.
 std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
                                              Slot slot);
 

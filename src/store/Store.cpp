@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace quillmarch {
 
 namespace detail {
@@ -9,17 +11,46 @@ void ConnectionCloser::operator()(sqlite3* connection) const { sqlite3_close(con
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 }  // namespace detail
 
-Store::Store(const std::string& utf8Path) {
+namespace {
+
+// What a library failure means for the player, in plain words naming the file.
+std::string PlainWords(int code, std::string_view libraryText, const std::string& path) {
+  const std::string file = "\"" + path + "\"";
+  switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+      return file + " is not a save store: it is no SQLite database";
+    case SQLITE_FULL:
+      return "Cannot write " + file + ": the disk is full";
+    case SQLITE_READONLY:
+      return "Cannot write " + file + ": it is read-only";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "The store " + file + " is in use by another program; close the game first";
+    case SQLITE_CORRUPT:
+      return "The store " + file + " is damaged: SQLite cannot read it";
+    case SQLITE_IOERR:
+      return "Cannot read or write " + file + ": the disk reported an error";
+    case SQLITE_CANTOPEN:
+      return "Cannot open the store " + file;
+    default:
+      break;
+  }
+  if (libraryText.find("no such table") != std::string_view::npos)
+    return file + " is not a save store: it has no table ItemTable";
+  return "The store " + file + " cannot be used";
+}
+
+}  // namespace
+
+Store::Store(const std::string& utf8Path) : path_(utf8Path) {
   sqlite3* raw = nullptr;
   // Without SQLITE_OPEN_CREATE a mistyped path fails here instead of leaving an empty
   // database behind.
   const int rc = sqlite3_open_v2(utf8Path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   decltype(connection_) connection(raw);
   if (rc != SQLITE_OK) {
-    if (!connection)
-      throw StoreFailure("Failed to open database \"" + utf8Path + "\" : unknown error");
-    throw StoreFailure("Failed to open database \"" + utf8Path +
-                       "\" : " + sqlite3_errmsg(connection.get()));
+    const std::string text = connection ? sqlite3_errmsg(connection.get()) : "out of memory";
+    throw StoreFailure(PlainWords(rc, text, path_), "SQLite: open: " + text);
   }
   // The statements quote the key with double quotes, which some builds refuse.
   sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DQS_DML, 1, static_cast<int*>(nullptr));
@@ -31,33 +62,32 @@ Store::Store(const std::string& utf8Path) {
   Execute("PRAGMA temp_store = MEMORY;");
 }
 
-void Store::Raise(const char* base, const std::string& sql) const {
-  if (sqlite3_errcode(connection_.get()) == SQLITE_OK) throw StoreFailure(base);
-  throw StoreFailure(std::string(base) + " \"" + sql + "\" : " + sqlite3_errmsg(connection_.get()));
+void Store::Raise(const std::string& sql) const {
+  const int code = sqlite3_extended_errcode(connection_.get());
+  const std::string text = code == SQLITE_OK ? "unknown error" : sqlite3_errmsg(connection_.get());
+  throw StoreFailure(PlainWords(code, text, path_), "SQLite: " + sql + ": " + text);
 }
 
-Store::Statement Store::Prepare(const std::string& sql, const char* compileError) {
+Store::Statement Store::Prepare(const std::string& sql) {
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v2(connection_.get(), sql.c_str(), -1, &raw, nullptr);
   Statement statement(raw);
-  if (rc != SQLITE_OK) Raise(compileError, sql);
-  if (!statement) Raise("Could not prepare SQL statement", sql);
+  if (rc != SQLITE_OK || !statement) Raise(sql);
   return statement;
 }
 
 void Store::Execute(const std::string& sql) {
-  Statement statement = Prepare(sql, "Error executing SQL");
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise("Error executing SQL statement", sql);
+  Statement statement = Prepare(sql);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise(sql);
 }
 
 void Store::ForEachValue(std::string_view key, const std::function<void(std::string_view)>& visit) {
   const std::string sql = ValueQueryText(key);
-  Statement statement = Prepare(sql, "Error executing SQL");
+  Statement statement = Prepare(sql);
   for (;;) {
     const int rc = sqlite3_step(statement.get());
     if (rc == SQLITE_DONE) break;
-    if (rc == SQLITE_BUSY) throw StoreFailure("Could not prepare SQL statement");
-    if (rc != SQLITE_ROW) Raise("Could not retrieve data", sql);
+    if (rc != SQLITE_ROW) Raise(sql);
     // Read as a blob: as text, a UTF-16LE value would end at its first zero byte.
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
     const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
@@ -67,13 +97,74 @@ void Store::ForEachValue(std::string_view key, const std::function<void(std::str
 
 int Store::UpdateValue(std::string_view key, std::string_view bytes) {
   const std::string sql = ValueUpdateText(key);
-  Statement statement = Prepare(sql, "Could not prepare SQL statement");
+  Statement statement = Prepare(sql);
   // A null pointer would bind NULL, not an empty blob.
   const char* data = bytes.empty() ? "" : bytes.data();
   if (sqlite3_bind_blob64(statement.get(), 1, data, bytes.size(), SQLITE_STATIC) != SQLITE_OK)
-    Raise("Error binding blob to database", sql);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise("Error executing SQL statement", sql);
+    Raise(sql);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise(sql);
   return sqlite3_changes(connection_.get());
+}
+
+void Store::SetValue(std::string_view key, std::string_view bytes) {
+  if (UpdateValue(key, bytes) > 0) return;
+  const std::string sql =
+      "INSERT INTO ItemTable (key, value) VALUES (\"" + std::string(key) + "\", ?)";
+  Statement statement = Prepare(sql);
+  const char* data = bytes.empty() ? "" : bytes.data();
+  if (sqlite3_bind_blob64(statement.get(), 1, data, bytes.size(), SQLITE_STATIC) != SQLITE_OK)
+    Raise(sql);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise(sql);
+}
+
+std::optional<Store::Row> Store::LastRow(std::string_view key) {
+  const std::string sql = "select rowid, length(value) from ItemTable where key like \"" +
+                          std::string(key) + "\" order by rowid";
+  Statement statement = Prepare(sql);
+  std::optional<Row> last;
+  for (;;) {
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) Raise(sql);
+    last = Row{sqlite3_column_int64(statement.get(), 0),
+               static_cast<std::uint64_t>(sqlite3_column_int64(statement.get(), 1))};
+  }
+  return last;
+}
+
+void Store::WithValue(const Row& row, const std::function<void(std::string_view)>& visit) {
+  const std::string sql = "select value from ItemTable where rowid = ?";
+  Statement statement = Prepare(sql);
+  if (sqlite3_bind_int64(statement.get(), 1, row.id) != SQLITE_OK) Raise(sql);
+  const int rc = sqlite3_step(statement.get());
+  if (rc == SQLITE_DONE) return;
+  if (rc != SQLITE_ROW) Raise(sql);
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
+  visit(bytes == nullptr ? std::string_view() : std::string_view(bytes, size));
+}
+
+void Store::ForEachPiece(const Row& row, std::size_t pieceSize,
+                         const std::function<void(std::string_view)>& visit) {
+  if (row.size == 0) return;
+  sqlite3_blob* raw = nullptr;
+  const std::string what = "the value of row " + std::to_string(row.id);
+  if (sqlite3_blob_open(connection_.get(), "main", "ItemTable", "value", row.id, 0, &raw) !=
+      SQLITE_OK) {
+    sqlite3_blob_close(raw);
+    Raise(what);
+  }
+  const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(raw, sqlite3_blob_close);
+  const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob.get()));
+  std::string piece;
+  for (std::uint64_t at = 0; at < size;) {
+    const auto length = static_cast<int>(std::min<std::uint64_t>(pieceSize, size - at));
+    piece.resize(static_cast<std::size_t>(length));
+    if (sqlite3_blob_read(blob.get(), piece.data(), length, static_cast<int>(at)) != SQLITE_OK)
+      Raise(what);
+    visit(piece);
+    at += static_cast<std::uint64_t>(length);
+  }
 }
 
 StoreTransaction::StoreTransaction(Store& store, Kind kind) : store_(store) {
@@ -95,7 +186,8 @@ void StoreTransaction::Commit() {
 }
 
 std::string ValueQueryText(std::string_view key) {
-  return "select value from ItemTable where key like \"" + std::string(key) + "\"";
+  // In the order rows were added, so that "the last row" means one row everywhere.
+  return "select value from ItemTable where key like \"" + std::string(key) + "\" order by rowid";
 }
 
 std::string ValueUpdateText(std::string_view key) {

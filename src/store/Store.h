@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,9 @@ struct sqlite3_stmt;
 
 namespace quillmarch {
 
-// Every failure of the store. Its message is a fixed text, followed by " \"<statement>\" :
-// <library message>" when the library has an error to tell.
+// Every failure of the store. Its message says in plain words what is wrong with which file
+// (not a database, no ItemTable, a full disk, in use, damaged); its detail is SQLite's own
+// text, "SQLite: <statement>: <library message>", for a bug report.
 class StoreFailure : public Failure {
  public:
   using Failure::Failure;
@@ -41,15 +44,32 @@ class Store {
   void ForEachValue(std::string_view key, const std::function<void(std::string_view)>& visit);
   // Sets the value of every row whose key matches `key` by LIKE; gives the number of rows.
   int UpdateValue(std::string_view key, std::string_view bytes);
+  // The same, and where no row matches, adds one: an entry deleted since is made again.
+  void SetValue(std::string_view key, std::string_view bytes);
+
+  // The last row whose key matches `key` by LIKE (by row id, the order rows were added), with
+  // its value's size; none without a row. Asks for the size only, never the value.
+  struct Row {
+    long long id = 0;
+    std::uint64_t size = 0;  // 0 for an empty or NULL value
+  };
+  std::optional<Row> LastRow(std::string_view key);
+  // Hands the value of one row to `visit` where SQLite holds it (empty for NULL).
+  void WithValue(const Row& row, const std::function<void(std::string_view)>& visit);
+  // Hands the value of one row to `visit` a piece at a time (each of at most `pieceSize`
+  // bytes), read straight from the file, so that a big value is never held whole.
+  void ForEachPiece(const Row& row, std::size_t pieceSize,
+                    const std::function<void(std::string_view)>& visit);
 
   // Runs one statement that returns no rows (BEGIN, COMMIT, ...).
   void Execute(const std::string& sql);
 
  private:
   using Statement = std::unique_ptr<sqlite3_stmt, detail::StatementFinalizer>;
-  Statement Prepare(const std::string& sql, const char* compileError);
-  [[noreturn]] void Raise(const char* base, const std::string& sql) const;
+  Statement Prepare(const std::string& sql);
+  [[noreturn]] void Raise(const std::string& sql) const;
 
+  std::string path_;
   std::unique_ptr<sqlite3, detail::ConnectionCloser> connection_;
 };
 

@@ -28,6 +28,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(bytes).str();
 }
 
+std::optional<std::uint64_t> ReadableFileSize(const std::string& path) {
+  const fs::path file = PathFromUtf8(path);
+  std::error_code error;
+  if (!fs::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary))
+    return std::nullopt;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return std::nullopt;
+  return static_cast<std::uint64_t>(size);
+}
+
 void ReplaceFile(const std::string& path, std::string_view bytes) {
   NewFile file(path);
   file.Write(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 
 // A whole file's bytes; none when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The size of a file this process can read; none when it does not exist, is no plain file or
+// cannot be read. Reads none of it.
+std::optional<std::uint64_t> ReadableFileSize(const std::string& path);
 // Replaces a file whole or not at all: the bytes go to a new file in the same folder, are
 // flushed to the disk, and that file is renamed over the old one. Throws Failure.
 void ReplaceFile(const std::string& path, std::string_view bytes);

@@ -201,7 +201,7 @@ Outcome Presenter::ReportingFailures(const std::function<void(Outcome&)>& comman
   try {
     command(outcome);
   } catch (const std::exception& failure) {
-    outcome.report = Report{Report::Kind::kFailure, WithFullStop(failure.what()), "", false};
+    outcome.report = Report{Report::Kind::kFailure, ShownText(failure), "", false};
   }
   return outcome;
 }

@@ -85,7 +85,7 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
   EXPECT_EQ(Run({"backups", "--json"}).out,
             "[{\"id\":\"" + backup.id + "\",\"slot\":\"1\",\"time\":\"" + backup.time +
                 "\",\"reason\":\"write\",\"folder\":\"" + EscapeJsonString(backup.folder) +
-                "\",\"files\":[\"" + EscapeJsonString(path_) + "\"]}]\n");
+                "\",\"damaged\":null,\"files\":[\"" + EscapeJsonString(path_) + "\"]}]\n");
   EXPECT_EQ(backup.time.size(), 24U);  // 2026-12-16T02:30:12.345Z
 
   const Outcome restored = Run({"restore", "--force", backup.id});
@@ -109,8 +109,7 @@ TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const Outcome failed = Run({"read", "--path", missing});
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(failed.err,
-            "Failed to open database \"" + missing + "\" : unable to open database file.\n");
+  EXPECT_EQ(failed.err, "The store file \"" + missing + "\" does not exist.\n");
 }
 
 TEST_F(CliTest, SlotWithoutASaveFailsAndChangesNothing) {

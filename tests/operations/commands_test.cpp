@@ -120,10 +120,11 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
        {{"slot_1", Utf16(kSave) + "x"}},
        std::nullopt,
        "incomplete character or shift sequence"},
+      // Only the last row is loaded, as everywhere: a broken one before it is never read.
       {"odd row before a good one",
        {{"slot_1", std::string("{")}, {"SLOT_1", Utf16(kSave)}},
-       std::nullopt,
-       "incomplete character or shift sequence"},
+       kSaveValues,
+       ""},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(path_);
@@ -336,8 +337,9 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
   // Where the running-game check opens the store without sharing (Windows), it meets the
   // other connection first; elsewhere SQLite's lock does.
   const std::string message = FailureOf([&] { Write(edits); });
-  EXPECT_TRUE(message ==
-                  "Error executing SQL statement \"BEGIN IMMEDIATE;\" : database is locked" ||
+  EXPECT_TRUE(message == "The store \"" + path_ +
+                             "\" is in use by another program; close the game first. Nothing "
+                             "was changed.\nSQLite: BEGIN IMMEDIATE;: database is locked" ||
               message.starts_with("The game is running: another program holds its save store"))
       << message;
   sqlite3_close(game);

@@ -113,7 +113,10 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
     OtherProcess game(path, c.lock);
     ASSERT_TRUE(game.locked());
     const std::string read = FailureOf([&] { ReadSlot(At(path), Slot::k1); });
-    EXPECT_EQ(read, *c.readFailure ? std::string(c.readFailure) : "no failure");
+    if (*c.readFailure)
+      EXPECT_TRUE(read.ends_with(c.readFailure)) << read;
+    else
+      EXPECT_EQ(read, "no failure");
     const std::string write =
         FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
     EXPECT_EQ(write.rfind("The game is running: process ", 0), 0U) << write;
@@ -127,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
     Locks, LockedStoreTest,
     testing::Values(LockCase{"ReadLock", OtherProcess::Lock::kRead, ""},
                     LockCase{"WriteLock", OtherProcess::Lock::kWrite, ""},
-                    LockCase{
-                        "ExclusiveLock", OtherProcess::Lock::kExclusive,
-                        "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked"}),
+                    LockCase{"ExclusiveLock", OtherProcess::Lock::kExclusive,
+                             "is in use by another program; close the game first\nSQLite: PRAGMA "
+                             "SYNCHRONOUS=NORMAL;: database is locked"}),
     [](const testing::TestParamInfo<LockCase>& p) { return std::string(p.param.name); });
 
 // The editor's own programs hold the store only while a command runs: no game to close.

@@ -412,8 +412,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(reports_.size(), 1U);
     QCOMPARE(reports_[0].caption, QStringLiteral("Quillmarch - Varnbrook"));
     QCOMPARE(reports_[0].icon, QMessageBox::Critical);
-    QCOMPARE(reports_[0].text, QString::fromStdString("Failed to open database \"" + missing +
-                                                      "\" : unable to open database file."));
+    QCOMPARE(reports_[0].text,
+             QString::fromStdString("The store file \"" + missing + "\" does not exist."));
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
 
     quillmarch::CreateStore(missing, {{"slot_1", Utf16(kSave)}});

@@ -15,7 +15,7 @@ namespace {
 using test::FailureOf;
 using test::TempDir;
 
-const std::string kQuery = "select value from ItemTable where key like \"slot_1\"";
+const std::string kQuery = "select value from ItemTable where key like \"slot_1\" order by rowid";
 const std::string kUpdate = "UPDATE ItemTable SET value = ? WHERE key like \"slot_1\"";
 
 std::vector<std::string> ValuesOf(Store& store, std::string_view key) {
@@ -52,19 +52,21 @@ class StoreTest : public testing::Test {
 TEST_F(StoreTest, MissingFolderFailsToOpen) {
   const std::string path = dir_.File("no-such-folder/file__0.localstorage");
   EXPECT_EQ(FailureOf([&] { Store store(path); }),
-            "Failed to open database \"" + path + "\" : unable to open database file");
+            "Cannot open the store \"" + path + "\"\nSQLite: open: unable to open database file");
 }
 
 TEST_F(StoreTest, MissingFileFailsToOpenAndIsNotCreated) {
   EXPECT_EQ(FailureOf([&] { Store store(path_); }),
-            "Failed to open database \"" + path_ + "\" : unable to open database file");
+            "Cannot open the store \"" + path_ + "\"\nSQLite: open: unable to open database file");
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 TEST_F(StoreTest, FileThatIsNoDatabaseFailsOnTheFirstPragma) {
   { std::ofstream(path_) << std::string(4096, 'x'); }
   EXPECT_EQ(FailureOf([&] { Store store(path_); }),
-            "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : file is not a database");
+            "\"" + path_ +
+                "\" is not a save store: it is no SQLite database\nSQLite: PRAGMA "
+                "SYNCHRONOUS=NORMAL;: file is not a database");
 }
 
 TEST_F(StoreTest, DatabaseWithoutTheTableFailsTheQuery) {
@@ -72,13 +74,15 @@ TEST_F(StoreTest, DatabaseWithoutTheTableFailsTheQuery) {
   { OtherConnection(path_).Exec("DROP TABLE ItemTable;"); }
   Store store(path_);
   EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
-            "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
+            "\"" + path_ + "\" is not a save store: it has no table ItemTable\nSQLite: " + kQuery +
+                ": no such table: ItemTable");
 }
 
 TEST_F(StoreTest, EmptyPathOpensAPrivateDatabaseThatHasNoTable) {
   Store store("");
   EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
-            "Error executing SQL \"" + kQuery + "\" : no such table: ItemTable");
+            "\"\" is not a save store: it has no table ItemTable\nSQLite: " + kQuery +
+                ": no such table: ItemTable");
 }
 
 TEST_F(StoreTest, DamagedPageMetWhileTheQueryStepsFailsTheQuery) {
@@ -91,7 +95,8 @@ TEST_F(StoreTest, DamagedPageMetWhileTheQueryStepsFailsTheQuery) {
   }
   Store store(path_);
   EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
-            "Could not retrieve data \"" + kQuery + "\" : database disk image is malformed");
+            "The store \"" + path_ + "\" is damaged: SQLite cannot read it\nSQLite: " + kQuery +
+                ": database disk image is malformed");
 }
 
 TEST_F(StoreTest, QueryKeepsEveryByteAndEveryMatchingRowInTheLibrarysOrder) {
@@ -129,8 +134,8 @@ TEST_F(StoreTest, ReadOnlyFileReadsButRefusesTheUpdate) {
     std::string result = ValuesOf(store, "slot_1").at(0);
     return result + "|" + FailureOf([&] { store.UpdateValue("slot_1", "new"); });
   });
-  EXPECT_EQ(outcome, "old|Error executing SQL statement \"" + kUpdate +
-                         "\" : attempt to write a readonly database");
+  EXPECT_EQ(outcome, "old|Cannot write \"" + path_ + "\": it is read-only\nSQLite: " + kUpdate +
+                         ": attempt to write a readonly database");
 }
 
 TEST_F(StoreTest, StoreLockedBeforeOpenFailsOnThePragma) {
@@ -138,7 +143,9 @@ TEST_F(StoreTest, StoreLockedBeforeOpenFailsOnThePragma) {
   OtherConnection game(path_);
   game.Exec("BEGIN EXCLUSIVE;");
   EXPECT_EQ(FailureOf([&] { Store store(path_); }),
-            "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
+            "The store \"" + path_ +
+                "\" is in use by another program; close the game first\nSQLite: PRAGMA "
+                "SYNCHRONOUS=NORMAL;: database is locked");
 }
 
 TEST_F(StoreTest, LockMetWhileTheQuerySteps) {
@@ -146,7 +153,10 @@ TEST_F(StoreTest, LockMetWhileTheQuerySteps) {
   Store store(path_);
   OtherConnection game(path_);
   game.Exec("BEGIN EXCLUSIVE;");
-  EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }), "Could not prepare SQL statement");
+  EXPECT_EQ(FailureOf([&] { ValuesOf(store, "slot_1"); }),
+            "The store \"" + path_ +
+                "\" is in use by another program; close the game first\nSQLite: " + kQuery +
+                ": database is locked");
 }
 
 TEST_F(StoreTest, WriteLockHeldElsewhereFailsTheUpdateAndChangesNothing) {
@@ -157,7 +167,9 @@ TEST_F(StoreTest, WriteLockHeldElsewhereFailsTheUpdateAndChangesNothing) {
     OtherConnection game(path_);
     game.Exec("BEGIN IMMEDIATE;");
     EXPECT_EQ(FailureOf([&] { store.UpdateValue("slot_1", "new"); }),
-              "Error executing SQL statement \"" + kUpdate + "\" : database is locked");
+              "The store \"" + path_ +
+                  "\" is in use by another program; close the game first\nSQLite: " + kUpdate +
+                  ": database is locked");
   }
   Store store(path_);
   EXPECT_EQ(ValuesOf(store, "slot_1"), std::vector<std::string>{"old"});

@@ -165,8 +165,7 @@ TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
   const Outcome read = presenter_.Read(state_);
   ASSERT_TRUE(read.report);
   EXPECT_EQ(read.report->kind, Report::Kind::kFailure);
-  EXPECT_EQ(read.report->text,
-            "Failed to open database \"" + state_.path + "\" : unable to open database file.");
+  EXPECT_EQ(read.report->text, "The store file \"" + state_.path + "\" does not exist.");
   EXPECT_EQ(read.boxes, PerField<std::optional<std::string>>{});
 
   // Without a slot nothing is done; the Offline source's store is still looked for.

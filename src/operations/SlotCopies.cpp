@@ -1,0 +1,191 @@
+#include "operations/SlotCopies.h"
+
+#include <filesystem>
+
+#include "encoding/ConvertText.h"
+#include "operations/Checks.h"
+#include "save/SlotHeader.h"
+#include "save/StoredValue.h"
+#include "save/Text.h"
+#include "system/Files.h"
+
+namespace quillmarch {
+namespace {
+
+// The size of the pieces a big stored save is converted in.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+std::optional<std::string> LastValue(Store& store, std::string_view key) {
+  std::optional<std::string> value;
+  store.ForEachValue(key, [&](std::string_view bytes) { value = std::string(bytes); });
+  if (value && value->empty()) value.reset();
+  return value;
+}
+
+// UTF-16LE pieces to UTF-8, holding back a piece's last unit where it starts a surrogate pair
+// that the next piece ends.
+class Utf16Pieces {
+ public:
+  void Add(std::string_view piece) {
+    carried_.append(piece);
+    std::size_t whole = carried_.size() - carried_.size() % 2;
+    if (whole >= 2) {
+      const auto last =
+          static_cast<std::uint32_t>(static_cast<unsigned char>(carried_[whole - 2]) |
+                                     (static_cast<unsigned char>(carried_[whole - 1]) << 8));
+      if (IsHighSurrogate(last)) whole -= 2;
+    }
+    utf8_ += ConvertText(std::string_view(carried_).substr(0, whole), "UTF-16LE", "UTF-8");
+    carried_.erase(0, whole);
+  }
+  std::string Finish() {
+    if (!carried_.empty()) utf8_ += ConvertText(carried_, "UTF-16LE", "UTF-8");
+    return std::move(utf8_);
+  }
+
+ private:
+  std::string carried_;
+  std::string utf8_;
+};
+
+}  // namespace
+
+std::string CloudFile(const std::string& folder, std::string_view name) {
+  return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(std::string(name)));
+}
+
+Store OpenStore(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw StoreFailure("The store file \"" + path + "\" does not exist");
+  if (status.type() == std::filesystem::file_type::directory)
+    throw StoreFailure("\"" + path + "\" is a folder, not a store file");
+  return Store(path);
+}
+
+Store OpenStoreToRead(const std::string& path) {
+  CheckNoUnfinishedChange(path);
+  return OpenStore(path);
+}
+
+SlotCopies::SlotCopies(Store& store, const StoreLocation& location, Slot slot)
+    : SlotCopies(store, location.storePath, slot,
+                 location.cloudFolder ? CloudFiles{CloudFile(*location.cloudFolder, SlotKey(slot)),
+                                                   CloudFile(*location.cloudFolder, kGeneralKey)}
+                                      : CloudFiles{}) {}
+
+SlotCopies::SlotCopies(Store& store, std::string storePath, Slot slot, CloudFiles cloud)
+    : store_(store),
+      storePath_(std::move(storePath)),
+      slot_(slot),
+      cloudSavePath_(std::move(cloud.save)),
+      cloudGeneralPath_(std::move(cloud.general)) {
+  storeSave_ = store.LastRow(SlotKey(slot));
+  plainHeader_ = LastValue(store, SlotName(slot));
+  storeGeneralBytes_ = LastValue(store, kGeneralKey);
+  storeGeneral_ = GeneralText(storeGeneralBytes_);
+  if (cloudSavePath_) cloudSaveSize_ = ReadableFileSize(*cloudSavePath_).value_or(0);
+  if (cloudGeneralPath_) cloudGeneral_ = ReadWholeFile(*cloudGeneralPath_);
+  if (cloudGeneral_ && cloudGeneral_->empty()) cloudGeneral_.reset();
+}
+
+std::optional<std::string> SlotCopies::StoreSaveBytes() const {
+  if (!storeSave_ || storeSave_->size == 0) return std::nullopt;
+  std::string bytes;
+  store_.WithValue(*storeSave_, [&](std::string_view value) { bytes = value; });
+  return bytes;
+}
+
+std::optional<std::string> SlotCopies::CloudSave() const {
+  if (cloudSaveSize_ == 0) return std::nullopt;
+  return ReadWholeFile(*cloudSavePath_);
+}
+
+SaveCopy SlotCopies::Loaded() const {
+  if (cloudSaveSize_ > 0) return SaveCopy::kCloud;
+  if (storeSave_ && storeSave_->size > 0) return SaveCopy::kStore;
+  return SaveCopy::kNone;
+}
+
+const std::string& SlotCopies::LoadedFile() const {
+  return Loaded() == SaveCopy::kCloud ? *cloudSavePath_ : storePath_;
+}
+
+void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work) const {
+  switch (Loaded()) {
+    case SaveCopy::kNone:
+      throw NoSave(slot_);
+    case SaveCopy::kCloud: {
+      const std::optional<std::string> text = ReadWholeFile(*cloudSavePath_);
+      if (!text) throw Failure("Cannot read \"" + *cloudSavePath_ + "\"");
+      work({*text, TextEncoding::kUtf8});
+      return;
+    }
+    case SaveCopy::kStore:
+      break;
+  }
+  store_.WithValue(*storeSave_, [&](std::string_view bytes) { work(StoredValue(bytes).Text()); });
+}
+
+std::string SlotCopies::LoadedSaveUtf8() const {
+  if (Loaded() != SaveCopy::kStore) {
+    std::string text;
+    WithLoadedSave([&](EncodedText save) { text = std::string(save.bytes); });
+    return text;
+  }
+  // UTF-16LE text is converted a piece at a time, so that the save is never held twice;
+  // 8-bit text (its second byte is not 0) is gathered and converted whole.
+  if (storeSave_->size % 2 != 0 && storeSave_->size > 1) {
+    std::string whole;
+    store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) { whole += piece; });
+    return StoredValue(whole).ToUtf8();
+  }
+  std::optional<bool> eightBit;
+  std::string whole;
+  Utf16Pieces pieces;
+  store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) {
+    if (!eightBit) eightBit = piece.size() >= 2 && piece[1] != '\0';
+    if (*eightBit)
+      whole += piece;
+    else
+      pieces.Add(piece);
+  });
+  if (eightBit.value_or(false)) return StoredValue(whole).ToUtf8();
+  return pieces.Finish();
+}
+
+std::optional<std::string> SlotCopies::HeaderIn(const std::optional<std::string>& general) const {
+  return general ? GeneralHeader(*general, slot_) : std::nullopt;
+}
+
+std::optional<SlotCopies::Header> SlotCopies::ShownHeader() const {
+  const std::optional<std::string> inCloud = HeaderIn(cloudGeneral_);
+  const std::optional<std::string> inStore = HeaderIn(storeGeneral_);
+  const double storeVersion = storeGeneral_ ? GeneralVersion(*storeGeneral_) : 0;
+  const double cloudVersion = cloudGeneral_ ? GeneralVersion(*cloudGeneral_) : 0;
+  if (inCloud && (cloudVersion > storeVersion || !inStore))
+    return Header{*inCloud, *cloudGeneralPath_};
+  if (inStore) return Header{*inStore, storePath_};
+  if (plainHeader_) return Header{StoredValue(*plainHeader_).ToUtf8(), storePath_};
+  return std::nullopt;
+}
+
+bool SlotCopies::CopiesDisagree() const {
+  const std::optional<std::string> local = HeaderIn(storeGeneral_);
+  const std::optional<std::string> cloud = HeaderIn(cloudGeneral_);
+  return local && cloud && HeaderDate(*local) != HeaderDate(*cloud);
+}
+
+void SlotCopies::CheckCopiesAgree() const {
+  if (!CopiesDisagree()) return;
+  const std::optional<std::string> localDate = HeaderDate(*HeaderIn(storeGeneral_));
+  const std::optional<std::string> cloudDate = HeaderDate(*HeaderIn(cloudGeneral_));
+  throw Failure("The game keeps two copies of slot " + std::string(SlotName(slot_)) +
+                " that disagree: the store's is dated " + localDate.value_or("(none)") +
+                ", the Steam Cloud's " + cloudDate.value_or("(none)") +
+                ", so the game would ask which to load. Start the game, load the slot, save and "
+                "quit; then edit it here.");
+}
+
+}  // namespace quillmarch

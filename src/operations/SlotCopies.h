@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "locate/StoreLocation.h"
+#include "save/SaveText.h"
+#include "save/Slot.h"
+#include "store/Store.h"
+
+namespace quillmarch {
+
+// The key of the Steam build's `general` map, in the store and as a cloud file's name.
+inline constexpr const char* kGeneralKey = "general";
+
+// A file of the cloud folder: its name is the store's key.
+std::string CloudFile(const std::string& folder, std::string_view name);
+
+// Opens a store, naming in plain words a path that is missing or a folder.
+Store OpenStore(const std::string& path);
+// Opens a store to read it: refuses, as a change does, a store beside an unfinished journal,
+// which SQLite would otherwise roll back into the file, so that reading changes no byte.
+Store OpenStoreToRead(const std::string& path);
+
+// Which copy of a slot's save the game loads.
+enum class SaveCopy { kNone, kStore, kCloud };
+
+// Every copy of one slot that the game reads, and the one place that decides what they mean:
+// - The store's `slot_n` and its plain header `n`: where several rows match a key (keys that
+//   differ in letter case only), the last row added counts.
+// - An empty value, a NULL, an empty cloud file, and a cloud file that is missing or cannot be
+//   read all hold nothing.
+// - The game loads the cloud's `slot_n` where it holds a save, else the store's.
+// - The load screen shows header n from the cloud's `general` where that one's version is
+//   higher or the store's `general` lacks it, else from the store's `general`, else from the
+//   plain key.
+// - Where both `general` copies hold header n and their dates differ, the game asks the player
+//   which copy to load: the copies disagree.
+// Made from the headers, both `general` texts and the saves' sizes: never a whole save. The
+// store must stay open while the object lives.
+class SlotCopies {
+ public:
+  SlotCopies(Store& store, const StoreLocation& location, Slot slot);
+  // The same where the cloud files lie elsewhere (a backup's copies): none for either where
+  // there is no such file.
+  struct CloudFiles {
+    std::optional<std::string> save;
+    std::optional<std::string> general;
+  };
+  SlotCopies(Store& store, std::string storePath, Slot slot, CloudFiles cloud);
+
+  Slot slot() const { return slot_; }
+
+  SaveCopy Loaded() const;
+  bool Empty() const { return Loaded() == SaveCopy::kNone; }
+  // The file the loaded save comes from: the cloud's `slot_n` or the store.
+  const std::string& LoadedFile() const;
+
+  // Hands the loaded save to `work` as it lies: the store's where SQLite holds it (a big save
+  // is not copied), the cloud's read whole. Throws NoSave for an empty slot.
+  void WithLoadedSave(const std::function<void(EncodedText)>& work) const;
+  // The loaded save as UTF-8, converted from the store a piece at a time.
+  std::string LoadedSaveUtf8() const;
+
+  // The header the load screen shows (UTF-8) and its file; none where no copy holds one.
+  struct Header {
+    std::string text;
+    std::string file;
+  };
+  std::optional<Header> ShownHeader() const;
+
+  // Both `general` copies hold header n, with different dates: the game would ask.
+  bool CopiesDisagree() const;
+  // Throws the message that says so.
+  void CheckCopiesAgree() const;
+
+  // The entries as they lie, for a change to follow: the store's `general` and plain header
+  // as stored, the cloud's `general` as its file holds it (UTF-8).
+  const std::optional<std::string>& StoreGeneralBytes() const { return storeGeneralBytes_; }
+  const std::optional<std::string>& StoreGeneral() const { return storeGeneral_; }
+  const std::optional<std::string>& PlainHeaderBytes() const { return plainHeader_; }
+  const std::optional<std::string>& CloudGeneral() const { return cloudGeneral_; }
+  // The saves as they lie, whole: the store's as stored, the cloud's UTF-8; none where the copy
+  // holds nothing.
+  std::optional<std::string> StoreSaveBytes() const;
+  std::optional<std::string> CloudSave() const;
+  // The cloud files of the slot; none without a cloud folder.
+  const std::optional<std::string>& CloudSavePath() const { return cloudSavePath_; }
+  const std::optional<std::string>& CloudGeneralPath() const { return cloudGeneralPath_; }
+
+ private:
+  std::optional<std::string> HeaderIn(const std::optional<std::string>& general) const;
+
+  Store& store_;
+  std::string storePath_;
+  Slot slot_;
+  std::optional<Store::Row> storeSave_;
+  std::uint64_t cloudSaveSize_ = 0;
+  std::optional<std::string> plainHeader_;
+  std::optional<std::string> storeGeneralBytes_;
+  std::optional<std::string> storeGeneral_;
+  std::optional<std::string> cloudGeneral_;
+  std::optional<std::string> cloudSavePath_;
+  std::optional<std::string> cloudGeneralPath_;
+};
+
+}  // namespace quillmarch
