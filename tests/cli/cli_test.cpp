@@ -62,7 +62,17 @@ TEST_F(CliTest, WritePrintsWhatItChanged) {
             "cash: 70000 -> 999\nchanged: " + path_ + "\nbackup: " + backups[0].folder + "\n");
   EXPECT_EQ(Run({"read", "--path", path_}).out,
             "cash: 999\nname: Tab\tCo\nfans: 12\nresearchPoints: 3\n");
-  EXPECT_EQ(Run({"write", "--path", path_}).out, "");
+  // Without a value it is wrong usage; with the values the slot holds it says so.
+  const Outcome nothing = Run({"write", "--path", path_});
+  EXPECT_EQ(nothing.code, 2);
+  EXPECT_TRUE(nothing.err.starts_with("quillmarch-cli: write needs a value to change: --cash"))
+      << nothing.err;
+  for (const char* dry : {"--slot=1", "--dry-run"}) {
+    const Outcome same = Run({"write", "--path", path_, "--cash", "999", dry});
+    EXPECT_EQ(same.code, 0) << dry;
+    EXPECT_EQ(same.out, "Nothing to change: slot 1 already holds these values.\n") << dry;
+  }
+  EXPECT_EQ(ListBackups(BackupRoot(home_)).size(), 1U);
 }
 
 TEST_F(CliTest, DryRunShowsTheChangeAndWritesNothing) {
@@ -78,6 +88,7 @@ TEST_F(CliTest, DryRunShowsTheChangeAndWritesNothing) {
 }
 
 TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
+  EXPECT_EQ(Run({"backups"}).out, "No backups in \"" + BackupRoot(home_) + "\".\n");
   ASSERT_EQ(Run({"write", "--path", path_, "--cash", "5"}).code, 0);
   const std::vector<Backup> taken = ListBackups(BackupRoot(home_));
   ASSERT_EQ(taken.size(), 1U);
@@ -96,6 +107,8 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
   EXPECT_EQ(restored.out, "restored " + backup.id + "\ncash: 5 -> 70000\nchanged: " + path_ +
                               "\nbackup: " + now[0].folder + "\n");
   EXPECT_EQ(Run({"read", "--path", path_}).out.rfind("cash: 70000\n", 0), 0U);
+  EXPECT_EQ(Run({"restore", "--force", backup.id}).out,
+            "Nothing to change: slot 1 already holds these values.\n");
 }
 
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {

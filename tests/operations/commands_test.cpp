@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "BuildConfig.h"
 #include "TestSupport.h"
@@ -135,6 +136,65 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
       EXPECT_EQ(FailureOf([&] { ReadSlot(); }), c.failure) << c.name;
   }
 }
+
+// What the player reads when the file named is no store: one sentence naming the file, and
+// for a Write that nothing was changed; SQLite's own words follow on a line of their own.
+struct StoreMessageCase {
+  const char* name;
+  void (*make)(const std::string& path);
+  const char* read;  // after the quoted path
+  const char* write;
+  const char* detail;  // SQLite's, or none
+  friend void PrintTo(const StoreMessageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoreMessageTest : public CommandsTest,
+                         public testing::WithParamInterface<StoreMessageCase> {};
+
+TEST_P(StoreMessageTest, PlainWordsNamingTheFile) {
+  const StoreMessageCase& c = GetParam();
+  c.make(path_);
+  const auto bytes = [&] {
+    return std::filesystem::is_regular_file(path_) ? ReadFileBytes(path_) : "";
+  };
+  const std::string before = bytes();
+  const std::string read = FailureOf([&] { ReadSlot(); });
+  FieldEdits edits;
+  edits[kCashField] = "1";
+  const std::string write = FailureOf([&] { WriteSlot(At(path_), Slot::k1, edits, Backups()); });
+  const std::string detail = c.detail ? std::string("\nSQLite: ") + c.detail : "";
+  EXPECT_EQ(read, std::string(c.read) + "\"" + path_ + "\"" + c.write + detail);
+  EXPECT_EQ(write, std::string(c.read) + "\"" + path_ + "\"" + c.write + ". Nothing was changed." +
+                       detail);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_FALSE(std::filesystem::exists(Backups()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreMessageTest,
+    testing::Values(
+        StoreMessageCase{"Missing", [](const std::string&) {}, "The store file ", " does not exist",
+                         nullptr},
+        StoreMessageCase{"Folder",
+                         [](const std::string& path) { std::filesystem::create_directory(path); },
+                         "", " is a folder, not a store file", nullptr},
+        StoreMessageCase{
+            "NoDatabase",
+            [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }, "",
+            " is not a save store: it is no SQLite database",
+            "PRAGMA SYNCHRONOUS=NORMAL;: file is not a database"},
+        StoreMessageCase{"NoItemTable",
+                         [](const std::string& path) {
+                           CreateStore(path, {});
+                           sqlite3* db = nullptr;
+                           sqlite3_open(path.c_str(), &db);
+                           sqlite3_exec(db, "DROP TABLE ItemTable;", nullptr, nullptr, nullptr);
+                           sqlite3_close(db);
+                         },
+                         "", " is not a save store: it has no table ItemTable",
+                         "select rowid, length(value) from ItemTable where key like \"slot_1\" "
+                         "order by rowid: no such table: ItemTable"}),
+    [](const testing::TestParamInfo<StoreMessageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CommandsTest, EmptySlotFailsReadAndWriteAndChangesNothing) {
   MakeStore({{"slot_1", Utf16(kSave)}, {"slot_2", std::string()}, {"slot_5", Utf16(kSave)}});

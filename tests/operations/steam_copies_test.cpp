@@ -16,6 +16,7 @@
 #include "locate/StoreFinder.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
 #include "save/Staff.h"
@@ -111,6 +112,17 @@ TEST(SteamCopies, UnfinishedChangeBesideTheStoreIsRefused) {
             }).rfind("The store has an unfinished change in \"" + journal + "\"", 0),
             0U);
   EXPECT_EQ(tree->Files(), before);
+  // A Read refuses it the same way: SQLite would otherwise roll the journal back into the file.
+  EXPECT_EQ(FailureOf([&] {
+              ReadSlot(tree->Location(), Slot::k1);
+            }).rfind("The store has an unfinished change in \"" + journal + "\"", 0),
+            0U);
+  EXPECT_EQ(FailureOf([&] {
+              SummariseSlots(tree->Location());
+            }).rfind("The store has an unfinished change", 0),
+            0U);
+  EXPECT_EQ(tree->Files(), before);
+  EXPECT_EQ(ReadFileBytes(journal).size(), 520U);
   // A journal whose header is zeroed is what the game leaves after every save: no hindrance.
   std::ofstream(journal, std::ios::binary) << std::string(520, '\0');
   EXPECT_NO_THROW(WriteSlot(tree->Location(), Slot::k1, CashAndName("1", "N"), tree->Backups()));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "common/Sha256.h"
 #include "save/Json.h"
 #include "save/SaveText.h"
 
@@ -183,6 +184,32 @@ TEST(EditFields, NumbersAreWrittenAsTheGameWritesThem) {
   EXPECT_EQ(*edited.bytes, R"({"company":{"name":"A","cash":100000,"fans":100000}})");
   ASSERT_EQ(edited.changes.size(), 1U);
   EXPECT_EQ(edited.changes[0].newValue, "100000");
+}
+
+// What a backup's copies are checked with: JSON as JSON.parse takes it, nothing more.
+TEST(IsJsonText, TakesJsonOnly) {
+  for (const char* good : {R"({"a":[1,-2.5e3,true,false,null,"x\u00e9\n"],"b":{}})", "[]", " 7 ",
+                           R"("ü")", R"({"a":{"b":[[],{}]}})"}) {
+    EXPECT_TRUE(IsJsonText(good)) << good;
+  }
+  for (const char* bad :
+       {"", "{", R"({"a":1}x)", R"({"a":1,})", "[1,]", R"({"a" 1})", R"({a:1})", "01", "[1 2]",
+        R"("\x")", "\"tab\there\"", R"({"a":1}})", "nul", "\xff"}) {
+    EXPECT_FALSE(IsJsonText(bad)) << bad;
+  }
+  EXPECT_FALSE(IsJsonText(std::string(100000, '[')));  // no recursion to run out of stack
+}
+
+TEST(Sha256, KnownDigests) {
+  const auto digest = [](std::string_view text) {
+    Sha256 sha;
+    sha.Add(text);
+    return sha.HexDigest();
+  };
+  EXPECT_EQ(digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(digest(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(JsonString, EscapedNamesDecodeToThemselves) {

@@ -1,0 +1,126 @@
+// Restore on Steam trees: entries deleted since, damaged backups, backups taken from another
+// folder, and a slot that now holds another company's save.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "SteamTree.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/WriteSlot.h"
+
+namespace quillmarch::test {
+namespace {
+
+FieldEdits CashOf(std::string cash) {
+  FieldEdits edits;
+  edits[kCashField] = std::move(cash);
+  return edits;
+}
+
+void DeleteRows(const std::string& store, const std::string& where) {
+  sqlite3* db = nullptr;
+  sqlite3_open(store.c_str(), &db);
+  sqlite3_exec(db, ("DELETE FROM ItemTable WHERE " + where).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+std::string BackupCopy(const Backup& backup, std::string_view name) {
+  return (fs::path(backup.folder) / name).string();
+}
+
+TEST(Restore, MakesEntriesDeletedSinceAgainAndSaysWhatItPutBack) {
+  const auto tree = SteamTree::Usual();
+  const std::map<std::string, std::string> original = tree->Entries();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
+  DeleteRows(tree->Location().storePath, "key IN ('slot_1', '1')");
+  fs::remove(fs::path(*tree->Location().cloudFolder) / "slot_1");
+
+  const RestoreResult restored = RestoreBackup(tree->Backups(), {written.backup->id});
+  EXPECT_EQ(tree->Entries(), original);
+  EXPECT_EQ(restored.changedFiles.size(), 3U);  // the store, the cloud save and `general`
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
+}
+
+TEST(Restore, RefusesADamagedBackupNamingTheFile) {
+  const auto tree = SteamTree::Usual();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
+  const std::map<std::string, std::string> before = tree->Entries();
+  const std::string cloudCopy = BackupCopy(*written.backup, "cloud-slot_1");
+  std::ofstream(cloudCopy, std::ios::binary | std::ios::app) << "x";
+
+  const std::string failure =
+      FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); });
+  EXPECT_TRUE(failure.starts_with("The backup's copy \"" + cloudCopy + "\"")) << failure;
+  EXPECT_TRUE(failure.ends_with("Nothing was changed.")) << failure;
+  EXPECT_EQ(tree->Entries(), before);
+
+  // A backup from before the digests is checked as the game would read it: as JSON.
+  const std::string manifest = BackupCopy(*written.backup, "manifest.txt");
+  std::string text = ReadFileBytes(manifest);
+  text = Replaced(text, "quillmarch backup 3", "quillmarch backup 2");
+  for (const BackupFile& file : written.backup->files)
+    text = Replaced(text, file.sha256 + "\t", "");
+  std::ofstream(manifest, std::ios::binary | std::ios::trunc) << text;
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
+            "The backup's copy \"" + cloudCopy +
+                "\" is damaged: the slot's entries in it are not JSON. Nothing was changed.");
+  EXPECT_EQ(tree->Entries(), before);
+}
+
+TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
+  const auto tree = SteamTree::Usual();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
+  const fs::path broken = fs::path(tree->Backups()) / "20991231T000000.000Z-slot_1";
+  fs::create_directories(broken);
+  std::ofstream(broken / "manifest.txt") << "quillmarch backup 3\nslot\t1\nnonsense\n";
+
+  const std::vector<Backup> backups = ListBackups(tree->Backups());
+  ASSERT_EQ(backups.size(), 2U);
+  EXPECT_EQ(backups[0].damage, "line 3 of its manifest.txt cannot be read");
+  EXPECT_FALSE(backups[1].damage);
+  EXPECT_EQ(RestoreBackup(tree->Backups(), {}).restored.id, written.backup->id);
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {backups[0].id}); }),
+            "The backup \"" + broken.string() +
+                "\" is damaged: line 3 of its manifest.txt cannot be read. Nothing was changed.");
+}
+
+TEST(Restore, ABackupTakenWithARelativePathGoesBackToThatFile) {
+  TempDir dir;
+  const fs::path here = fs::current_path();
+  for (const char* folder : {"a/v1", "b/v1"}) {
+    fs::create_directories(dir.path() / folder);
+    CreateStore((dir.path() / folder / "s.db").string(), {{"slot_1", Utf16(kSave)}});
+  }
+  const std::string backups = dir.File("backups");
+  fs::current_path(dir.path() / "a");
+  const WriteResult written = WriteSlot(At("v1/s.db"), Slot::k1, CashOf("5"), backups);
+  fs::current_path(dir.path() / "b");
+  const std::string other = ReadFileBytes("v1/s.db");
+  const std::string failure = FailureOf([&] { RestoreBackup(backups, {written.backup->id}); });
+  fs::current_path(here);
+  EXPECT_EQ(failure, "no failure");
+  EXPECT_EQ(ReadSlot(At(dir.File("a/v1/s.db")), Slot::k1).values[kCashField], "70000");
+  EXPECT_EQ(ReadFileBytes(dir.File("b/v1/s.db")), other);
+}
+
+TEST(Restore, ASlotThatNowHoldsAnotherCompanyIsNamedAsSuch) {
+  const auto tree = SteamTree::Usual();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
+  // The player started another company and the game saved it in slot 1, with an older clock.
+  const std::string older = "2018-01-11T10:00:00.000Z";
+  const std::string other = Replaced(Header(older), R"("name":"Studio")", R"("name":"Other")");
+  {
+    Store store(tree->Location().storePath);
+    store.UpdateValue("1", Utf16(other));
+    store.UpdateValue("general", Utf16(General(other, 330)));
+  }
+  std::ofstream(fs::path(*tree->Location().cloudFolder) / "general", std::ios::binary)
+      << General(other, 331);
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
+            "Slot 1 now holds another save (\"Other\", saved " + older +
+                ") than this backup (\"Studio\", saved " + kDate +
+                "); restoring it would replace that save. Add --force to restore it anyway.");
+}
+
+}  // namespace
+}  // namespace quillmarch::test
