@@ -1,6 +1,7 @@
 #include "window/Presenter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "BuildConfig.h"
@@ -108,10 +109,36 @@ std::string OfflineTipOf(const StoreSearch& search) {
   return tip;
 }
 
+// A report's box grows with its longest line: a word longer than kLongestWord (a 400-digit
+// value) keeps its start and end around an ellipsis, so the box stays within the screen.
+constexpr std::size_t kLongestWord = 100;
+
+std::string CutWord(std::string_view word) {
+  if (word.size() <= kLongestWord) return std::string(word);
+  // Cut at UTF-8 character starts only.
+  std::size_t head = 60;
+  while (head > 0 && (static_cast<unsigned char>(word[head]) & 0xC0) == 0x80) --head;
+  std::size_t tail = word.size() - 30;
+  while (tail < word.size() && (static_cast<unsigned char>(word[tail]) & 0xC0) == 0x80) ++tail;
+  return std::string(word.substr(0, head)) + "\xE2\x80\xA6" + std::string(word.substr(tail));
+}
+
+std::string WithLongWordsCut(std::string_view text) {
+  std::string cut;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && text[at] != ' ' && text[at] != '\n') continue;
+    cut += CutWord(text.substr(start, at - start));
+    if (at < text.size()) cut += text[at];
+    start = at + 1;
+  }
+  return cut;
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  return text;
+  return WithLongWordsCut(text);
 }
 
 // The note for a Steam build's store named by hand whose cloud copies were not found.
@@ -201,7 +228,8 @@ Outcome Presenter::ReportingFailures(const std::function<void(Outcome&)>& comman
   try {
     command(outcome);
   } catch (const std::exception& failure) {
-    outcome.report = Report{Report::Kind::kFailure, ShownText(failure), "", false};
+    outcome.report =
+        Report{Report::Kind::kFailure, WithLongWordsCut(ShownText(failure)), "", false};
   }
   return outcome;
 }
@@ -212,6 +240,9 @@ CommandTarget Presenter::ChooseStore(const WindowState& state, Outcome& outcome)
   outcome.offlineTip = OfflineTipOf(search);
   CommandTarget target;
   if (state.myPathChecked) {
+    // The box's start text asks for a path; it is none.
+    if (state.path == InfoOf(Control::kPathEdit).caption)
+      throw Failure("Type the store's path into the My Path box first");
     target.source = SourceChoice::kMyPath;
     target.location = NamedStore(state.path, environment_);
   } else if (state.onlineChecked) {
@@ -276,7 +307,17 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
                                Outcome& outcome) {
   const WriteResult written =
       WriteSlot(target.location, target.slot, edits, BackupRoot(environment_));
+  // What changed first, as the player typed it in the game's form; then where.
   std::vector<std::string> details;
+  for (const FieldChange& change : written.changes) {
+    std::string label(kSaveFields[change.field].label);
+    label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    details.push_back(label + ": " + change.oldValue + " -> " + change.newValue);
+  }
+  for (const StaffChange& change : written.staffChanges) {
+    details.push_back("Staff " + std::to_string(change.member) + " " + change.what + ": " +
+                      change.oldValue + " -> " + change.newValue);
+  }
   for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
   if (details.empty()) details.push_back("Nothing changed in " + target.location.storePath);
   if (written.backup) details.push_back("Backup: " + written.backup->folder);

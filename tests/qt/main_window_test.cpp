@@ -269,8 +269,12 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 2U);
     QCOMPARE(reports_[1].text, QStringLiteral("DONE"));
-    const QStringList details = reports_[1].informativeText.split(QLatin1Char('\n'));
-    QCOMPARE(details.size(), 2);
+    QStringList details = reports_[1].informativeText.split(QLatin1Char('\n'));
+    QCOMPARE(details.size(), 4);
+    QCOMPARE(details[0], QStringLiteral("Cash: 70000 -> 123456"));
+    QCOMPARE(details[1], QStringLiteral("Company name: Studio -> Студия ☃"));
+    details.removeFirst();
+    details.removeFirst();
     QCOMPARE(details[0], QString::fromStdString("Written: " + path));
     const QString backups =
         QString::fromStdString((dir_->path() / "home/.local/share/quillmarch/backups/").string());

@@ -145,7 +145,8 @@ TEST_F(PresenterTest, WriteAfterReadOffersUndoAndUndoPutsTheSaveBack) {
   const Outcome written = presenter_.Write(state_);
   ASSERT_TRUE(written.report);
   EXPECT_EQ(written.report->text, "DONE");
-  EXPECT_EQ(written.report->details.rfind("Written: " + path_ + "\nBackup: ", 0), 0U);
+  EXPECT_EQ(written.report->details.rfind("Cash: 70000 -> 5\nWritten: " + path_ + "\nBackup: ", 0),
+            0U);
   EXPECT_TRUE(written.report->offersUndo);
 
   const Outcome undone = presenter_.Undo(state_);
@@ -158,6 +159,24 @@ TEST_F(PresenterTest, WriteAfterReadOffersUndoAndUndoPutsTheSaveBack) {
   const Outcome unchanged = presenter_.Write(state_);
   EXPECT_EQ(unchanged.report->details, "Nothing changed in " + path_);
   EXPECT_FALSE(unchanged.report->offersUndo);
+}
+
+TEST_F(PresenterTest, MyPathsStartTextIsNoPathAndLongValuesAreCut) {
+  state_.myPathChecked = true;
+  state_.path = std::string(InfoOf(Control::kPathEdit).caption);
+  const Outcome untouched = presenter_.Read(state_);
+  ASSERT_TRUE(untouched.report);
+  EXPECT_EQ(untouched.report->text, "Type the store's path into the My Path box first.");
+
+  state_.path = path_;
+  ShowBoxes(presenter_.Read(state_));
+  state_.boxes[kCashField] = std::string(400, '9');
+  const Outcome refused = presenter_.Write(state_);
+  ASSERT_TRUE(refused.report);
+  EXPECT_EQ(refused.report->text, "Out of range for cash: \"" + std::string(59, '9') +
+                                      "\xE2\x80\xA6" + std::string(29, '9') +
+                                      "\" is beyond ±1.7976931348623157e308, the largest number "
+                                      "the game holds.");
 }
 
 TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {

@@ -1,26 +1,48 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "common/Failure.h"
 #include "system/Files.h"
 #include "system/NewFile.h"
 
 namespace quillmarch {
+namespace {
+
+// The system's own words for an error code, without the line break it ends with.
+std::string ErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
+  if (text != nullptr) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
+    wide.pop_back();
+  if (wide.empty()) return "error " + std::to_string(error);
+  return Utf8FromPath(std::filesystem::path(wide));
+}
+
+[[noreturn]] void Fail(const std::string& path, DWORD error) {
+  throw Failure("Cannot write \"" + path + "\": " + ErrorText(error));
+}
+
+}  // namespace
 
 struct NewFile::Handle {
-  std::ofstream file;
+  HANDLE file = INVALID_HANDLE_VALUE;
 };
 
 NewFile::NewFile(std::string path)
     : path_(std::move(path)), temporary_(path_ + ".quillmarch-new"), handle_(new Handle) {
-  handle_->file.open(PathFromUtf8(temporary_), std::ios::binary | std::ios::trunc);
-  if (!handle_->file) throw Failure("Cannot write \"" + temporary_ + "\"");
+  handle_->file = CreateFileW(PathFromUtf8(temporary_).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_->file == INVALID_HANDLE_VALUE) Fail(temporary_, GetLastError());
 }
 
 NewFile::~NewFile() {
-  if (handle_->file.is_open()) handle_->file.close();
+  if (handle_->file != INVALID_HANDLE_VALUE) CloseHandle(handle_->file);
   if (!committed_) {
     std::error_code ignored;
     std::filesystem::remove(PathFromUtf8(temporary_), ignored);
@@ -28,15 +50,26 @@ NewFile::~NewFile() {
 }
 
 void NewFile::Write(std::string_view bytes) {
-  handle_->file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!handle_->file) throw Failure("Cannot write \"" + temporary_ + "\"");
+  while (!bytes.empty()) {
+    const DWORD step =
+        bytes.size() > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle_->file, bytes.data(), step, &written, nullptr))
+      Fail(path_, GetLastError());
+    bytes.remove_prefix(written);
+  }
 }
 
 void NewFile::Commit() {
-  handle_->file.close();
-  if (!handle_->file || !MoveFileExW(PathFromUtf8(temporary_).c_str(), PathFromUtf8(path_).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw Failure("Cannot replace \"" + path_ + "\"");
+  // The bytes reach the disk before the new file takes the old one's place: a power cut
+  // after the rename finds the whole new file, never an empty one.
+  if (!FlushFileBuffers(handle_->file)) Fail(path_, GetLastError());
+  const BOOL closed = CloseHandle(handle_->file);
+  handle_->file = INVALID_HANDLE_VALUE;
+  if (!closed) Fail(path_, GetLastError());
+  if (!MoveFileExW(PathFromUtf8(temporary_).c_str(), PathFromUtf8(path_).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    Fail(path_, GetLastError());
   committed_ = true;
 }
 
