@@ -9,6 +9,7 @@
 #include "Processes.h"
 #include "TestSupport.h"
 #include "encoding/ConvertText.h"
+#include "store/Store.h"
 #include "system/Files.h"
 
 namespace quillmarch {
@@ -50,6 +51,8 @@ TEST(CrashSafety, WriteEndedAtRandomMomentsLeavesTheOldOrTheNewSave) {
         return "\"" + cli + "\" write --path \"" + store + "\" --cash " + std::to_string(cash);
       },
       [&](int cash) {
+        // As the game finds it when it starts: a change cut short is rolled back first.
+        Store(store).LastRow("slot_1");
         const std::vector<StoreRow> rows = ReadAllRows(store);
         ASSERT_EQ(rows.size(), 1U);
         const std::string text = ConvertText(*rows[0].value, "UTF-16LE", "UTF-8");
