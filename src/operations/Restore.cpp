@@ -106,10 +106,12 @@ void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot s
     const std::string nowName = CompanyName(now.headers[i]);
     const std::string savedName = CompanyName(saved.headers[i]);
     if (*nowDate < *savedDate || nowName != savedName) {
-      throw Failure("Slot " + std::string(SlotName(slot)) + " now holds another save (\"" +
-                    nowName + "\", saved " + *nowDate + ") than this backup (\"" + savedName +
-                    "\", saved " + *savedDate +
-                    "); restoring it would replace that save. Add --force to restore it anyway.");
+      std::string message = "Slot " + std::string(SlotName(slot)) + " now holds another save (\"";
+      message.append(nowName).append("\", saved ").append(*nowDate);
+      message.append(") than this backup (\"").append(savedName).append("\", saved ");
+      message.append(*savedDate)
+          .append("); restoring it would replace that save. Add --force to restore it anyway.");
+      throw Failure(message);
     }
     throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " + *nowDate +
                   ", after this backup (" + *savedDate +

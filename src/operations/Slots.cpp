@@ -33,6 +33,7 @@ SlotSummary Summarise(const SlotCopies& copies) {
 std::vector<SlotSummary> SummariseSlots(const StoreLocation& location) {
   Store store = OpenStoreToRead(location.storePath);
   std::vector<SlotSummary> summaries;
+  summaries.reserve(kSlots.size());
   for (const Slot slot : kSlots) summaries.push_back(Summarise(SlotCopies(store, location, slot)));
   return summaries;
 }

@@ -72,7 +72,7 @@ TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
   const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
   const fs::path broken = fs::path(tree->Backups()) / "20991231T000000.000Z-slot_1";
   fs::create_directories(broken);
-  std::ofstream(broken / "manifest.txt") << "quillmarch backup 3\nslot\t1\nnonsense\n";
+  std::ofstream(broken / "manifest.txt", std::ios::binary) << "quillmarch backup 3\nslot\t1\nnonsense\n";
 
   const std::vector<Backup> backups = ListBackups(tree->Backups());
   ASSERT_EQ(backups.size(), 2U);
@@ -80,7 +80,7 @@ TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
   EXPECT_FALSE(backups[1].damage);
   EXPECT_EQ(RestoreBackup(tree->Backups(), {}).restored.id, written.backup->id);
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {backups[0].id}); }),
-            "The backup \"" + broken.string() +
+            "The backup \"" + backups[0].folder +
                 "\" is damaged: line 3 of its manifest.txt cannot be read. Nothing was changed.");
 }
 
