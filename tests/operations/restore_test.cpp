@@ -72,7 +72,8 @@ TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
   const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
   const fs::path broken = fs::path(tree->Backups()) / "20991231T000000.000Z-slot_1";
   fs::create_directories(broken);
-  std::ofstream(broken / "manifest.txt", std::ios::binary) << "quillmarch backup 3\nslot\t1\nnonsense\n";
+  std::ofstream(broken / "manifest.txt", std::ios::binary)
+      << "quillmarch backup 3\nslot\t1\nnonsense\n";
 
   const std::vector<Backup> backups = ListBackups(tree->Backups());
   ASSERT_EQ(backups.size(), 2U);
