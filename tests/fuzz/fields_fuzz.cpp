@@ -118,10 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::optional<Json> before = quillmarch::fuzz::ParseJson(text);
   if (!before || !edited) return 0;  // not JSON, or the edits are refused
+  // A changed member holds the value the change names: a number in the form the game writes.
   std::array<bool, kSaveFields.size()> changed{};
-  for (const quillmarch::FieldChange& change : edited->changes) changed[change.field] = true;
+  FieldEdits newValues;
+  for (const quillmarch::FieldChange& change : edited->changes) {
+    changed[change.field] = true;
+    newValues[change.field] = change.newValue;
+  }
   const std::string written = edited->bytes.value_or(text);
   const std::optional<Json> after = quillmarch::fuzz::ParseJson(written);
-  if (!after || !DiffersOnlyInFields(*before, *after, edits, changed)) std::abort();
+  if (!after || !DiffersOnlyInFields(*before, *after, newValues, changed)) std::abort();
   return 0;
 }
