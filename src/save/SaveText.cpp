@@ -300,7 +300,8 @@ std::vector<PlannedEdit> PlanEdits(const CodeUnits<E>& text, const FieldEdits& e
     if (!raw) continue;
     std::string old = ShownValue(text, *raw, field);
     const std::string wanted = AsTheGameWrites(field, *edits[i]);
-    if (old == wanted) continue;  // an unchanged value stays as it is written
+    // A value given as shown, or one the game would write as shown, stays as it is written.
+    if (old == *edits[i] || old == wanted) continue;
     if (check) CheckEdit(text, *raw, field, *edits[i]);
     planned.push_back(
         {&field, *raw, CodeUnits<E>::Encode(field.key),
