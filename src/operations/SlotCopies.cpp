@@ -136,11 +136,6 @@ std::string SlotCopies::LoadedSaveUtf8() const {
   }
   // UTF-16LE text is converted a piece at a time, so that the save is never held twice;
   // 8-bit text (its second byte is not 0) is gathered and converted whole.
-  if (storeSave_->size % 2 != 0 && storeSave_->size > 1) {
-    std::string whole;
-    store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) { whole += piece; });
-    return StoredValue(whole).ToUtf8();
-  }
   std::optional<bool> eightBit;
   std::string whole;
   Utf16Pieces pieces;

@@ -95,8 +95,7 @@ void Store::ForEachValue(std::string_view key, const std::function<void(std::str
   }
 }
 
-int Store::UpdateValue(std::string_view key, std::string_view bytes) {
-  const std::string sql = ValueUpdateText(key);
+int Store::ExecuteWithBlob(const std::string& sql, std::string_view bytes) {
   Statement statement = Prepare(sql);
   // A null pointer would bind NULL, not an empty blob.
   const char* data = bytes.empty() ? "" : bytes.data();
@@ -106,15 +105,14 @@ int Store::UpdateValue(std::string_view key, std::string_view bytes) {
   return sqlite3_changes(connection_.get());
 }
 
+int Store::UpdateValue(std::string_view key, std::string_view bytes) {
+  return ExecuteWithBlob(ValueUpdateText(key), bytes);
+}
+
 void Store::SetValue(std::string_view key, std::string_view bytes) {
   if (UpdateValue(key, bytes) > 0) return;
-  const std::string sql =
-      "INSERT INTO ItemTable (key, value) VALUES (\"" + std::string(key) + "\", ?)";
-  Statement statement = Prepare(sql);
-  const char* data = bytes.empty() ? "" : bytes.data();
-  if (sqlite3_bind_blob64(statement.get(), 1, data, bytes.size(), SQLITE_STATIC) != SQLITE_OK)
-    Raise(sql);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise(sql);
+  ExecuteWithBlob("INSERT INTO ItemTable (key, value) VALUES (\"" + std::string(key) + "\", ?)",
+                  bytes);
 }
 
 std::optional<Store::Row> Store::LastRow(std::string_view key) {

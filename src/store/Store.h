@@ -67,6 +67,8 @@ class Store {
  private:
   using Statement = std::unique_ptr<sqlite3_stmt, detail::StatementFinalizer>;
   Statement Prepare(const std::string& sql);
+  // Runs one statement with `bytes` bound as its blob; gives the number of rows it changed.
+  int ExecuteWithBlob(const std::string& sql, std::string_view bytes);
   [[noreturn]] void Raise(const std::string& sql) const;
 
   std::string path_;

@@ -18,13 +18,17 @@ mkdir -p "$store_dir"
 wine "$demo_exe" "$(winepath -w "$here/assets/demo/demo-save.json")" \
   "$(winepath -w "$store_dir/file__0.localstorage")" >/dev/null 2>&1
 
+# The window this script started, ended by its process id only.
+window_pid=
+end_window() { [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null; wait "$window_pid" 2>/dev/null || true; }
 fail() {
   echo "window test: $1"
-  xdotool search --name "Quillmarch - Varnbrook" >/dev/null 2>&1 && pkill -f quillmarch.exe || true
+  end_window
   exit 1
 }
 
 wine "$window_exe" >/dev/null 2>&1 &
+window_pid=$!
 window=$(timeout 60 xdotool search --sync --name "^Quillmarch - Varnbrook$" | head -n 1) ||
   fail "no window titled Quillmarch - Varnbrook"
 # A report is a window of its own; each step waits until it has come or gone.
@@ -53,7 +57,7 @@ xdotool key Return
 wait_reports 2 "no report after the Staff dialog's OK"
 xdotool key Return
 wait_reports 1 "the Staff report did not close on Enter"
-xdotool windowclose "$window" 2>/dev/null || pkill -f quillmarch.exe || true
+xdotool windowclose "$window" 2>/dev/null || end_window
 
 cash=$(wine "$cli_exe" read | tr -d '\r' | sed -n 's/^cash: //p')
 [ "$cash" = "424242" ] || fail "the store holds cash $cash, not 424242"
