@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "encoding/ConvertText.h"
+#include "encoding/Utf8.h"
 #include "operations/Checks.h"
 #include "save/SlotHeader.h"
 #include "save/StoredValue.h"
-#include "save/Text.h"
 #include "system/Files.h"
 
 namespace quillmarch {

@@ -77,7 +77,7 @@ std::string DecodeJsonString(std::string_view raw) {
             raw[i + 3] == 'u') {
           const std::optional<std::uint32_t> low = ParseHex4(raw, i + 4);
           if (low && IsLowSurrogate(*low)) {
-            codePoint = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+            codePoint = CodePointOfPair(*unit, *low);
             i += 6;
           }
         }
@@ -226,16 +226,29 @@ std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
   }
 }
 
+const JsonMember* LastMemberNamed(const std::vector<JsonMember>& members, std::string_view name) {
+  const auto found = std::find_if(members.rbegin(), members.rend(),
+                                  [&](const JsonMember& member) { return member.name == name; });
+  return found == members.rend() ? nullptr : &*found;
+}
+
+std::optional<std::string_view> NumberMember(std::string_view text,
+                                             const std::vector<JsonMember>& members,
+                                             std::string_view name) {
+  const JsonMember* member = LastMemberNamed(members, name);
+  if (member == nullptr || member->isString) return std::nullopt;
+  const std::string_view raw =
+      text.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+  if (!IsJsonNumber(raw)) return std::nullopt;
+  return raw;
+}
+
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name) {
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
   if (!members) return std::nullopt;
-  for (auto member = members->rbegin(); member != members->rend(); ++member) {
-    if (member->name == name) {
-      if (!member->isString) return std::nullopt;
-      return *member;
-    }
-  }
-  return std::nullopt;
+  const JsonMember* member = LastMemberNamed(*members, name);
+  if (member == nullptr || !member->isString) return std::nullopt;
+  return *member;
 }
 
 std::optional<std::string> StringMember(std::string_view text, std::string_view name) {

@@ -36,8 +36,16 @@ struct JsonSpan {
 // no JSON array.
 std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text);
 
-// Member `name` of the object `text` holds when its value is a string; as with JSON.parse,
-// the last of several members of one name counts. None when there is no such member.
+// The member of this name among an object's members: as with JSON.parse, the last of several
+// members of one name counts. Null when there is none.
+const JsonMember* LastMemberNamed(const std::vector<JsonMember>& members, std::string_view name);
+// The text of that member's value when it is a JSON number; none for any other value.
+std::optional<std::string_view> NumberMember(std::string_view text,
+                                             const std::vector<JsonMember>& members,
+                                             std::string_view name);
+
+// Member `name` of the object `text` holds, when its value is a string (the last of several
+// members of one name). None when there is no such member.
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name);
 // That member's string value, decoded.
 std::optional<std::string> StringMember(std::string_view text, std::string_view name);

@@ -7,8 +7,10 @@
 
 #include "common/Failure.h"
 #include "encoding/ConvertText.h"
+#include "encoding/Utf8.h"
 #include "save/Json.h"
 #include "save/NumberRules.h"
+#include "save/Splice.h"
 #include "save/Text.h"
 #include "system/Bytes.h"
 
@@ -331,27 +333,17 @@ std::vector<Occurrence> FindOccurrences(const CodeUnits<E>& text, std::size_t st
   return occurrences;
 }
 
-// The new text, built once at its final size: the old bytes with each occurrence's key
-// respelt and its value replaced.
+// The new text: the old bytes with each occurrence's key respelt and its value replaced.
 template <typename E>
-std::string Splice(const CodeUnits<E>& text, const std::vector<Occurrence>& occurrences) {
-  std::size_t size = text.size() * CodeUnits<E>::kUnitBytes;
+std::string Respelt(const CodeUnits<E>& text, const std::vector<Occurrence>& occurrences) {
+  constexpr std::size_t kUnit = CodeUnits<E>::kUnitBytes;
+  std::vector<Splice> splices;
+  splices.reserve(occurrences.size() * 2);
   for (const Occurrence& o : occurrences) {
-    size += o.edit->key.size() + o.edit->value.size();
-    size -= (o.keyEnd - o.keyBegin + o.valueEnd - o.valueBegin) * CodeUnits<E>::kUnitBytes;
+    splices.push_back({o.keyBegin * kUnit, o.keyEnd * kUnit, o.edit->key});
+    splices.push_back({o.valueBegin * kUnit, o.valueEnd * kUnit, o.edit->value});
   }
-  std::string bytes;
-  bytes.reserve(size);
-  std::size_t copied = 0;
-  for (const Occurrence& o : occurrences) {
-    bytes.append(text.Bytes(copied, o.keyBegin));
-    bytes += o.edit->key;
-    bytes.append(text.Bytes(o.keyEnd, o.valueBegin));
-    bytes += o.edit->value;
-    copied = o.valueEnd;
-  }
-  bytes.append(text.Bytes(copied, text.size()));
-  return bytes;
+  return Spliced(text.Bytes(0, text.size()), std::move(splices));
 }
 
 template <typename E>
@@ -359,7 +351,7 @@ EditedText EditIn(const CodeUnits<E>& text, const FieldEdits& edits, bool check)
   const std::size_t start = ScanStart(text);
   EditedText result;
   const std::vector<PlannedEdit> planned = PlanEdits(text, edits, check, start, result.changes);
-  if (!planned.empty()) result.bytes = Splice(text, FindOccurrences(text, start, planned));
+  if (!planned.empty()) result.bytes = Respelt(text, FindOccurrences(text, start, planned));
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "save/SlotHeader.h"
 
 #include "save/Json.h"
+#include "save/Splice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +35,7 @@ std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slo
   const std::string header = DecodeJsonString(raw);
   const std::optional<std::string> synced = HeaderShowingSave({header, TextEncoding::kUtf8}, save);
   if (!synced) return std::nullopt;
-  std::string result(general.substr(0, member->valueBegin));
-  result += EscapeJsonString(*synced);
-  result += general.substr(member->valueEnd);
-  return result;
+  return Spliced(general, {{member->valueBegin, member->valueEnd, EscapeJsonString(*synced)}});
 }
 
 std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
@@ -52,30 +50,22 @@ std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_
     const std::optional<std::vector<JsonMember>> members = ObjectMembers(into);
     const std::size_t close = into.find_last_of('}');
     if (!members || close == std::string_view::npos) return std::nullopt;
-    return std::string(into.substr(0, close)) + (members->empty() ? "" : ",") + "\"" +
-           EscapeJsonString(SlotName(slot)) + "\":\"" + std::string(raw) + "\"" +
-           std::string(into.substr(close));
+    return Spliced(into, {{close, close,
+                           (members->empty() ? "\"" : ",\"") + EscapeJsonString(SlotName(slot)) +
+                               "\":\"" + std::string(raw) + "\""}});
   }
   if (into.substr(target->valueBegin, target->valueEnd - target->valueBegin) == raw)
     return std::nullopt;
-  std::string result(into.substr(0, target->valueBegin));
-  result += raw;
-  result += into.substr(target->valueEnd);
-  return result;
+  return Spliced(into, {{target->valueBegin, target->valueEnd, std::string(raw)}});
 }
 
 namespace {
 
 std::optional<std::string> RawNumber(std::string_view text, const std::vector<JsonMember>& members,
                                      std::string_view name) {
-  for (auto member = members.rbegin(); member != members.rend(); ++member) {
-    if (member->name != name) continue;
-    const std::string_view raw =
-        text.substr(member->valueBegin, member->valueEnd - member->valueBegin);
-    if (member->isString || !IsJsonNumber(raw)) return std::nullopt;
-    return std::string(raw);
-  }
-  return std::nullopt;
+  const std::optional<std::string_view> raw = NumberMember(text, members, name);
+  if (!raw) return std::nullopt;
+  return std::string(*raw);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "common/Failure.h"
 #include "save/Json.h"
+#include "save/Splice.h"
 
 namespace quillmarch {
 namespace {
@@ -15,25 +16,18 @@ struct StaffArray {
   std::vector<JsonSpan> members;
 };
 
-const JsonMember* MemberNamed(const std::vector<JsonMember>& members, std::string_view name) {
-  // As JSON.parse, the last of several members of one name counts.
-  const auto found = std::find_if(members.rbegin(), members.rend(),
-                                  [&](const JsonMember& member) { return member.name == name; });
-  return found == members.rend() ? nullptr : &*found;
-}
-
 std::string_view Span(std::string_view text, std::size_t begin, std::size_t end) {
   return text.substr(begin, end - begin);
 }
 
 StaffArray FindStaff(std::string_view save) {
   const std::optional<std::vector<JsonMember>> top = ObjectMembers(save);
-  const JsonMember* company = top ? MemberNamed(*top, "company") : nullptr;
+  const JsonMember* company = top ? LastMemberNamed(*top, "company") : nullptr;
   if (company == nullptr || company->isString)
     throw Failure("The save holds no company whose staff the editor knows");
   const std::string_view companyText = Span(save, company->valueBegin, company->valueEnd);
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(companyText);
-  const JsonMember* staff = members ? MemberNamed(*members, "staff") : nullptr;
+  const JsonMember* staff = members ? LastMemberNamed(*members, "staff") : nullptr;
   if (staff == nullptr) throw Failure("The save's company has no staff");
   const std::size_t begin = company->valueBegin + staff->valueBegin;
   const std::optional<std::vector<JsonSpan>> elements =
@@ -44,20 +38,12 @@ StaffArray FindStaff(std::string_view save) {
 
 std::optional<double> NumberOf(std::string_view member, const std::vector<JsonMember>& members,
                                std::string_view name) {
-  const JsonMember* found = MemberNamed(members, name);
-  if (found == nullptr || found->isString) return std::nullopt;
-  const std::string_view raw = Span(member, found->valueBegin, found->valueEnd);
-  if (!IsJsonNumber(raw)) return std::nullopt;
-  return JsonNumberValue(raw);
+  const std::optional<std::string_view> raw = NumberMember(member, members, name);
+  if (!raw) return std::nullopt;
+  return JsonNumberValue(*raw);
 }
 
 long long Points(double factor) { return static_cast<long long>(std::floor(500 * factor)); }
-
-struct Splice {
-  std::size_t begin;
-  std::size_t end;
-  std::string text;
-};
 
 }  // namespace
 
@@ -93,7 +79,7 @@ std::vector<StaffMember> ReadStaff(std::string_view save) {
     StaffMember member;
     member.index = i;
     if (members) {
-      if (const JsonMember* name = MemberNamed(*members, "name"); name && name->isString)
+      if (const JsonMember* name = LastMemberNamed(*members, "name"); name && name->isString)
         member.name = DecodeJsonString(Span(text, name->valueBegin, name->valueEnd));
       member.level = LevelOf(NumberOf(text, *members, "experience").value_or(0));
       for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
@@ -148,7 +134,7 @@ class MemberEdit {
  private:
   void Replace(std::string_view id, std::string_view what, std::string shownOld,
                std::string shownNew, double value) {
-    const JsonMember* found = MemberNamed(members_, id);
+    const JsonMember* found = LastMemberNamed(members_, id);
     if (found == nullptr || found->isString ||
         !IsJsonNumber(Span(text_, found->valueBegin, found->valueEnd)))
       throw Failure("Cannot change the " + std::string(what) + " of staff member " +
@@ -164,21 +150,6 @@ class MemberEdit {
   std::vector<Splice> splices_;
   std::vector<StaffChange> changes_;
 };
-
-std::string Spliced(std::string_view save, std::vector<Splice> splices) {
-  std::sort(splices.begin(), splices.end(),
-            [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
-  std::string edited;
-  edited.reserve(save.size() + 64);
-  std::size_t copied = 0;
-  for (const Splice& splice : splices) {
-    edited.append(save.substr(copied, splice.begin - copied));
-    edited += splice.text;
-    copied = splice.end;
-  }
-  edited.append(save.substr(copied));
-  return edited;
-}
 
 }  // namespace
 

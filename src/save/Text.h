@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,16 +14,8 @@ constexpr bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 constexpr bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// UTF-16 surrogates: halves of a character above U+FFFF, no characters of their own.
-constexpr bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The whole number `text` holds, as the player types one (an optional '-' and digits only);
 // none for anything else, an empty text among them.
 std::optional<long long> WholeNumberOf(std::string_view text);
-
-// Whether `text` is well-formed UTF-8: no overlong forms, surrogates or code points above
-// U+10FFFF.
-bool IsValidUtf8(std::string_view text);
 
 }  // namespace quillmarch

@@ -49,9 +49,6 @@ const std::array<char32_t, 256>& Cp1251Table() {
   return table;
 }
 
-bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 [[noreturn]] void Incomplete() { throw Failure("incomplete character or shift sequence"); }
 
 std::u32string DecodeUtf16Le(std::string_view bytes) {
@@ -69,7 +66,7 @@ std::u32string DecodeUtf16Le(std::string_view bytes) {
       if (i + 1 == units) Incomplete();
       const std::uint32_t low = unitAt(i + 1);
       if (!IsLowSurrogate(low)) continue;  // unpaired: dropped
-      text += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      text += static_cast<char32_t>(CodePointOfPair(unit, low));
       ++i;
     } else if (!IsLowSurrogate(unit)) {
       text += static_cast<char32_t>(unit);
@@ -78,50 +75,21 @@ std::u32string DecodeUtf16Le(std::string_view bytes) {
   return text;
 }
 
-// The length of the UTF-8 sequence a lead byte starts, and its first bits; 0 for no lead.
-std::size_t Utf8Length(unsigned char lead, std::uint32_t& bits) {
-  if (lead < 0x80) {
-    bits = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    bits = lead & 0x1FU;
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    bits = lead & 0x0FU;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    bits = lead & 0x07U;
-    return 4;
-  }
-  return 0;
-}
-
 std::u32string DecodeUtf8(std::string_view bytes) {
-  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   std::u32string text;
   text.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    std::uint32_t codePoint = 0;
-    const std::size_t length = Utf8Length(static_cast<unsigned char>(bytes[i]), codePoint);
-    std::size_t k = 1;
-    for (; length > 0 && k < length && i + k < bytes.size(); ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0U) != 0x80U) break;
-      codePoint = (codePoint << 6) | (next & 0x3FU);
+    const Utf8Sequence sequence = DecodeUtf8At(bytes, i);
+    switch (sequence.kind) {
+      case Utf8Sequence::Kind::kCharacter:
+        text += static_cast<char32_t>(sequence.codePoint);
+        break;
+      case Utf8Sequence::Kind::kInvalid:
+        break;  // dropped a byte at a time
+      case Utf8Sequence::Kind::kCut:
+        Incomplete();
     }
-    if (length > 0 && k < length && i + k == bytes.size()) Incomplete();  // cut at the end
-    const bool valid = length > 0 && k == length && codePoint >= kSmallest[length] &&
-                       !IsHighSurrogate(codePoint) && !IsLowSurrogate(codePoint) &&
-                       codePoint <= 0x10FFFF;
-    if (!valid) {
-      ++i;  // dropped a byte at a time
-      continue;
-    }
-    text += static_cast<char32_t>(codePoint);
-    i += length;
+    i += sequence.length;
   }
   return text;
 }
