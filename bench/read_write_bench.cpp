@@ -13,12 +13,14 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <utility>
 
 #include "BenchWork.h"
 #include "StoreWriter.h"
 #include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "system/Memory.h"
 
@@ -137,6 +139,25 @@ void BM_Read(benchmark::State& state) {
   Report(state, store, {"read", "--path", store.path});
 }
 
+// What `slots` does: every slot's headers and the size of its save, never a save whole.
+void BM_Slots(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  for (auto _ : state) benchmark::DoNotOptimize(quillmarch::SummariseSlots(location));
+  Report(state, store, {"slots", "--path", store.path});
+}
+
+// What `read --staff` does: the save converted to UTF-8 a piece at a time, then its staff.
+void BM_Staff(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(quillmarch::ReadSlotStaff(location, quillmarch::Slot::k1));
+  Report(state, store, {"read", "--staff", "--path", store.path});
+}
+
 // Bare SQLite: the read, then one UPDATE that binds new bytes of the same size. The bytes
 // differ from the stored ones on every page, so that SQLite writes every page, as it must
 // for an edit that changes a value's length.
@@ -176,6 +197,8 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_ReadBare)->Apply(Sizes);
 BENCHMARK(BM_Read)->Apply(Sizes);
+BENCHMARK(BM_Slots)->Apply(Sizes);
+BENCHMARK(BM_Staff)->Apply(Sizes);
 BENCHMARK(BM_WriteBare)->Apply(Sizes);
 BENCHMARK(BM_Write)->Apply(Sizes);
 
@@ -190,13 +213,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void PrintSummary() const {
     std::printf("\n%-8s %9s %10s %10s %7s %10s %9s %7s %8s %6s\n", "command", "value MB", "time ms",
                 "bare ms", "ratio", "ms per MB", "peak MB", "peak x", "RSS MB", "RSS x");
-    for (const char* command : {"Read", "Write"}) {
+    // `slots` and `read --staff` beside the bare blob read, the least a Read does.
+    for (const auto& [command, bare] : {std::pair{"Read", "ReadBare"},
+                                        {"Slots", "ReadBare"},
+                                        {"Staff", "ReadBare"},
+                                        {"Write", "WriteBare"}}) {
       for (const std::int64_t size : kSizes) {
         std::string suffix = "/";
         suffix += std::to_string(size);
         suffix += "/min_time:1.000/real_time";
         const auto run = Find("BM_" + std::string(command) + suffix);
-        const auto base = Find("BM_" + std::string(command) + "Bare" + suffix);
+        const auto base = Find("BM_" + std::string(bare) + suffix);
         if (run == runs_.end() || base == runs_.end()) continue;
         const double ms = run->second.GetAdjustedRealTime();
         const double baseMs = base->second.GetAdjustedRealTime();

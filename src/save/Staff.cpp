@@ -43,7 +43,14 @@ std::optional<double> NumberOf(std::string_view member, const std::vector<JsonMe
   return JsonNumberValue(*raw);
 }
 
-long long Points(double factor) { return static_cast<long long>(std::floor(500 * factor)); }
+// The points the game shows for a factor; none where they lie beyond a whole number the editor
+// can hold (a save can hold any factor, 1e300 among them).
+std::optional<long long> Points(double factor) {
+  const double points = std::floor(500 * factor);
+  constexpr double kLimit = 9.0e18;  // inside long long's range, far beyond any real skill
+  if (!(points > -kLimit && points < kLimit)) return std::nullopt;
+  return static_cast<long long>(points);
+}
 
 }  // namespace
 
@@ -84,7 +91,7 @@ std::vector<StaffMember> ReadStaff(std::string_view save) {
       member.level = LevelOf(NumberOf(text, *members, "experience").value_or(0));
       for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
         if (const std::optional<double> factor = NumberOf(text, *members, kStaffSkills[skill].id))
-          member.points[skill] = Points(*factor);
+          member.points[skill] = Points(*factor);  // none where it is beyond any skill
       }
     }
     result.push_back(std::move(member));
@@ -113,8 +120,9 @@ class MemberEdit {
       throw Failure("Out of range for " + std::string(info.name) + ": " + std::to_string(points) +
                     " is not a whole number of points from 0 to 1000000");
     const std::optional<double> old = Number(info.id);
-    if (old && Points(*old) == points) return;  // the game shows that already
-    Replace(info.id, info.name, old ? std::to_string(Points(*old)) : "", std::to_string(points),
+    const std::optional<long long> oldPoints = old ? Points(*old) : std::nullopt;
+    if (oldPoints == points) return;  // the game shows that already
+    Replace(info.id, info.name, oldPoints ? std::to_string(*oldPoints) : "", std::to_string(points),
             FactorForPoints(points));
   }
 

@@ -58,6 +58,22 @@ TEST(Staff, EveryValueOfOneMemberChangesAndNoOtherByte) {
   EXPECT_FALSE(EditStaff(kSave, edit).text);
 }
 
+// A save may hold any number as a factor; one far beyond any skill shows no points and is
+// replaced as a missing value would be.
+TEST(Staff, AFactorBeyondAnySkillReadsAsNoPointsAndCanBeReplaced) {
+  const std::string save = R"({"company":{"staff":[{"dF":1e300,"tF":-1e300,"speedF":1}]}})";
+  const std::vector<StaffMember> staff = ReadStaff(save);
+  ASSERT_EQ(staff.size(), 1U);
+  EXPECT_EQ(staff[0].points, (std::array<std::optional<long long>, 4>{std::nullopt, std::nullopt,
+                                                                      500, std::nullopt}));
+  StaffEdit edit;
+  edit.points = {10, std::nullopt, std::nullopt, std::nullopt};
+  const EditedStaff edited = EditStaff(save, edit);
+  ASSERT_TRUE(edited.text);
+  EXPECT_EQ(*edited.text, test::Replaced(save, "1e300", "0.02"));
+  EXPECT_EQ(edited.changes, (std::vector<StaffChange>{{0, "design", "", "10"}}));
+}
+
 TEST(Staff, RefusalsNameTheFault) {
   StaffEdit missing;
   missing.member = 2;
