@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "Desktop.h"
+#include "Keys.h"
 #include "Reports.h"
 #include "StaffDialog.h"
 
@@ -24,24 +26,6 @@ using window::ControlKind;
 
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// Windows delivers Ctrl+letter to an edit box as a control character; so do we. Editing keys
-// are no characters.
-std::optional<char32_t> TypedCharacter(const QKeyEvent& key) {
-  const bool control =
-      key.modifiers().testFlag(Qt::ControlModifier) && !key.modifiers().testFlag(Qt::AltModifier);
-  if (control && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
-    return static_cast<char32_t>(key.key() - Qt::Key_A + 1);
-  if (key.key() == Qt::Key_Backspace) return U'\b';
-  static constexpr std::array kEditingKeys{Qt::Key_Delete,   Qt::Key_Insert, Qt::Key_Left,
-                                           Qt::Key_Right,    Qt::Key_Up,     Qt::Key_Down,
-                                           Qt::Key_Home,     Qt::Key_End,    Qt::Key_PageUp,
-                                           Qt::Key_PageDown, Qt::Key_Tab,    Qt::Key_Backtab};
-  if (std::find(kEditingKeys.begin(), kEditingKeys.end(), key.key()) != kEditingKeys.end())
-    return std::nullopt;
-  if (key.text().isEmpty()) return std::nullopt;
-  return key.text().toUcs4().value(0);
 }
 
 QWidget* MakeControl(const window::ControlInfo& info, QWidget* parent) {
@@ -120,9 +104,11 @@ void MainWindow::OnStaffClicked() {
   const window::Outcome opened = presenter_.OpenStaff(State());
   Show(opened);
   if (!opened.staff) return;
-  const std::optional<std::vector<window::StaffCells>> rows = EditStaff(*opened.staff, this);
-  if (!rows) return;  // Cancel changes nothing
-  if (Show(presenter_.WriteStaff(State(), *rows))) Show(presenter_.Undo(State()));
+  const std::optional<window::Outcome> written = EditStaff(
+      *opened.staff, [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); },
+      this);
+  if (!written) return;  // Cancel changes nothing
+  if (Show(*written)) Show(presenter_.Undo(State()));
 }
 
 MainWindow::~MainWindow() = default;

@@ -2,8 +2,13 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "Keys.h"
+#include "Reports.h"
 
 namespace quillmarch::qt {
 namespace {
@@ -17,15 +22,37 @@ StaffDialogHook& Hook() {
   return hook;
 }
 
+// The cells' editors, each filtered by the dialog.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  explicit CellDelegate(QObject* filter) : QStyledItemDelegate(filter), filter_(filter) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    editor->setObjectName(QStringLiteral("staffCellEditor"));
+    editor->installEventFilter(filter_);
+    return editor;
+  }
+
+ private:
+  QObject* filter_;
+};
+
+// A marked cell's background: the refused value stands out, its text stays readable.
+const QColor kRefusedColour(255, 205, 205);
+
 }  // namespace
 
-StaffDialog::StaffDialog(const std::vector<StaffMember>& staff, QWidget* parent)
+StaffDialog::StaffDialog(const std::vector<StaffMember>& staff, StaffSubmit submit, QWidget* parent)
     : QDialog(parent),
       table_(new QTableWidget(static_cast<int>(staff.size()),
-                              static_cast<int>(window::kStaffColumns.size()), this)) {
+                              static_cast<int>(window::kStaffColumns.size()), this)),
+      submit_(std::move(submit)) {
   setObjectName(QStringLiteral("staffDialog"));
   setWindowTitle(Text(window::kStaffTitle));
   table_->setObjectName(QStringLiteral("staffTable"));
+  table_->setItemDelegate(new CellDelegate(this));
   QStringList headers;
   for (const std::string_view column : window::kStaffColumns) headers << Text(column);
   table_->setHorizontalHeaderLabels(headers);
@@ -45,7 +72,7 @@ StaffDialog::StaffDialog(const std::vector<StaffMember>& staff, QWidget* parent)
   table_->resizeColumnsToContents();
   table_->horizontalHeader()->setStretchLastSection(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this, &StaffDialog::Submit);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
@@ -65,15 +92,51 @@ std::vector<window::StaffCells> StaffDialog::Rows() const {
   return rows;
 }
 
-std::optional<std::vector<window::StaffCells>> EditStaff(const std::vector<StaffMember>& staff,
-                                                         QWidget* parent) {
-  StaffDialog dialog(staff, parent);
+void StaffDialog::Submit() {
+  window::Outcome outcome = submit_(Rows());
+  if (window::StaffDialogCloses(outcome)) {
+    written_ = std::move(outcome);
+    accept();
+    return;
+  }
+  MarkRefused(outcome.refusedCell, Text(outcome.report->text));
+  ShowReport(this, *outcome.report);
+}
+
+void StaffDialog::MarkRefused(std::optional<window::StaffCell> cell, const QString& reason) {
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    for (int column = 1; column < table_->columnCount(); ++column) {
+      QTableWidgetItem* item = table_->item(row, column);
+      item->setData(Qt::BackgroundRole, QVariant());
+      item->setToolTip(QString());
+    }
+  }
+  if (!cell) return;
+  QTableWidgetItem* item =
+      table_->item(static_cast<int>(cell->row), static_cast<int>(cell->column + 1));
+  item->setBackground(kRefusedColour);
+  item->setToolTip(reason);
+  table_->setCurrentItem(item);
+  table_->setFocus();
+}
+
+bool StaffDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const std::optional<char32_t> typed = TypedCharacter(static_cast<const QKeyEvent&>(*event));
+    if (typed && !window::PassesStaffKeyFilter(*typed)) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+std::optional<window::Outcome> EditStaff(const std::vector<StaffMember>& staff,
+                                         const StaffSubmit& submit, QWidget* parent) {
+  StaffDialog dialog(staff, submit, parent);
   if (Hook())
     Hook()(dialog);
   else
     dialog.exec();
   if (dialog.result() != QDialog::Accepted) return std::nullopt;
-  return dialog.Rows();
+  return dialog.Written();
 }
 
 void SetStaffDialogHook(StaffDialogHook hook) { Hook() = std::move(hook); }

@@ -62,6 +62,19 @@ int LevelOf(double experience) {
   return level;
 }
 
+void CheckSkillPoints(StaffSkill skill, long long points) {
+  if (points < 0 || points > kMostSkillPoints)
+    throw Failure("Out of range for " + std::string(kStaffSkills[skill].name) + ": " +
+                  std::to_string(points) + " is not a whole number of points from 0 to " +
+                  std::to_string(kMostSkillPoints));
+}
+
+void CheckLevel(long long level) {
+  if (level < 1 || level > kHighestLevel)
+    throw Failure("Out of range for level: " + std::to_string(level) + " is not from 1 to " +
+                  std::to_string(kHighestLevel));
+}
+
 double FactorForPoints(long long points) {
   // Every decimal with d places in [P/500, (P+1)/500) is k / 10^d; the first d that has one
   // the game reads as P gives the shortest. At d = 3 one always does: (2P+1)/1000 lies half a
@@ -116,9 +129,7 @@ class MemberEdit {
 
   void SetSkill(std::size_t skill, long long points) {
     const StaffSkillInfo& info = kStaffSkills[skill];
-    if (points < 0 || points > 1000000)
-      throw Failure("Out of range for " + std::string(info.name) + ": " + std::to_string(points) +
-                    " is not a whole number of points from 0 to 1000000");
+    CheckSkillPoints(static_cast<StaffSkill>(skill), points);
     const std::optional<double> old = Number(info.id);
     const std::optional<long long> oldPoints = old ? Points(*old) : std::nullopt;
     if (oldPoints == points) return;  // the game shows that already
@@ -127,8 +138,7 @@ class MemberEdit {
   }
 
   void SetLevel(long long level) {
-    if (level < 1 || level > kHighestLevel)
-      throw Failure("Out of range for level: " + std::to_string(level) + " is not from 1 to 15");
+    CheckLevel(level);
     const double experience = Number("experience").value_or(0);
     if (LevelOf(experience) == level) return;  // the experience gives that level already
     const double threshold = level == 1 ? 0 : kLevelThresholds[static_cast<std::size_t>(level - 2)];

@@ -26,6 +26,12 @@ inline constexpr std::array<double, 14> kLevelThresholds{
 inline constexpr int kHighestLevel = 15;
 int LevelOf(double experience);
 
+// The values an edit may give: skills of 0 to kMostSkillPoints points, levels 1 to
+// kHighestLevel. Each check throws Failure naming the value where it is out of range.
+inline constexpr long long kMostSkillPoints = 1000000;
+void CheckSkillPoints(StaffSkill skill, long long points);
+void CheckLevel(long long level);
+
 // The factor a skill of `points` (0 or more) is written as: the shortest decimal f whose
 // floor(500 x f), in the game's floating point, is `points`. P/500 alone is not always it:
 // 1001/500 is 2.002, and 500 x 2.002 is 1000.9999999999999, which the game shows as 1000.

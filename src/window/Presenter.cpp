@@ -74,28 +74,41 @@ constexpr std::array<Control, 19> kTabOrder{
     Control::kSpeedFactorEdit, Control::kResearchFactorEdit, Control::kPathEdit,
     Control::kMyPathCheck};
 
-// A whole number the player typed in the Staff dialog.
-long long CellNumber(const std::string& text, const StaffMember& member, std::string_view column) {
+// The number a cell of the Staff dialog holds, within the values an edit may give.
+long long CellNumber(const std::string& text, const StaffMember& member, std::size_t column) {
+  const std::string_view name = column == 0 ? "level" : kStaffSkills[column - 1].name;
   const std::optional<long long> value = WholeNumberOf(text);
   if (!value)
-    throw Failure("Not a whole number for the " + std::string(column) + " of staff member " +
+    throw Failure("Not a whole number for the " + std::string(name) + " of staff member " +
                   std::to_string(member.index) + ": \"" + text + "\"");
+  if (column == 0)
+    CheckLevel(*value);
+  else
+    CheckSkillPoints(static_cast<StaffSkill>(column - 1), *value);
   return *value;
 }
 
-// What the player changed of one member; none when nothing.
-std::optional<StaffEdit> StaffEditOf(const StaffMember& member, const StaffCells& cells) {
+// What the player changed of one member (the row at `row`); none when nothing. A refused cell
+// is named in `refused` before the failure goes on.
+std::optional<StaffEdit> StaffEditOf(const StaffMember& member, const StaffCells& cells,
+                                     std::size_t row, std::optional<StaffCell>& refused) {
   const StaffCells shown = CellsOf(member);
   StaffEdit edit;
   edit.member = member.index;
   bool changed = false;
-  if (cells[0] != shown[0]) {
-    edit.level = CellNumber(cells[0], member, "level");
-    changed = true;
-  }
-  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
-    if (cells[skill + 1] == shown[skill + 1]) continue;
-    edit.points[skill] = CellNumber(cells[skill + 1], member, kStaffSkills[skill].name);
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (cells[column] == shown[column]) continue;
+    long long value = 0;
+    try {
+      value = CellNumber(cells[column], member, column);
+    } catch (const Failure&) {
+      refused = StaffCell{row, column};
+      throw;
+    }
+    if (column == 0)
+      edit.level = value;
+    else
+      edit.points[column - 1] = value;
     changed = true;
   }
   if (!changed) return std::nullopt;
@@ -185,6 +198,14 @@ SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered) {
     if (i != entered) checks[i] = false;
   }
   return checks;
+}
+
+bool PassesStaffKeyFilter(char32_t typed) {
+  return typed == U'\b' || (typed >= U'0' && typed <= U'9');
+}
+
+bool StaffDialogCloses(const Outcome& written) {
+  return !written.report || written.report->kind == Report::Kind::kDone;
 }
 
 bool PassesKeyFilter(Control box, char32_t typed) {
@@ -371,7 +392,8 @@ Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffC
     lastRead_.EditsFor(*target, state.boxes);
     SaveEdits edits;
     for (std::size_t i = 0; i < rows.size() && i < staffShown_.size(); ++i) {
-      const std::optional<StaffEdit> edit = StaffEditOf(staffShown_[i], rows[i]);
+      const std::optional<StaffEdit> edit =
+          StaffEditOf(staffShown_[i], rows[i], i, outcome.refusedCell);
       if (edit) edits.staff.push_back(*edit);
     }
     WriteAndReport(*target, edits, outcome);

@@ -113,6 +113,9 @@ SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered);
 // (Ctrl+letter, as Windows delivers it) does not in a number box.
 bool PassesKeyFilter(Control box, char32_t typed);
 
+// Whether a cell of the Staff dialog takes a typed character: digits only, and Backspace.
+bool PassesStaffKeyFilter(char32_t typed);
+
 // Where an arrow key moves the focus from a button: the next (or previous) control of the tab
 // order that can take it, wrapping around; none where `from` is not in the order.
 std::optional<Control> ArrowTarget(Control from, bool forward,
@@ -133,6 +136,14 @@ struct Report {
   bool offersUndo = false;
 };
 
+// A cell of the Staff dialog: its row, in the order the dialog shows the staff, and its
+// column among the five numbers (0 the level, then the skills).
+struct StaffCell {
+  std::size_t row;
+  std::size_t column;
+  friend bool operator==(const StaffCell&, const StaffCell&) = default;
+};
+
 // What a command gives the view to show.
 struct Outcome {
   PerField<std::optional<std::string>> boxes;  // new texts; none: the box stays as it is
@@ -143,7 +154,13 @@ struct Outcome {
   std::optional<std::array<std::string, kSlotChecks.size()>> slotTips;
   // The staff to show in the Staff dialog; none: no dialog opens.
   std::optional<std::vector<StaffMember>> staff;
+  // After the Staff dialog's Write: the cell whose value was refused, for the dialog to mark.
+  std::optional<StaffCell> refusedCell;
 };
+
+// Whether the Staff dialog closes after its Write: only when it is done. Where the Write is
+// refused the dialog stays open with every value the player typed, showing the reason.
+bool StaffDialogCloses(const Outcome& written);
 
 // The Staff dialog: its title and columns. The name is shown, the other five are edited.
 inline constexpr std::string_view kStaffTitle = "Staff / Персонал";

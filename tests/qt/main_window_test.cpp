@@ -367,8 +367,32 @@ class MainWindowTest : public QObject {
       QCOMPARE(table->rowCount(), 6);
       QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Michael"));
       QCOMPARE(table->item(2, 2)->text(), QStringLiteral("717"));
-      table->item(2, 2)->setText(QStringLiteral("750"));
-      dialog.accept();
+      // The cells take digits only, as the presenter's filter says.
+      table->setCurrentCell(2, 2);
+      table->editItem(table->item(2, 2));
+      auto* editor = table->findChild<QLineEdit*>(QStringLiteral("staffCellEditor"));
+      QVERIFY(editor != nullptr);
+      editor->clear();
+      QTest::keyClicks(editor, QStringLiteral("7x5-0."));
+      QCOMPARE(editor->text(), QStringLiteral("750"));
+      QTest::keyClick(editor, Qt::Key_Return);
+      QTRY_COMPARE(table->item(2, 2)->text(), QStringLiteral("750"));  // committed when queued
+      // A refused cell keeps the dialog open with every value typed, and is marked.
+      const QString level = table->item(3, 1)->text();
+      table->item(3, 1)->setText(QStringLiteral("16"));
+      dialog.Submit();
+      QVERIFY(!dialog.Written());
+      QCOMPARE(reports_.back().icon, QMessageBox::Critical);
+      QVERIFY(reports_.back().text.startsWith(QStringLiteral("Out of range for level: 16")));
+      QCOMPARE(table->currentItem(), table->item(3, 1));
+      QVERIFY(table->item(3, 1)->background().color() != table->item(3, 2)->background().color());
+      QCOMPARE(table->item(2, 2)->text(), QStringLiteral("750"));
+      table->item(3, 1)->setText(level);
+      const std::size_t reportsBefore = reports_.size();
+      dialog.Submit();
+      QVERIFY(dialog.Written());
+      QCOMPARE(dialog.result(), int{QDialog::Accepted});
+      QCOMPARE(reports_.size(), reportsBefore);  // DONE is shown by the window, once closed
     });
     // No Read, no staff.
     QTest::mouseClick(Control<QPushButton>("staffButton"), Qt::LeftButton);

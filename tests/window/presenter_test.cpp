@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "TestSupport.h"
 #include "operations/ReadSlot.h"
@@ -24,6 +25,12 @@ class KeyFilterTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyFilterTest, NumberBoxesTakeDigitsAndFactorsAFullStop) {
   EXPECT_EQ(PassesKeyFilter(GetParam().box, GetParam().typed), GetParam().passes);
+}
+
+TEST(StaffKeyFilter, CellsTakeDigitsAndBackspaceOnly) {
+  for (const char32_t typed : {U'0', U'9', U'\b'}) EXPECT_TRUE(PassesStaffKeyFilter(typed));
+  for (const char32_t typed : {U'-', U'.', U'e', U' ', U'\x16', U'٣'})
+    EXPECT_FALSE(PassesStaffKeyFilter(typed)) << static_cast<std::uint32_t>(typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyFilterTest,
@@ -229,15 +236,33 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
   std::vector<StaffCells> rows{CellsOf(opened.staff->at(0))};
   EXPECT_EQ(rows[0], (StaffCells{"1", "", "", "275", "250"}));
 
-  rows[0][3] = "x";
-  const Outcome bad = presenter_.WriteStaff(state_, rows);
-  ASSERT_TRUE(bad.report);
-  EXPECT_EQ(bad.report->text, "Not a whole number for the speed of staff member 0: \"x\"");
+  // A refused cell keeps the dialog open and is named, whatever else the rows change; the
+  // store stays as it was.
+  const std::string before = ReadFileBytes(path_);
+  rows[0][4] = "300";
+  for (const auto& [cell, text, message] :
+       {std::tuple{StaffCell{0, 3}, "x",
+                   "Not a whole number for the speed of staff member 0: \"x\""},
+        {StaffCell{0, 0}, "16", "Out of range for level: 16 is not from 1 to 15."},
+        {StaffCell{0, 4}, "1000001",
+         "Out of range for research: 1000001 is not a whole number of points from 0 to "
+         "1000000."}}) {
+    std::vector<StaffCells> refusedRows = rows;
+    refusedRows[0][cell.column] = text;
+    const Outcome bad = presenter_.WriteStaff(state_, refusedRows);
+    ASSERT_TRUE(bad.report);
+    EXPECT_EQ(bad.report->text, message);
+    EXPECT_EQ(bad.refusedCell, cell);
+    EXPECT_FALSE(StaffDialogCloses(bad));
+  }
+  EXPECT_EQ(ReadFileBytes(path_), before);
 
   rows[0][3] = "400";
   const Outcome written = presenter_.WriteStaff(state_, rows);
   ASSERT_TRUE(written.report);
   EXPECT_EQ(written.report->text, "DONE");
+  EXPECT_TRUE(StaffDialogCloses(written));
+  EXPECT_FALSE(written.refusedCell);
   EXPECT_TRUE(written.report->offersUndo);
   EXPECT_EQ(ReadSlotStaff({path_, std::nullopt}, Slot::k1).at(0).points[kSpeed], 400);
 }
