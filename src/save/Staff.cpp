@@ -131,9 +131,12 @@ class MemberEdit {
     const StaffSkillInfo& info = kStaffSkills[skill];
     CheckSkillPoints(static_cast<StaffSkill>(skill), points);
     const std::optional<double> old = Number(info.id);
-    const std::optional<long long> oldPoints = old ? Points(*old) : std::nullopt;
-    if (oldPoints == points) return;  // the game shows that already
-    Replace(info.id, info.name, oldPoints ? std::to_string(*oldPoints) : "", std::to_string(points),
+    std::string shownOld;  // "" where the member has no such factor, or one beyond any skill
+    if (const std::optional<long long> oldPoints = old ? Points(*old) : std::nullopt) {
+      if (*oldPoints == points) return;  // the game shows that already
+      shownOld = std::to_string(*oldPoints);
+    }
+    Replace(info.id, info.name, std::move(shownOld), std::to_string(points),
             FactorForPoints(points));
   }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Reports.h"
 #include "Resources.h"
 #include "StaffDialog.h"
 #include "Text.h"
@@ -19,7 +20,6 @@ constexpr wchar_t kClassName[] = L"QuillmarchWindow";
 constexpr UINT_PTR kSubclassId = 1;
 // A control's id: this plus its place in the presenter's table.
 constexpr int kFirstControlId = 100;
-constexpr int kUndoButton = 100;
 
 bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void SetChecked(HWND button, bool checked) {
@@ -207,35 +207,7 @@ bool MainWindow::Show(const window::Outcome& outcome) {
     for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
       SetTip(window::kSlotChecks[i].first, (*outcome.slotTips)[i]);
   }
-  return outcome.report && ShowReport(*outcome.report);
-}
-
-bool MainWindow::ShowReport(const window::Report& report) {
-  const std::wstring title = Wide(window::kWindowTitle);
-  const std::wstring text = Wide(report.text);
-  const std::wstring details = Wide(report.details);
-  TASKDIALOG_BUTTON undo{kUndoButton, L"Undo"};
-  TASKDIALOGCONFIG dialog{};
-  dialog.cbSize = sizeof dialog;
-  dialog.hwndParent = window_;
-  dialog.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
-  dialog.dwCommonButtons = TDCBF_OK_BUTTON;
-  dialog.nDefaultButton = IDOK;  // Enter closes the report and undoes nothing
-  dialog.pszWindowTitle = title.c_str();
-  if (report.kind == window::Report::Kind::kFailure) {
-    dialog.pszMainIcon = TD_ERROR_ICON;
-    dialog.pszContent = text.c_str();
-  } else {
-    dialog.pszMainInstruction = text.c_str();
-    dialog.pszContent = details.c_str();
-  }
-  if (report.offersUndo) {
-    dialog.pButtons = &undo;
-    dialog.cButtons = 1;
-  }
-  int pressed = IDOK;
-  TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr);
-  return pressed == kUndoButton;
+  return outcome.report && ShowReport(window_, *outcome.report);
 }
 
 void MainWindow::OnCommand(Control control) {
@@ -273,10 +245,11 @@ void MainWindow::OnStaff() {
   const window::Outcome opened = presenter_.OpenStaff(State());
   Show(opened);
   if (!opened.staff) return;
-  const std::optional<std::vector<window::StaffCells>> rows =
-      EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff);
-  if (!rows) return;  // Cancel changes nothing
-  if (Show(presenter_.WriteStaff(State(), *rows))) Show(presenter_.Undo(State()));
+  const std::optional<window::Outcome> written =
+      EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff,
+                [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); });
+  if (!written) return;  // Cancel changes nothing
+  if (Show(*written)) Show(presenter_.Undo(State()));
 }
 
 void MainWindow::MoveByArrow(Control from, bool forward) {

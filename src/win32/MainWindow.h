@@ -40,7 +40,6 @@ class MainWindow {
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.
   bool Show(const window::Outcome& outcome);
-  bool ShowReport(const window::Report& report);
   void SetTip(window::Control control, const std::string& tip);
   void UpdateSourceTabStops();
   void OnCommand(window::Control control);

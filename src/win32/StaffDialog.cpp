@@ -1,7 +1,10 @@
 #include "StaffDialog.h"
 
+#include <commctrl.h>
+
 #include <string>
 
+#include "Reports.h"
 #include "Text.h"
 
 namespace quillmarch::win32 {
@@ -11,10 +14,26 @@ constexpr wchar_t kClassName[] = L"QuillmarchStaff";
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 
+constexpr UINT_PTR kCellSubclassId = 1;
+// A refused cell's background: the value stands out, its text stays readable.
+constexpr COLORREF kRefusedColour = RGB(255, 205, 205);
+
 // The dialog's state while it is open.
 struct Dialog {
-  int closedWith = 0;  // kOk or kCancel once closed
+  int pressed = 0;         // kOk or kCancel, until handled
+  HWND refused = nullptr;  // the cell marked as refused
+  HBRUSH refusedBrush = CreateSolidBrush(kRefusedColour);
+  Dialog() = default;
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+  ~Dialog() { DeleteObject(refusedBrush); }
 };
+
+// The cells type only what the presenter's staff filter passes.
+LRESULT CALLBACK CellProc(HWND cell, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+  if (message == WM_CHAR && !window::PassesStaffKeyFilter(static_cast<char32_t>(w))) return 0;
+  return DefSubclassProc(cell, message, w, l);
+}
 
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -24,19 +43,24 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
   } else if (dialog != nullptr && message == WM_COMMAND &&
              (LOWORD(w) == kOk || LOWORD(w) == kCancel)) {
-    dialog->closedWith = LOWORD(w);
+    dialog->pressed = LOWORD(w);
     return 0;
   } else if (dialog != nullptr && message == WM_CLOSE) {
-    dialog->closedWith = kCancel;
+    dialog->pressed = kCancel;
     return 0;
+  } else if (dialog != nullptr && message == WM_CTLCOLOREDIT &&
+             reinterpret_cast<HWND>(l) == dialog->refused) {
+    SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
+    return reinterpret_cast<LRESULT>(dialog->refusedBrush);
   }
   return DefWindowProcW(window, message, w, l);
 }
 
 }  // namespace
 
-std::optional<std::vector<window::StaffCells>> EditStaff(HWND owner, HFONT font, int dpi,
-                                                         const std::vector<StaffMember>& staff) {
+std::optional<window::Outcome> EditStaff(HWND owner, HFONT font, int dpi,
+                                         const std::vector<StaffMember>& staff,
+                                         const StaffSubmit& submit) {
   const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
@@ -87,9 +111,9 @@ std::optional<std::vector<window::StaffCells>> EditStaff(HWND owner, HFONT font,
         columnX(0), y + 3, kNameWidth, 16, 0);
     const window::StaffCells shown = window::CellsOf(staff[row]);
     for (std::size_t column = 0; column < shown.size(); ++column) {
-      cells[row][column] =
-          add(L"EDIT", Wide(shown[column]), WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
-              columnX(static_cast<int>(column) + 1), y, kCellWidth, 21, 0);
+      cells[row][column] = add(L"EDIT", Wide(shown[column]), WS_TABSTOP | ES_AUTOHSCROLL,
+                               columnX(static_cast<int>(column) + 1), y, kCellWidth, 21, 0);
+      SetWindowSubclass(cells[row][column], CellProc, kCellSubclassId, 0);
     }
   }
   const int buttonsY = height - 36;
@@ -100,25 +124,45 @@ std::optional<std::vector<window::StaffCells>> EditStaff(HWND owner, HFONT font,
   EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
   if (!cells.empty()) SetFocus(cells[0][0]);
+  const auto rows = [&] {
+    std::vector<window::StaffCells> typed(staff.size());
+    for (std::size_t row = 0; row < staff.size(); ++row) {
+      for (std::size_t column = 0; column < cells[row].size(); ++column)
+        typed[row][column] = TextOfControl(cells[row][column]);
+    }
+    return typed;
+  };
+  std::optional<window::Outcome> written;
   MSG message;
-  while (state.closedWith == 0 && GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (state.pressed != kCancel && !written && GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (!IsDialogMessageW(dialog, &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-  }
-  std::optional<std::vector<window::StaffCells>> rows;
-  if (state.closedWith == kOk) {
-    rows.emplace(staff.size());
-    for (std::size_t row = 0; row < staff.size(); ++row) {
-      for (std::size_t column = 0; column < cells[row].size(); ++column)
-        (*rows)[row][column] = TextOfControl(cells[row][column]);
+    if (state.pressed != kOk) continue;
+    state.pressed = 0;
+    window::Outcome outcome = submit(rows());
+    if (window::StaffDialogCloses(outcome)) {
+      written = std::move(outcome);
+      break;
+    }
+    // Refused: the reason over the dialog, then the refused cell marked and focused.
+    const HWND before = state.refused;
+    state.refused = outcome.refusedCell
+                        ? cells.at(outcome.refusedCell->row).at(outcome.refusedCell->column)
+                        : nullptr;
+    if (before != nullptr) InvalidateRect(before, nullptr, TRUE);
+    if (state.refused != nullptr) InvalidateRect(state.refused, nullptr, TRUE);
+    ShowReport(dialog, *outcome.report);
+    if (state.refused != nullptr) {
+      SetFocus(state.refused);
+      SendMessageW(state.refused, EM_SETSEL, 0, -1);
     }
   }
   EnableWindow(owner, TRUE);
   DestroyWindow(dialog);
   SetActiveWindow(owner);
-  return rows;
+  return written;
 }
 
 }  // namespace quillmarch::win32

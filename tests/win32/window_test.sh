@@ -48,11 +48,21 @@ wait_reports 2 "no report after Write"
 xdotool key Return
 wait_reports 1 "the Write report did not close on Enter"
 
-# The Staff dialog: the founder's speed from 275 points to 300, then OK and the report's OK.
+# The Staff dialog: a level of 16 (the x typed with it is filtered out) is refused over the
+# dialog, which stays open with the founder's speed typed as 300; the refused level, selected,
+# is typed again as 1, then OK and the report's OK.
 xdotool mousemove --window "$window" 320 268 click 1     # Staff
 dialog=$(timeout 30 xdotool search --sync --name "^Staff / Персонал$" | head -n 1) ||
   fail "no Staff dialog after a Read"
 xdotool mousemove --window "$dialog" 409 46 click 1 key End shift+Home type 300
+xdotool mousemove --window "$dialog" 181 46 click 1 key End shift+Home type x16
+xdotool key Return
+wait_reports 2 "no report after the Staff dialog's OK with a level of 16"
+xdotool key Return
+wait_reports 1 "the refusal did not close on Enter"
+xdotool search --name "^Staff / Персонал$" >/dev/null 2>&1 ||
+  fail "the Staff dialog closed when a cell was refused"
+xdotool type 1
 xdotool key Return
 wait_reports 2 "no report after the Staff dialog's OK"
 xdotool key Return
@@ -63,4 +73,4 @@ cash=$(wine "$cli_exe" read | tr -d '\r' | sed -n 's/^cash: //p')
 [ "$cash" = "424242" ] || fail "the store holds cash $cash, not 424242"
 speed=$(wine "$cli_exe" read --staff | tr -d '\r' | sed -n 's/^0 Avery: .*speed \([0-9]*\).*/\1/p')
 [ "$speed" = "300" ] || fail "the founder's speed is $speed, not 300"
-echo "window test: Read, a typed cash value, Write and the Staff dialog reached the store"
+echo "window test: Read, a typed cash value, Write and the Staff dialog (after a refused cell) reached the store"

@@ -1,0 +1,38 @@
+#include "Reports.h"
+
+#include <commctrl.h>
+
+#include "Text.h"
+
+namespace quillmarch::win32 {
+
+bool ShowReport(HWND owner, const window::Report& report) {
+  constexpr int kUndoButton = 100;
+  const std::wstring title = Wide(window::kWindowTitle);
+  const std::wstring text = Wide(report.text);
+  const std::wstring details = Wide(report.details);
+  TASKDIALOG_BUTTON undo{kUndoButton, L"Undo"};
+  TASKDIALOGCONFIG dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.hwndParent = owner;
+  dialog.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
+  dialog.dwCommonButtons = TDCBF_OK_BUTTON;
+  dialog.nDefaultButton = IDOK;  // Enter closes the report and undoes nothing
+  dialog.pszWindowTitle = title.c_str();
+  if (report.kind == window::Report::Kind::kFailure) {
+    dialog.pszMainIcon = TD_ERROR_ICON;
+    dialog.pszContent = text.c_str();
+  } else {
+    dialog.pszMainInstruction = text.c_str();
+    dialog.pszContent = details.c_str();
+  }
+  if (report.offersUndo) {
+    dialog.pButtons = &undo;
+    dialog.cButtons = 1;
+  }
+  int pressed = IDOK;
+  TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr);
+  return pressed == kUndoButton;
+}
+
+}  // namespace quillmarch::win32

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <windows.h>
+
+#include "window/Presenter.h"
+
+namespace quillmarch::win32 {
+
+// Shows the presenter's report as a task dialog over `owner`: "DONE" with its details (and an
+// Undo button where it offers one; OK stays the default), or the failure with the error icon.
+// Gives whether Undo was pressed.
+bool ShowReport(HWND owner, const window::Report& report);
+
+}  // namespace quillmarch::win32
