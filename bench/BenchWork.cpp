@@ -41,7 +41,12 @@ BenchStore MakeBenchStore(const std::filesystem::path& folder, std::size_t bytes
   const std::string path = (folder / (std::to_string(bytes) + ".localstorage")).string();
   const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
   std::filesystem::remove(path);
-  CreateStore(path, {{"slot_1", value}});
+  // The save, and its header as the game writes one beside every save (what `slots` reads).
+  const std::string header = ConvertText(
+      R"({"slot":1,"name":"Bench Games","cash":70000,"fans":1000,"currentWeek":100,)"
+      R"("date":"2026-12-16T10:00:00.000Z","gameVersion":"1.6.11","platform":"Win32"})",
+      "UTF-8", "UTF-16LE");
+  CreateStore(path, {{"slot_1", value}, {"1", header}});
   const std::string cash = *ReadSlot({path, std::nullopt}, Slot::k1).values[kCashField];
   return {path, value.size(), cash};
 }

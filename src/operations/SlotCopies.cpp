@@ -26,6 +26,25 @@ std::optional<std::string> LastValue(Store& store, std::string_view key) {
 // that the next piece ends.
 class Utf16Pieces {
  public:
+  // Room for `utf8Bytes` of UTF-8, made once, so that the text never grows by copying itself.
+  explicit Utf16Pieces(std::size_t utf8Bytes) { utf8_.reserve(utf8Bytes); }
+
+  // The most UTF-8 bytes a piece of UTF-16LE gives: 1 to 3 bytes a unit, 4 a surrogate pair.
+  static std::size_t MostUtf8Bytes(std::string_view piece) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i + 1 < piece.size(); i += 2) {
+      const auto unit = static_cast<std::uint32_t>(static_cast<unsigned char>(piece[i]) |
+                                                   (static_cast<unsigned char>(piece[i + 1]) << 8));
+      if (unit < 0x80)
+        bytes += 1;
+      else if (unit < 0x800 || IsHighSurrogate(unit) || IsLowSurrogate(unit))
+        bytes += 2;
+      else
+        bytes += 3;
+    }
+    return bytes;
+  }
+
   void Add(std::string_view piece) {
     carried_.append(piece);
     std::size_t whole = carried_.size() - carried_.size() % 2;
@@ -134,19 +153,23 @@ std::string SlotCopies::LoadedSaveUtf8() const {
     WithLoadedSave([&](EncodedText save) { text = std::string(save.bytes); });
     return text;
   }
-  // UTF-16LE text is converted a piece at a time, so that the save is never held twice;
-  // 8-bit text (its second byte is not 0) is gathered and converted whole.
+  // UTF-16LE text is converted a piece at a time into a text made at its final size, so that
+  // the save is never held twice and the text never copies itself as it grows: one pass counts
+  // its size, a second converts. 8-bit text (its second byte is not 0) is gathered and
+  // converted whole.
   std::optional<bool> eightBit;
-  std::string whole;
-  Utf16Pieces pieces;
+  std::size_t utf8Bytes = 0;
   store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) {
     if (!eightBit) eightBit = piece.size() >= 2 && piece[1] != '\0';
-    if (*eightBit)
-      whole += piece;
-    else
-      pieces.Add(piece);
+    if (!*eightBit) utf8Bytes += Utf16Pieces::MostUtf8Bytes(piece);
   });
-  if (eightBit.value_or(false)) return StoredValue(whole).ToUtf8();
+  if (eightBit.value_or(false)) {
+    std::string whole;
+    store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) { whole += piece; });
+    return StoredValue(whole).ToUtf8();
+  }
+  Utf16Pieces pieces(utf8Bytes);
+  store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) { pieces.Add(piece); });
   return pieces.Finish();
 }
 

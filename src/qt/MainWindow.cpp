@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,7 +70,6 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(window::kWindowWidth, window::kWindowHeight);
   QPalette skyBlue = palette();
   const auto [red, green, blue] = window::kWindowColour;
   skyBlue.setColor(QPalette::Window, QColor(red, green, blue));
@@ -114,11 +114,19 @@ void MainWindow::OnStaffClicked() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::MakeControls() {
-  for (const window::ControlInfo& info : window::Controls()) {
+  // Captions measured in the window's font: the places and the window's size follow them.
+  const QFontMetrics metrics(font());
+  const window::Layout layout = window::LayOut([&metrics](std::string_view caption) {
+    const QSize size = metrics.size(Qt::TextSingleLine, Text(caption));
+    return window::Size{size.width(), size.height()};
+  });
+  setFixedSize(layout.client.width, layout.client.height);
+  for (std::size_t i = 0; i < window::Controls().size(); ++i) {
+    const window::ControlInfo& info = window::Controls()[i];
+    const window::Rect& place = layout.places[i];
     QWidget* widget = MakeControl(info, this);
     widget->setObjectName(Text(info.name));
-    widget->setGeometry(info.place.x, info.place.y, info.place.width, info.place.height);
-    if (info.kind == ControlKind::kLabel) widget->adjustSize();
+    widget->setGeometry(place.x, place.y, place.width, place.height);
     widgets_[static_cast<std::size_t>(info.control)] = widget;
   }
   const window::WindowState start = window::WindowState::Initial();

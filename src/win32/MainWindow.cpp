@@ -20,6 +20,8 @@ constexpr wchar_t kClassName[] = L"QuillmarchWindow";
 constexpr UINT_PTR kSubclassId = 1;
 // A control's id: this plus its place in the presenter's table.
 constexpr int kFirstControlId = 100;
+// The widest a tooltip grows before it wraps, at 96 dots per inch.
+constexpr int kTipWidth = 600;
 
 bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void SetChecked(HWND button, bool checked) {
@@ -72,19 +74,16 @@ MainWindow::MainWindow(Environment environment) : presenter_(std::move(environme
   window_ = CreateWindowExW(0, kClassName, Wide(window::kWindowTitle).c_str(), style, CW_USEDEFAULT,
                             CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
   dpi_ = GetDpiForWindow(window_) != 0 ? GetDpiForWindow(window_) : 96;
-  RECT frame{0, 0, Scaled(window::kWindowWidth), Scaled(window::kWindowHeight)};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  // Centred on the screen.
-  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
-  font_ = CreateFontW(-MulDiv(8, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
   banner_ = static_cast<HBITMAP>(
       LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   MakeControls();
+  // Centred on the screen.
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
 }
 
 MainWindow::~MainWindow() {
@@ -104,18 +103,16 @@ void MainWindow::MakeControls() {
   for (const window::ControlInfo& info : window::Controls()) {
     const auto [className, style] = ClassAndStyle(info.kind);
     const DWORD extended = info.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0;
-    const HWND control =
-        CreateWindowExW(extended, className, Wide(info.caption).c_str(),
-                        WS_CHILD | WS_VISIBLE | style, Scaled(info.place.x), Scaled(info.place.y),
-                        Scaled(info.place.width), Scaled(info.place.height), window_,
-                        reinterpret_cast<HMENU>(
-                            static_cast<INT_PTR>(kFirstControlId + static_cast<int>(info.control))),
-                        instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    FitToCaption(control, info);
+    // Placed and given the font by ApplyLayout, once every control is there.
+    const HWND control = CreateWindowExW(extended, className, Wide(info.caption).c_str(),
+                                         WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(
+                                             kFirstControlId + static_cast<int>(info.control))),
+                                         instance, nullptr);
     SetWindowSubclass(control, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     controls_[static_cast<std::size_t>(info.control)] = control;
   }
+  ApplyLayout(std::nullopt);
   SendMessageW(Handle(Control::kBanner), STM_SETIMAGE, IMAGE_BITMAP,
                reinterpret_cast<LPARAM>(banner_));
   SetClassLongPtrW(Handle(Control::kBanner), GCLP_HCURSOR,
@@ -137,29 +134,50 @@ void MainWindow::MakeControls() {
 
   tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                              window_, nullptr, instance, nullptr);
-  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(600));
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(kTipWidth));
   SetTip(Control::kOfflineRadio, presenter_.OfflineTip());
   Show(presenter_.SlotTips(State()));
 }
 
-// Labels take their caption's size, and check and radio buttons widen to show theirs whole,
-// as the Qt window's do.
-void MainWindow::FitToCaption(HWND control, const window::ControlInfo& info) const {
-  const bool box = info.kind == ControlKind::kCheck || info.kind == ControlKind::kRadio;
-  if (info.kind != ControlKind::kLabel && !box) return;
-  const std::wstring caption = Wide(info.caption);
-  const HDC dc = GetDC(control);
-  const HGDIOBJ old = SelectObject(dc, font_);
-  SIZE text{};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  const int textWidth = static_cast<int>(text.cx);
-  const int textHeight = static_cast<int>(text.cy);
-  const int width = box ? std::max(Scaled(info.place.width), textWidth + Scaled(20)) : textWidth;
-  const int height =
-      box ? Scaled(info.place.height) : std::max(Scaled(info.place.height), textHeight);
-  SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+void MainWindow::ApplyLayout(std::optional<POINT> topLeft) {
+  // The window's font at this scale: Tahoma 8 points.
+  const HFONT old = font_;
+  font_ = CreateFontW(-MulDiv(8, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+  // Captions measured in it, in pixels at 96 dots per inch, rounded up.
+  const HDC dc = GetDC(window_);
+  const HGDIOBJ previous = SelectObject(dc, font_);
+  const window::Layout layout = window::LayOut([&](std::string_view caption) {
+    const std::wstring text = Wide(caption);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const auto unscaled = [this](LONG pixels) {
+      return static_cast<int>((pixels * 96 + static_cast<LONG>(dpi_) - 1) /
+                              static_cast<LONG>(dpi_));
+    };
+    return window::Size{unscaled(size.cx), unscaled(size.cy)};
+  });
+  SelectObject(dc, previous);
+  ReleaseDC(window_, dc);
+
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    const window::Rect& place = layout.places[i];
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetWindowPos(controls_[i], nullptr, Scaled(place.x), Scaled(place.y), Scaled(place.width),
+                 Scaled(place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (old != nullptr) DeleteObject(old);
+  if (tooltip_ != nullptr) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(kTipWidth));
+
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+  RECT frame{0, 0, Scaled(layout.client.width), Scaled(layout.client.height)};
+  AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi_);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (!topLeft) flags |= SWP_NOMOVE;
+  SetWindowPos(window_, nullptr, topLeft ? topLeft->x : 0, topLeft ? topLeft->y : 0,
+               frame.right - frame.left, frame.bottom - frame.top, flags);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 void MainWindow::SetTip(Control control, const std::string& tip) {
@@ -319,6 +337,14 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
       SetBkMode(dc, TRANSPARENT);
       if (reinterpret_cast<HWND>(l) == Handle(Control::kPathEdit)) break;
       return reinterpret_cast<LRESULT>(background_);
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: laid out again at that scale, where the system
+      // suggests.
+      dpi_ = HIWORD(w);
+      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      ApplyLayout(POINT{suggested->left, suggested->top});
+      return 0;
     }
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -35,7 +35,9 @@ class MainWindow {
   void MakeControls();
   HWND Handle(window::Control control) const;
   int Scaled(int pixels) const;
-  void FitToCaption(HWND control, const window::ControlInfo& info) const;
+  // Makes the font for the present scale and places every control and the window by the
+  // presenter's layout in it; the window moves to `topLeft` where one is given.
+  void ApplyLayout(std::optional<POINT> topLeft);
 
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.

@@ -166,6 +166,60 @@ const std::array<ControlInfo, 27>& Controls() { return kControls; }
 
 const ControlInfo& InfoOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
 
+namespace {
+
+// Room beside a caption: a button's frame on either side, a box's check mark and its gap.
+constexpr int kButtonPadding = 16;
+constexpr int kBoxPadding = 20;
+// The margin kept between a control and the window's right edge.
+constexpr int kRightMargin = 2;
+
+Rect Fitted(const ControlInfo& info, Size text) {
+  Rect place = info.place;
+  switch (info.kind) {
+    case Kind::kLabel:
+      place.width = text.width;
+      place.height = std::max(place.height, text.height);
+      break;
+    case Kind::kButton:
+      place.width = std::max(place.width, text.width + kButtonPadding);
+      break;
+    case Kind::kCheck:
+    case Kind::kRadio:
+      place.width = std::max(place.width, text.width + kBoxPadding);
+      break;
+    default:
+      break;
+  }
+  return place;
+}
+
+// A control that spans the window from its left margin to its right one.
+bool SpansTheWindow(const ControlInfo& info) {
+  return (info.kind == Kind::kGroup || info.kind == Kind::kEdit) &&
+         info.place.x + info.place.width >= kWindowWidth - kRightMargin;
+}
+
+}  // namespace
+
+Layout LayOut(const std::function<Size(std::string_view caption)>& measure) {
+  Layout layout{{}, {kWindowWidth, kWindowHeight}};
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const ControlInfo& info = kControls[i];
+    const bool captioned = info.kind == Kind::kLabel || info.kind == Kind::kButton ||
+                           info.kind == Kind::kCheck || info.kind == Kind::kRadio;
+    layout.places[i] = info.place;
+    if (!captioned) continue;
+    const Rect& place = layout.places[i] = Fitted(info, measure(info.caption));
+    layout.client.width = std::max(layout.client.width, place.x + place.width + kRightMargin);
+  }
+  const int wider = layout.client.width - kWindowWidth;
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (SpansTheWindow(kControls[i])) layout.places[i].width += wider;
+  }
+  return layout;
+}
+
 const std::array<Control, 19>& TabOrder() { return kTabOrder; }
 
 StaffCells CellsOf(const StaffMember& member) {

@@ -74,6 +74,22 @@ struct ControlInfo {
 const std::array<ControlInfo, 27>& Controls();
 const ControlInfo& InfoOf(Control control);
 
+struct Size {
+  int width, height;
+};
+
+// Where the controls lie once their captions are measured in the window's font, in pixels at
+// 96 dots per inch, and the client area that holds them.
+struct Layout {
+  std::array<Rect, 27> places;  // in Controls()' order
+  Size client;
+};
+// Labels take their caption's size; buttons, check and radio boxes keep their place where the
+// caption fits and grow to the right where it does not. A control grown past the window's
+// right edge widens the window, and the controls that span the window (the slot group, the
+// path box) widen with it. `measure` gives a caption's size in the window's font.
+Layout LayOut(const std::function<Size(std::string_view caption)>& measure);
+
 // The value boxes, in the field table's order.
 inline constexpr PerField<Control> kValueBoxes{
     Control::kCashEdit,           Control::kNameEdit,        Control::kFansEdit,

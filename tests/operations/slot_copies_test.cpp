@@ -134,5 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "Gone"}),
     [](const testing::TestParamInfo<CopiesCase>& p) { return std::string(p.param.name); });
 
+// A stored save of more than one piece is converted a piece at a time: pieces end in a
+// character of two and of three UTF-8 bytes and inside a surrogate pair, and the text is that
+// of the whole save converted at once.
+TEST(SlotCopiesText, ABigStoredSaveConvertsAsAWhole) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string text = kSave.substr(0, kSave.size() - 1) + R"(,"padding":")";
+  for (const std::string_view character : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"}) {
+    // ASCII up to one unit before the next border, then the character.
+    const std::size_t border = (Utf16(text).size() / kPiece + 1) * kPiece;
+    text += std::string((border - Utf16(text).size()) / 2 - 1, 'a');
+    text += character;
+  }
+  text += "\"}";
+  const SteamTree tree({{"slot_1", Utf16(text)}}, {});
+  Store store(tree.Location().storePath);
+  const SlotCopies copies(store, tree.Location(), Slot::k1);
+  EXPECT_EQ(copies.LoadedSaveUtf8(), text);
+}
+
 }  // namespace
 }  // namespace quillmarch::test

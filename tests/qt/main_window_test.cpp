@@ -116,7 +116,9 @@ class MainWindowTest : public QObject {
 
   void startState() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Quillmarch - Varnbrook"));
-    QCOMPARE(form_->size(), QSize(371, 405));
+    // 371 x 405, wider only where a caption in this font needs more room.
+    QCOMPARE(form_->height(), 405);
+    QVERIFY(form_->width() >= 371);
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(form_->palette().color(QPalette::Window), QColor(166, 202, 240));
@@ -338,10 +340,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(rows.at(0).value, Utf16(kSave));
   }
 
+  // Every caption shows whole in the window's font, inside the window: labels take their
+  // text's width, buttons and boxes at least that with their frame or check mark.
+  void captionsFitTheirControls() {
+    const QFontMetrics metrics(form_->font());
+    const auto fits = [&](QWidget* widget, const QString& caption, int room) {
+      const int needed = metrics.size(Qt::TextSingleLine, caption).width() + room;
+      QVERIFY2(widget->width() >= needed, qPrintable(widget->objectName()));
+      QVERIFY2(widget->geometry().right() < form_->width(), qPrintable(widget->objectName()));
+    };
+    for (QLabel* label : form_->findChildren<QLabel*>()) {
+      if (label->objectName() == QStringLiteral("bannerLabel")) continue;
+      QCOMPARE(label->width(), metrics.size(Qt::TextSingleLine, label->text()).width());
+    }
+    for (QPushButton* button : form_->findChildren<QPushButton*>())
+      fits(button, button->text(), 16);
+    for (QCheckBox* box : form_->findChildren<QCheckBox*>()) fits(box, box->text(), 20);
+    for (QRadioButton* box : form_->findChildren<QRadioButton*>()) fits(box, box->text(), 20);
+  }
+
   void sixSlotBoxesWithWhatEachHolds() {
-    QCOMPARE(Control<QWidget>("slotGroup")->geometry(), QRect(8, 32, 361, 41));
-    QCOMPARE(Check("slot5Check")->geometry(), QRect(240, 48, 49, 17));
-    QCOMPARE(Check("slotAutoCheck")->geometry(), QRect(296, 48, 65, 17));
+    QCOMPARE(Control<QWidget>("slotGroup")->geometry(), QRect(8, 32, form_->width() - 10, 41));
+    QCOMPARE(Check("slot5Check")->pos(), QPoint(240, 48));
+    QCOMPARE(Check("slotAutoCheck")->pos(), QPoint(296, 48));
     const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
     if (!path)
       QSKIP("shared fixtures absent (../shared/fixtures): the slots' tooltips are not read");

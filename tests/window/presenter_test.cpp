@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -25,6 +26,41 @@ class KeyFilterTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyFilterTest, NumberBoxesTakeDigitsAndFactorsAFullStop) {
   EXPECT_EQ(PassesKeyFilter(GetParam().box, GetParam().typed), GetParam().passes);
+}
+
+const Rect& PlaceOf(const Layout& layout, Control control) {
+  return layout.places[static_cast<std::size_t>(control)];
+}
+
+TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt) {
+  // A narrow font: labels shrink to their text, everything else keeps its place.
+  const Layout narrow = LayOut([](std::string_view) { return Size{40, 13}; });
+  EXPECT_EQ(PlaceOf(narrow, Control::kNameLabel).width, 40);
+  EXPECT_EQ(PlaceOf(narrow, Control::kStaffButton).width,
+            InfoOf(Control::kStaffButton).place.width);
+  EXPECT_EQ(narrow.client.width, kWindowWidth);
+  EXPECT_EQ(narrow.client.height, kWindowHeight);
+
+  // A wider one, 6 pixels a character: labels grow with it; the Staff button holds its
+  // caption and its frame, the window widens to hold the button, and the slot group and the
+  // path box span it again.
+  const Layout wide = LayOut([](std::string_view caption) {
+    const auto characters = std::count_if(caption.begin(), caption.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    return Size{6 * static_cast<int>(characters), 16};
+  });
+  const Rect staff = PlaceOf(wide, Control::kStaffButton);
+  EXPECT_EQ(PlaceOf(wide, Control::kNameLabel).width, 6 * 23);  // "Company Name / Название"
+  EXPECT_EQ(PlaceOf(wide, Control::kNameLabel).height, 16);
+  EXPECT_EQ(staff.width, 6 * 16 + 16);  // "Staff / Персонал", its frame
+  EXPECT_EQ(PlaceOf(wide, Control::kReadButton).width, 121);  // its caption fits already
+  EXPECT_EQ(wide.client.width, staff.x + staff.width + 2);
+  for (const Control spanning : {Control::kSlotGroup, Control::kPathEdit}) {
+    const Rect place = PlaceOf(wide, spanning);
+    EXPECT_EQ(place.x + place.width, wide.client.width - 2) << InfoOf(spanning).name;
+  }
+  for (const Rect& place : wide.places) EXPECT_LE(place.x + place.width, wide.client.width);
 }
 
 TEST(StaffKeyFilter, CellsTakeDigitsAndBackspaceOnly) {
