@@ -21,7 +21,15 @@ for program in "$tests"/*_test.exe; do
   name=$(basename "$program" .exe)
   log=$tests/$name.log
   status=0
-  (cd "$tests" && timeout 600 wine "$program" >"$log" 2>&1) || status=$?
+  if [ "$name" = win32_window_test ]; then
+    # The window itself needs a display: Xvfb, with a Wine server of its own.
+    wineserver -k 2>/dev/null || true
+    (cd "$tests" && timeout 600 xvfb-run -a -s "-screen 0 800x600x24" wine "$program" >"$log" 2>&1) ||
+      status=$?
+    wineserver -k 2>/dev/null || true
+  else
+    (cd "$tests" && timeout 600 wine "$program" >"$log" 2>&1) || status=$?
+  fi
   # The counts, what was skipped and why, and every failure.
   tr -d '\r' <"$log" | grep -E -A1 '^\[  (PASSED|FAILED)  \]|^\[   NOTE   \]|Skipped$|Failure$' |
     grep -v '^--$' || true

@@ -1,0 +1,69 @@
+// The Win32 window's layout at two scales: moved to a monitor of another scale (the system
+// sends WM_DPICHANGED), it lays itself out again there, as it did at start. Needs a display
+// (scripts/test-windows.sh runs it under Xvfb).
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "MainWindow.h"
+#include "TestSupport.h"
+
+namespace quillmarch::win32 {
+namespace {
+
+// A control's id: the window numbers its controls from 100 in the presenter's order.
+int ControlId(window::Control control) { return 100 + static_cast<int>(control); }
+
+struct Scale {
+  RECT client;
+  RECT staffButton;  // in client coordinates
+  LONG fontHeight;
+};
+
+Scale ScaleOf(HWND window) {
+  Scale scale{};
+  GetClientRect(window, &scale.client);
+  const HWND staff = GetDlgItem(window, ControlId(window::Control::kStaffButton));
+  GetWindowRect(staff, &scale.staffButton);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&scale.staffButton), 2);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(staff, WM_GETFONT, 0, 0));
+  LOGFONTW logFont{};
+  GetObjectW(font, sizeof logFont, &logFont);
+  scale.fontHeight = logFont.lfHeight;
+  return scale;
+}
+
+Scale ChangeDpi(HWND window, UINT dpi, RECT suggested) {
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  return ScaleOf(window);
+}
+
+TEST(Win32Window, LaysItselfOutAgainAtAnotherScale) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  const test::TempDir home;
+  const MainWindow view(test::HomeAt(home.path()));
+  const HWND window = FindWindowW(L"QuillmarchWindow", nullptr);
+  ASSERT_NE(window, nullptr);
+
+  const Scale doubled = ChangeDpi(window, 192, RECT{10, 20, 800, 900});
+  EXPECT_EQ(doubled.client.bottom, 2 * window::kWindowHeight);
+  EXPECT_GE(doubled.client.right, 2 * window::kWindowWidth);
+  EXPECT_EQ(doubled.staffButton.left, 2 * window::InfoOf(window::Control::kStaffButton).place.x);
+  EXPECT_EQ(doubled.staffButton.top, 2 * window::InfoOf(window::Control::kStaffButton).place.y);
+  EXPECT_LE(doubled.staffButton.right, doubled.client.right);
+  EXPECT_EQ(doubled.fontHeight, -MulDiv(8, 192, 72));
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 10);  // where the system suggested
+  EXPECT_EQ(frame.top, 20);
+
+  const Scale back = ChangeDpi(window, 96, RECT{10, 20, 400, 450});
+  EXPECT_EQ(back.client.bottom, window::kWindowHeight);
+  EXPECT_EQ(back.staffButton.left, window::InfoOf(window::Control::kStaffButton).place.x);
+  EXPECT_EQ(back.fontHeight, -MulDiv(8, 96, 72));
+}
+
+}  // namespace
+}  // namespace quillmarch::win32
