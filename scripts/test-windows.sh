@@ -22,9 +22,10 @@ for program in "$tests"/*_test.exe; do
   log=$tests/$name.log
   status=0
   if [ "$name" = win32_window_test ]; then
-    # The window itself needs a display: Xvfb, with a Wine server of its own.
+    # The window itself needs a display: Xvfb, big enough for the window at twice the scale,
+    # with a Wine server of its own.
     wineserver -k 2>/dev/null || true
-    (cd "$tests" && timeout 600 xvfb-run -a -s "-screen 0 800x600x24" wine "$program" >"$log" 2>&1) ||
+    (cd "$tests" && timeout 600 xvfb-run -a -s "-screen 0 1920x1200x24" wine "$program" >"$log" 2>&1) ||
       status=$?
     wineserver -k 2>/dev/null || true
   else

@@ -51,6 +51,7 @@ QWidget* MakeControl(const window::ControlInfo& info, QWidget* parent) {
       auto* picture = new QLabel(parent);
       picture->setPixmap(QPixmap(QStringLiteral(":/quillmarch/banner.jpg")));
       picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      picture->setScaledContents(true);  // it spans the window, which a caption may widen
       picture->setCursor(Qt::PointingHandCursor);
       picture->setFocusPolicy(Qt::NoFocus);
       return picture;

@@ -44,7 +44,8 @@ std::pair<const wchar_t*, DWORD> ClassAndStyle(ControlKind kind) {
     case ControlKind::kLabel:
       return {L"STATIC", SS_LEFT};
     case ControlKind::kPicture:
-      return {L"STATIC", SS_BITMAP | SS_NOTIFY};
+      // Stretched to its place: it spans the window, which a caption may widen.
+      return {L"STATIC", SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL};
   }
   return {L"STATIC", 0};
 }

@@ -194,9 +194,10 @@ Rect Fitted(const ControlInfo& info, Size text) {
   return place;
 }
 
-// A control that spans the window from its left margin to its right one.
+// A control that spans the window to its right margin (the slot group, the path box) or edge
+// (the banner).
 bool SpansTheWindow(const ControlInfo& info) {
-  return (info.kind == Kind::kGroup || info.kind == Kind::kEdit) &&
+  return (info.kind == Kind::kGroup || info.kind == Kind::kEdit || info.kind == Kind::kPicture) &&
          info.place.x + info.place.width >= kWindowWidth - kRightMargin;
 }
 

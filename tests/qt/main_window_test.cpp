@@ -132,7 +132,7 @@ class MainWindowTest : public QObject {
     for (const char* box : kValueBoxes) texts << Edit(box)->text();
     QCOMPARE(texts, (QStringList{"0", "", "0", "0", "0.0", "0.0"}));
     QCOMPARE(Control<QPushButton>("readButton")->geometry(), QRect(8, 256, 121, 25));
-    QCOMPARE(Control<QLabel>("bannerLabel")->geometry(), QRect(0, 314, 371, 91));
+    QCOMPARE(Control<QLabel>("bannerLabel")->geometry(), QRect(0, 314, form_->width(), 91));
     QCOMPARE(Control<QLabel>("bannerLabel")->pixmap().size(), QSize(369, 91));
   }
 

@@ -42,8 +42,8 @@ TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt
   EXPECT_EQ(narrow.client.height, kWindowHeight);
 
   // A wider one, 6 pixels a character: labels grow with it; the Staff button holds its
-  // caption and its frame, the window widens to hold the button, and the slot group and the
-  // path box span it again.
+  // caption and its frame, the window widens to hold the button, and the slot group, the
+  // path box and the banner span it again.
   const Layout wide = LayOut([](std::string_view caption) {
     const auto characters = std::count_if(caption.begin(), caption.end(), [](char c) {
       return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -60,6 +60,7 @@ TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt
     const Rect place = PlaceOf(wide, spanning);
     EXPECT_EQ(place.x + place.width, wide.client.width - 2) << InfoOf(spanning).name;
   }
+  EXPECT_EQ(PlaceOf(wide, Control::kBanner).width, wide.client.width);
   for (const Rect& place : wide.places) EXPECT_LE(place.x + place.width, wide.client.width);
 }
 
