@@ -85,9 +85,11 @@ struct Layout {
   Size client;
 };
 // Labels take their caption's size; buttons, check and radio boxes keep their place where the
-// caption fits and grow to the right where it does not. A control grown past the window's
-// right edge widens the window, and the controls that span the window (the slot group, the
-// path box, the banner) widen with it. `measure` gives a caption's size in the window's font.
+// caption fits and grow to the right where it does not. Where a grown control would run into
+// the next one on its line, that one's column (and every column after it) moves right. A
+// control that then passes the window's right edge widens the window, and the controls that
+// span the window (the slot group, the path box, the banner) widen with it. `measure` gives a
+// caption's size in the window's font.
 Layout LayOut(const std::function<Size(std::string_view caption)>& measure);
 
 // The value boxes, in the field table's order.

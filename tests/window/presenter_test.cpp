@@ -34,8 +34,8 @@ const Rect& PlaceOf(const Layout& layout, Control control) {
 
 TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt) {
   // A narrow font: labels shrink to their text, everything else keeps its place.
-  const Layout narrow = LayOut([](std::string_view) { return Size{40, 13}; });
-  EXPECT_EQ(PlaceOf(narrow, Control::kNameLabel).width, 40);
+  const Layout narrow = LayOut([](std::string_view) { return Size{20, 13}; });
+  EXPECT_EQ(PlaceOf(narrow, Control::kNameLabel).width, 20);
   EXPECT_EQ(PlaceOf(narrow, Control::kStaffButton).width,
             InfoOf(Control::kStaffButton).place.width);
   EXPECT_EQ(narrow.client.width, kWindowWidth);
@@ -62,6 +62,35 @@ TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt
   }
   EXPECT_EQ(PlaceOf(wide, Control::kBanner).width, wide.client.width);
   for (const Rect& place : wide.places) EXPECT_LE(place.x + place.width, wide.client.width);
+}
+
+// Controls side by side never overlap, however wide the captions: a label that runs into the
+// next column moves that column, with its boxes, and the columns beside it.
+TEST(LayOut, AGrownLabelMovesTheNextColumnWithItsBoxes) {
+  const Layout layout = LayOut([](std::string_view caption) {
+    return Size{caption == "Company Name / Название" ? 150 : 20, 13};
+  });
+  const Rect name = PlaceOf(layout, Control::kNameLabel);
+  const int moved = name.x + name.width + 4 - InfoOf(Control::kResearchPointsLabel).place.x;
+  ASSERT_GT(moved, 0);
+  for (const Control right :
+       {Control::kFansLabel, Control::kFansEdit, Control::kResearchPointsLabel,
+        Control::kResearchPointsEdit, Control::kWriteButton})
+    EXPECT_EQ(PlaceOf(layout, right).x, InfoOf(right).place.x + moved) << InfoOf(right).name;
+  for (const Control left : {Control::kCashEdit, Control::kNameEdit, Control::kReadButton})
+    EXPECT_EQ(PlaceOf(layout, left).x, InfoOf(left).place.x) << InfoOf(left).name;
+  for (std::size_t a = 0; a < Controls().size(); ++a) {
+    for (std::size_t b = a + 1; b < Controls().size(); ++b) {
+      const Rect& p = layout.places[a];
+      const Rect& q = layout.places[b];
+      const bool container = Controls()[a].kind == ControlKind::kGroup;
+      const bool overlap = p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height &&
+                           q.y < p.y + p.height;
+      EXPECT_FALSE(overlap && !container) << Controls()[a].name << " " << Controls()[b].name;
+    }
+  }
+  EXPECT_EQ(layout.client.width, PlaceOf(layout, Control::kStaffButton).x +
+                                     PlaceOf(layout, Control::kStaffButton).width + 2);
 }
 
 TEST(StaffKeyFilter, CellsTakeDigitsAndBackspaceOnly) {
