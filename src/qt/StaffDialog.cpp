@@ -116,7 +116,9 @@ void StaffDialog::MarkRefused(std::optional<window::StaffCell> cell, const QStri
       table_->item(static_cast<int>(cell->row), static_cast<int>(cell->column + 1));
   item->setBackground(kRefusedColour);
   item->setToolTip(reason);
-  table_->setCurrentItem(item);
+  // Focused, not selected: the selection's colour would hide the mark.
+  table_->clearSelection();
+  table_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
   table_->setFocus();
 }
 
