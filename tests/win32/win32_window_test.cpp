@@ -17,16 +17,24 @@ int ControlId(window::Control control) { return 100 + static_cast<int>(control);
 
 struct Scale {
   RECT client;
-  RECT staffButton;  // in client coordinates
+  RECT readButton;   // in client coordinates; its column never moves
+  RECT staffButton;  // the rightmost control
   LONG fontHeight;
 };
+
+RECT PlaceOf(HWND window, window::Control control) {
+  RECT place{};
+  GetWindowRect(GetDlgItem(window, ControlId(control)), &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
 
 Scale ScaleOf(HWND window) {
   Scale scale{};
   GetClientRect(window, &scale.client);
+  scale.readButton = PlaceOf(window, window::Control::kReadButton);
+  scale.staffButton = PlaceOf(window, window::Control::kStaffButton);
   const HWND staff = GetDlgItem(window, ControlId(window::Control::kStaffButton));
-  GetWindowRect(staff, &scale.staffButton);
-  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&scale.staffButton), 2);
   const auto font = reinterpret_cast<HFONT>(SendMessageW(staff, WM_GETFONT, 0, 0));
   LOGFONTW logFont{};
   GetObjectW(font, sizeof logFont, &logFont);
@@ -52,8 +60,10 @@ TEST(Win32Window, LaysItselfOutAgainAtAnotherScale) {
   // so the client area comes out a caption's growth taller than on Windows.)
   EXPECT_GE(doubled.client.bottom, 2 * window::kWindowHeight);
   EXPECT_GE(doubled.client.right, 2 * window::kWindowWidth);
-  EXPECT_EQ(doubled.staffButton.left, 2 * window::InfoOf(window::Control::kStaffButton).place.x);
-  EXPECT_EQ(doubled.staffButton.top, 2 * window::InfoOf(window::Control::kStaffButton).place.y);
+  const window::Rect read = window::InfoOf(window::Control::kReadButton).place;
+  EXPECT_EQ(doubled.readButton.left, 2 * read.x);
+  EXPECT_EQ(doubled.readButton.top, 2 * read.y);
+  EXPECT_EQ(doubled.readButton.right - doubled.readButton.left, 2 * read.width);
   EXPECT_LE(doubled.staffButton.right, doubled.client.right);
   EXPECT_EQ(doubled.fontHeight, -MulDiv(8, 192, 72));
   RECT frame{};
@@ -63,7 +73,9 @@ TEST(Win32Window, LaysItselfOutAgainAtAnotherScale) {
 
   const Scale back = ChangeDpi(window, 96, RECT{10, 20, 400, 450});
   EXPECT_EQ(back.client.bottom, window::kWindowHeight);
-  EXPECT_EQ(back.staffButton.left, window::InfoOf(window::Control::kStaffButton).place.x);
+  EXPECT_EQ(back.readButton.left, read.x);
+  EXPECT_EQ(back.readButton.right - back.readButton.left, read.width);
+  EXPECT_LE(back.staffButton.right, back.client.right);
   EXPECT_EQ(back.fontHeight, -MulDiv(8, 96, 72));
 }
 
