@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the Linux release from this clone and packs it:
+#   bash scripts/build-linux.sh [OUTDIR]       (default OUTDIR: build-linux/dist)
+# writes, in OUTDIR:
+#   quillmarch-<version>-linux-x86_64.tar.gz  one folder that runs where it is unpacked: the
+#       programs, every library they need beyond what each Linux desktop has (found through a
+#       relative RUNPATH, never LD_LIBRARY_PATH), Qt's xcb and JPEG plugins, install.sh;
+#   quillmarch_<version>_amd64.deb            CPack's, its dependencies from dpkg-shlibdeps;
+#   SHA256SUMS                                of every release file in OUTDIR (the Windows zip
+#       too, where scripts/build-windows.sh wrote it there).
+# Installs what it needs first (Debian packages).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$(mkdir -p "${1:-build-linux/dist}" && cd "${1:-build-linux/dist}" && pwd)
+work=$root/build-linux
+
+bash scripts/install-deps.sh
+bash scripts/install-packages.sh patchelf dpkg-dev file
+
+cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DQUILLMARCH_BUILD_TESTS=OFF -DQUILLMARCH_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$work/build" -j"$(nproc)"
+
+version=$(sed -n 's/^project(Quillmarch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=quillmarch-$version
+stage=$work/stage
+folder=$stage/$name
+rm -rf "$stage" && mkdir -p "$folder/lib"
+
+# The programs, and the plugins the window loads: the xcb platform and the JPEG format (the
+# banner is a JPEG).
+strip -o "$folder/quillmarch" "$work/build/src/qt/quillmarch"
+strip -o "$folder/quillmarch-cli" "$work/build/src/cli/quillmarch-cli"
+qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null ||
+             echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+for plugin in platforms/libqxcb.so imageformats/libqjpeg.so; do
+  mkdir -p "$folder/plugins/$(dirname "$plugin")"
+  cp "$qt_plugins/$plugin" "$folder/plugins/$plugin"
+done
+# Qt looks for its plugins beside the program.
+printf '[Paths]\nPrefix = .\nPlugins = plugins\n' >"$folder/qt.conf"
+
+# What every Linux desktop has, and so comes from the system: glibc and its loader, the GL and
+# EGL libraries (they lead to the system's drivers), the X11 and xcb client libraries, xkbcommon,
+# fontconfig, FreeType, GLib and D-Bus. A library reached only through one of these is the
+# system's too. Everything else the programs and plugins need is bundled.
+is_system() {
+  case "$1" in
+    linux-vdso.so.* | ld-linux-x86-64.so.* | libc.so.* | libm.so.* | libdl.so.* | \
+      libpthread.so.* | librt.so.* | libresolv.so.* | libutil.so.*) return 0 ;;
+    libGL.so.* | libEGL.so.* | libGLX.so.* | libGLdispatch.so.* | libOpenGL.so.*) return 0 ;;
+    libX11.so.* | libX11-xcb.so.* | libXau.so.* | libXdmcp.so.* | libXext.so.* | \
+      libXrender.so.* | libXi.so.* | libXfixes.so.* | libSM.so.* | libICE.so.*) return 0 ;;
+    libxcb.so.* | libxcb-glx.so.* | libxcb-randr.so.* | libxcb-render.so.* | libxcb-shape.so.* | \
+      libxcb-shm.so.* | libxcb-sync.so.* | libxcb-xfixes.so.* | libxcb-xinerama.so.* | \
+      libxcb-xinput.so.* | libxcb-xkb.so.* | libxcb-present.so.* | libxcb-dri2.so.* | \
+      libxcb-dri3.so.*) return 0 ;;
+    libxkbcommon.so.* | libxkbcommon-x11.so.*) return 0 ;;
+    libfontconfig.so.* | libfreetype.so.*) return 0 ;;
+    libglib-2.0.so.* | libgobject-2.0.so.* | libgio-2.0.so.* | libgmodule-2.0.so.* | \
+      libgthread-2.0.so.* | libdbus-1.so.*) return 0 ;;
+  esac
+  return 1
+}
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p'; }
+
+# Where the build machine's loader finds each library, from ldd of the programs and plugins.
+roots=("$folder/quillmarch" "$folder/quillmarch-cli" "$folder"/plugins/*/*.so)
+declare -A found
+while read -r soname path; do
+  [ -n "$path" ] && found[$soname]=$path
+done < <(for object in "${roots[@]}"; do ldd "$object"; done |
+         sed -n 's/^\s*\(\S*\) => \(\/\S*\) .*/\1 \2/p' | sort -u)
+
+# Every library the programs and plugins need, not through a system library.
+queue=("${roots[@]}")
+declare -A bundled
+while [ ${#queue[@]} -gt 0 ]; do
+  object=${queue[0]}
+  queue=("${queue[@]:1}")
+  for soname in $(needed "$object"); do
+    is_system "$soname" && continue
+    [ -n "${bundled[$soname]:-}" ] && continue
+    [ -n "${found[$soname]:-}" ] || { echo "build-linux: $soname not found for $object" >&2; exit 1; }
+    bundled[$soname]=1
+    cp -L "${found[$soname]}" "$folder/lib/$soname"
+    queue+=("$folder/lib/$soname")
+  done
+done
+
+# Each finds what it needs in lib/, relative to where it lies.
+patchelf --set-rpath '$ORIGIN/lib' "$folder/quillmarch" "$folder/quillmarch-cli"
+for library in "$folder"/lib/*; do patchelf --set-rpath '$ORIGIN' "$library"; done
+for plugin in "$folder"/plugins/*/*.so; do patchelf --set-rpath '$ORIGIN/../../lib' "$plugin"; done
+chmod 644 "$folder"/lib/* "$folder"/plugins/*/*.so
+
+# The menu entry and icons install.sh puts in place, and the players' notes.
+mkdir -p "$folder/share/icons"
+for size in 16 24 32 48 256; do
+  cp "assets/icons/quillmarch-$size.png" "$folder/share/icons/quillmarch-$size.png"
+done
+cp packaging/linux/install.sh "$folder/install.sh"
+cp packaging/linux/README.txt "$folder/README.txt"
+chmod 755 "$folder/install.sh"
+
+tarball=$out/$name-linux-x86_64.tar.gz
+rm -f "$tarball"
+tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "$tarball" "$name"
+
+# The Debian package, from the same build.
+rm -f "$work/build"/quillmarch_*_amd64.deb
+(cd "$work/build" && cpack -G DEB >/dev/null)
+deb=$(ls "$work/build"/quillmarch_*_amd64.deb)
+cp "$deb" "$out/"
+
+(cd "$out" && sha256sum -- *.tar.gz *.deb $(ls -- *.zip 2>/dev/null) >SHA256SUMS)
+echo "Linux release: $tarball ($(du -k "$tarball" | cut -f1) KB, ${#bundled[@]} libraries bundled)"
+echo "Debian package: $out/$(basename "$deb") ($(du -k "$deb" | cut -f1) KB)"
