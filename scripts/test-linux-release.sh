@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Tests the Linux release where nothing of the build machine is: in minimal Debian 12 roots
+# (debootstrap --variant=minbase, from the Debian archive apt uses here), as an unprivileged
+# user, with no Qt, SQLite or C++ development package installed.
+#   sudo bash scripts/test-linux-release.sh       (needs root: debootstrap, chroot, mounts)
+# 1. A root with only what a desktop has (X11/xcb client libraries, xkbcommon, GL/EGL,
+#    fontconfig, FreeType, a font, GLib, D-Bus): the tarball unpacks; `ldd` finds every library
+#    of every program, plugin and bundled library with nothing added to the environment; the
+#    command line reads and writes a copy of the game's store; the window starts on the host's
+#    Xvfb and a click on Read opens its report.
+# 2. A second fresh root: `apt install ./quillmarch_*.deb` pulls its dependencies, and the
+#    command line and the window start.
+# The roots are cached under build-linux/release-test/cache, so a second run skips the
+# download. Builds the release first (scripts/build-linux.sh). Prints "N passed, N failed".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+work=$repo/build-linux/release-test
+cache=$work/cache
+dist=$work/dist
+[ "$(id -u)" -eq 0 ] || { echo "test-linux-release: run as root (debootstrap, chroot, mounts)" >&2; exit 1; }
+
+bash scripts/install-packages.sh debootstrap xvfb xauth xdotool
+bash scripts/build-linux.sh "$dist" >/dev/null
+version=$(sed -n 's/^project(Quillmarch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+tarball=$dist/quillmarch-$version-linux-x86_64.tar.gz
+deb=$dist/quillmarch_${version}_amd64.deb
+fixture=$repo/../shared/fixtures/steam-save.localstorage
+
+passed=0
+failed=0
+pass() { echo "ok: $1"; passed=$((passed + 1)); }
+fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
+check() { # check "what" command...: passes when the command succeeds
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# The Debian archive apt uses here, for bookworm.
+mirror=$(sed -n 's/^URIs: *\(\S*\/debian\)\/*$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\S*\/debian\)\/* bookworm .*/\1/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+mirror=${mirror:-http://deb.debian.org/debian}
+
+# What a desktop has, and nothing of Qt, SQLite or the C++ build.
+desktop_packages=(libx11-6 libx11-xcb1 libxcb1 libxcb-glx0 libxcb-randr0 libxcb-render0
+  libxcb-shape0 libxcb-shm0 libxcb-sync1 libxcb-xfixes0 libxcb-xinerama0 libxcb-xinput0
+  libxcb-xkb1 libsm6 libice6 libxkbcommon0 libxkbcommon-x11-0 libgl1 libegl1 libopengl0
+  libfontconfig1 libfreetype6 fonts-dejavu-core libglib2.0-0 libdbus-1-3)
+
+mounted=()
+cleanup() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A fresh root from a cached tar: `base` the minimal root, `desktop` that with a desktop's
+# libraries. Made once and kept.
+make_cached() {
+  local name=$1 tar=$cache/$1.tar
+  [ -f "$tar" ] && return 0
+  mkdir -p "$cache"
+  local build=$work/making-$name
+  rm -rf "$build"
+  if [ "$name" = base ]; then
+    echo "making a minimal Debian 12 root from $mirror (once; cached)"
+    debootstrap --variant=minbase bookworm "$build" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+      { tail -n 20 "$work/debootstrap.log"; return 1; }
+  else
+    make_cached base
+    mkdir -p "$build" && tar -C "$build" -xf "$cache/base.tar"
+    prepare_root "$build"
+    chroot "$build" apt-get install -y -qq --no-install-recommends "${desktop_packages[@]}" \
+      >"$work/desktop-apt.log" 2>&1 || { tail -n 20 "$work/desktop-apt.log"; return 1; }
+    release_root
+  fi
+  tar -C "$build" -cf "$tar.part" . && mv "$tar.part" "$tar"
+  rm -rf "$build"
+}
+
+# Mounts what a program in the root needs: /proc, the host's X socket folder, the host's name
+# service and a shared cache of downloaded packages; an unprivileged player's home.
+prepare_root() {
+  local r=$1
+  mount -t proc proc "$r/proc" && mounted+=("$r/proc")
+  mkdir -p "$r/tmp/.X11-unix" "$cache/apt-archives/partial" "$r/var/cache/apt/archives"
+  mount --bind /tmp/.X11-unix "$r/tmp/.X11-unix" && mounted+=("$r/tmp/.X11-unix")
+  mount --bind "$cache/apt-archives" "$r/var/cache/apt/archives" &&
+    mounted+=("$r/var/cache/apt/archives")
+  cp /etc/resolv.conf "$r/etc/resolv.conf" 2>/dev/null || true
+  export DEBIAN_FRONTEND=noninteractive
+  chroot "$r" apt-get update -qq >/dev/null 2>&1 || true
+  mkdir -p "$r/home/player" && chown 65534:65534 "$r/home/player"
+}
+release_root() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+  mounted=()
+}
+
+# A command as the player: user 65534, nothing in the environment but a home and the display.
+as_player() { chroot --userspec=65534:65534 "$root" env -i HOME=/home/player DISPLAY=":$display" "$@"; }
+
+# The window starts and a click on Read opens its report; ends the window it started.
+window_reads() {
+  local program=$1 shot=$2 pid window count
+  as_player "$program" >"$work/window.log" 2>&1 &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --name "^Quillmarch - Varnbrook$" 2>/dev/null | head -n 1) ||
+    { kill "$pid" 2>/dev/null; cat "$work/window.log"; return 1; }
+  sleep 0.5  # nothing to wait on: the window maps before it takes clicks
+  xdotool mousemove --window "$window" 60 268 click 1
+  for _ in $(seq 100); do
+    count=$(xdotool search --name "^Quillmarch - Varnbrook$" 2>/dev/null | wc -l)
+    [ "$count" -ge 2 ] && break
+    sleep 0.1
+  done
+  # QUILLMARCH_SCREENSHOTS=FOLDER keeps what the screen showed then, as X window dumps.
+  if [ -n "${QUILLMARCH_SCREENSHOTS:-}" ]; then
+    xwd -root -silent >"$QUILLMARCH_SCREENSHOTS/$shot.xwd" 2>/dev/null || true
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  [ "$count" -ge 2 ] || { cat "$work/window.log"; return 1; }
+}
+
+# The host's X server, its socket seen in the roots.
+display=97
+while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=:$display
+
+echo "== The tarball in a root with a desktop's libraries only"
+make_cached desktop
+root=$work/desktop-root
+rm -rf "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/desktop.tar"
+prepare_root "$root"
+cp "$tarball" "$root/tmp/quillmarch.tar.gz" && chmod 644 "$root/tmp/quillmarch.tar.gz"
+check "the tarball unpacks as the player" as_player tar -xzf /tmp/quillmarch.tar.gz -C /home/player
+folder=/home/player/quillmarch-$version
+no_build_packages() {
+  ! chroot "$root" dpkg-query -W -f '${Package}\n' | grep -E '^(libqt6|qt6|libsqlite3)|-dev$'
+}
+check "no Qt, SQLite or development package is installed in the root" no_build_packages
+
+missing=$(cd "$root$folder" && for object in quillmarch quillmarch-cli lib/* plugins/*/*.so; do
+  as_player ldd "$folder/$object" | sed -n "s|^\s*\(\S*\) => not found|$object: \1|p"
+done)
+if [ -z "$missing" ]; then pass "ldd finds every library of every program, plugin and bundled library"
+else fail "ldd finds every library: missing $(echo "$missing" | tr '\n' ' ')"; fi
+
+if [ -f "$fixture" ]; then
+  store=/home/player/.config/Game\ Dev\ Tycoon/Local\ Storage/file__0.localstorage
+  mkdir -p "$(dirname "$root$store")"
+  cp "$fixture" "$root$store"
+  chmod 644 "$root$store"
+  chown -R 65534:65534 "$root/home/player/.config"
+  read_cash() { as_player "$folder/quillmarch-cli" read | sed -n 's/^cash: //p'; }
+  check "quillmarch-cli reads the game's store" test "$(read_cash)" = "110267383.736875"
+  check "quillmarch-cli writes it" as_player "$folder/quillmarch-cli" write --cash 4242 --fans 777
+  check "the save holds the values written" test "$(read_cash)" = "4242"
+  header_shows() { as_player "$folder/quillmarch-cli" slots | grep -q '^1: .*cash 4242, fans 777'; }
+  check "the game's own header shows them" header_shows
+  cp "$fixture" "$root$store"
+  chmod 644 "$root$store"
+  chown 65534:65534 "$root$store"
+  check "the window starts and a click on Read opens its report" \
+    window_reads "$folder/quillmarch" tarball
+else
+  echo "skipped: the game's store (../shared/fixtures/steam-save.localstorage) is absent:" \
+    "the command line and the window are not tried on it"
+fi
+release_root
+
+echo "== The Debian package in a fresh root"
+make_cached base
+root=$work/deb-root
+rm -rf "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/base.tar"
+prepare_root "$root"
+cp "$deb" "$root/tmp/" && chmod 644 "$root/tmp/$(basename "$deb")"
+apt_installs() {
+  chroot "$root" apt-get install -y -qq "/tmp/$(basename "$deb")" >"$work/deb-apt.log" 2>&1 ||
+    { tail -n 20 "$work/deb-apt.log"; return 1; }
+}
+check "apt install ./$(basename "$deb") pulls its dependencies" apt_installs
+version_shown() { as_player quillmarch-cli --version | grep -q "$version"; }
+check "quillmarch-cli --version" version_shown
+check "the window starts from the package" window_reads /usr/bin/quillmarch deb
+release_root
+
+echo "Linux release: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
