@@ -10,16 +10,12 @@ entry=$data/applications/quillmarch.desktop
 sizes=(16 24 32 48 256)
 icon() { echo "$data/icons/hicolor/$1x$1/apps/quillmarch.png"; }
 
-refresh() {
-  command -v update-desktop-database >/dev/null && update-desktop-database -q "$data/applications" || true
-  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$data/icons/hicolor" || true
-}
-
+# No cache is made or refreshed (update-desktop-database, gtk-update-icon-cache): desktops
+# watch these folders, and a cache would be one more file left behind.
 case "${1:-}" in
   --uninstall)
     rm -f "$entry"
     for size in "${sizes[@]}"; do rm -f "$(icon "$size")"; done
-    refresh
     echo "Removed Quillmarch's menu entry and icons from $data."
     exit 0
     ;;
@@ -52,6 +48,5 @@ Icon=quillmarch
 Terminal=false
 Categories=Game;Utility;
 ENTRY
-refresh
 echo "Added Quillmarch to the menu: $entry"
 echo "It starts $here/quillmarch; run ./install.sh again if you move this folder."
