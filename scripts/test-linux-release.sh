@@ -151,6 +151,17 @@ done)
 if [ -z "$missing" ]; then pass "ldd finds every library of every program, plugin and bundled library"
 else fail "ldd finds every library: missing $(echo "$missing" | tr '\n' ' ')"; fi
 
+menu_entry_comes_and_goes() {
+  local share=$root/home/player/.local/share
+  as_player "$folder/install.sh" >/dev/null &&
+    grep -qx "Exec=\"$folder/quillmarch\"" "$share/applications/quillmarch.desktop" &&
+    [ "$(find "$share" -type f | wc -l)" -eq 6 ] &&
+    as_player "$folder/install.sh" --uninstall >/dev/null &&
+    [ "$(find "$share" -type f | wc -l)" -eq 0 ]
+}
+check "install.sh adds a menu entry and its icons, --uninstall removes exactly those" \
+  menu_entry_comes_and_goes
+
 if [ -f "$fixture" ]; then
   store=/home/player/.config/Game\ Dev\ Tycoon/Local\ Storage/file__0.localstorage
   mkdir -p "$(dirname "$root$store")"
