@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "save/Slot.h"
+#include "save/SlotMove.h"
+
+namespace quillmarch {
+
+// One save with its header, each the UTF-8 JSON text the game stored.
+struct SaveWithHeader {
+  std::optional<std::string> header;  // none where the slot had no header
+  std::string save;
+};
+
+// A slot as an export file carries it: the save and its header, and the level snapshots
+// L1 .. L4 of the same company.
+struct SlotExport {
+  Slot slot = Slot::k1;  // the slot it came from
+  SaveWithHeader main;
+  std::array<std::optional<SaveWithHeader>, kSnapshots> snapshots;
+};
+
+// The file: UTF-8 JSON, {"format":"quillmarch-slot","version":1,"slot":"1","header":{...},
+// "save":{...},"snapshots":{"1L1":{"header":{...},"save":{...}},...}}. The save and the headers
+// are the texts as stored, set in as JSON values, never written anew, so that reading the
+// file gives them back byte for byte.
+inline constexpr std::string_view kExportFormat = "quillmarch-slot";
+inline constexpr int kExportVersion = 1;
+inline constexpr std::string_view kExportExtension = ".gdtsave";
+
+// Throws Failure naming the slot where the save or a header is not JSON text.
+std::string ExportText(const SlotExport& slot);
+// Reads an export file's text; `file` names it in messages. Throws Failure, saying what is
+// wrong, for a text that is not JSON (damaged), not such an export, of a newer version, or
+// that holds no save the game would load.
+SlotExport ReadExport(std::string_view text, const std::string& file);
+
+}  // namespace quillmarch

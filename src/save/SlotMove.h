@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "save/Slot.h"
+
+namespace quillmarch {
+
+// How the game itself puts a save into another slot (its save-sharing code): the save's
+// top-level `slot` and its `company.slot` name the new slot, as does the header's top-level
+// `slot`; every other byte travels as it is. The level snapshots slot_nL1 .. slot_nL4 go with
+// the save where they belong to the same company (`company.uid`), and no snapshot of the
+// slot's previous company stays. docs/moving-saves.md says more.
+
+// The level snapshots of a slot: "1L1" .. "1L4" for slot 1.
+inline constexpr int kSnapshots = 4;
+std::string SnapshotName(Slot slot, int level);
+
+// The text (UTF-8 JSON) with its top-level `slot` and, in a save, its `company.slot` naming
+// `target`, each in the form it has (a number stays a number, "3" a string); a member that is
+// not there is not added. Throws Failure for a text that is no JSON object, and for a target
+// that is not slot 1 to 5 (the autosave is the game's own).
+std::string InSlot(std::string_view text, Slot target);
+
+// The company a save or snapshot is of: its `company.uid`, as written; none without one.
+std::optional<std::string> CompanyUid(std::string_view save);
+
+}  // namespace quillmarch
