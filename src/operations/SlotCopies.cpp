@@ -88,20 +88,21 @@ Store OpenStoreToRead(const std::string& path) {
   return OpenStore(path);
 }
 
-SlotCopies::SlotCopies(Store& store, const StoreLocation& location, Slot slot)
-    : SlotCopies(store, location.storePath, slot,
-                 location.cloudFolder ? CloudFiles{CloudFile(*location.cloudFolder, SlotKey(slot)),
-                                                   CloudFile(*location.cloudFolder, kGeneralKey)}
-                                      : CloudFiles{}) {}
+SlotCopies::SlotCopies(Store& store, const StoreLocation& location, SlotEntry entry)
+    : SlotCopies(store, location.storePath, entry,
+                 location.cloudFolder
+                     ? CloudFiles{CloudFile(*location.cloudFolder, EntryKey(entry)),
+                                  CloudFile(*location.cloudFolder, kGeneralKey)}
+                     : CloudFiles{}) {}
 
-SlotCopies::SlotCopies(Store& store, std::string storePath, Slot slot, CloudFiles cloud)
+SlotCopies::SlotCopies(Store& store, std::string storePath, SlotEntry entry, CloudFiles cloud)
     : store_(store),
       storePath_(std::move(storePath)),
-      slot_(slot),
+      entry_(entry),
       cloudSavePath_(std::move(cloud.save)),
       cloudGeneralPath_(std::move(cloud.general)) {
-  storeSave_ = store.LastRow(SlotKey(slot));
-  plainHeader_ = LastValue(store, SlotName(slot));
+  storeSave_ = store.LastRow(EntryKey(entry));
+  plainHeader_ = LastValue(store, EntryName(entry));
   storeGeneralBytes_ = LastValue(store, kGeneralKey);
   storeGeneral_ = GeneralText(storeGeneralBytes_);
   if (cloudSavePath_) cloudSaveSize_ = ReadableFileSize(*cloudSavePath_).value_or(0);
@@ -134,7 +135,7 @@ const std::string& SlotCopies::LoadedFile() const {
 void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work) const {
   switch (Loaded()) {
     case SaveCopy::kNone:
-      throw NoSave(slot_);
+      throw NoSave(entry_.slot);
     case SaveCopy::kCloud: {
       const std::optional<std::string> text = ReadWholeFile(*cloudSavePath_);
       if (!text) throw Failure("Cannot read \"" + *cloudSavePath_ + "\"");
@@ -174,7 +175,7 @@ std::string SlotCopies::LoadedSaveUtf8() const {
 }
 
 std::optional<std::string> SlotCopies::HeaderIn(const std::optional<std::string>& general) const {
-  return general ? GeneralHeader(*general, slot_) : std::nullopt;
+  return general ? GeneralHeader(*general, entry_) : std::nullopt;
 }
 
 std::optional<SlotCopies::Header> SlotCopies::ShownHeader() const {
@@ -199,7 +200,7 @@ void SlotCopies::CheckCopiesAgree() const {
   if (!CopiesDisagree()) return;
   const std::optional<std::string> localDate = HeaderDate(*HeaderIn(storeGeneral_));
   const std::optional<std::string> cloudDate = HeaderDate(*HeaderIn(cloudGeneral_));
-  throw Failure("The game keeps two copies of slot " + std::string(SlotName(slot_)) +
+  throw Failure("The game keeps two copies of slot " + EntryName(entry_) +
                 " that disagree: the store's is dated " + localDate.value_or("(none)") +
                 ", the Steam Cloud's " + cloudDate.value_or("(none)") +
                 ", so the game would ask which to load. Start the game, load the slot, save and "

@@ -43,16 +43,19 @@ enum class SaveCopy { kNone, kStore, kCloud };
 // store must stay open while the object lives.
 class SlotCopies {
  public:
-  SlotCopies(Store& store, const StoreLocation& location, Slot slot);
+  // `entry`: the slot's own save, or one of its level snapshots (`slot_nL1`, header `nL1`),
+  // whose copies the same rules decide.
+  SlotCopies(Store& store, const StoreLocation& location, SlotEntry entry);
   // The same where the cloud files lie elsewhere (a backup's copies): none for either where
   // there is no such file.
   struct CloudFiles {
     std::optional<std::string> save;
     std::optional<std::string> general;
   };
-  SlotCopies(Store& store, std::string storePath, Slot slot, CloudFiles cloud);
+  SlotCopies(Store& store, std::string storePath, SlotEntry entry, CloudFiles cloud);
 
-  Slot slot() const { return slot_; }
+  Slot slot() const { return entry_.slot; }
+  SlotEntry entry() const { return entry_; }
 
   SaveCopy Loaded() const;
   bool Empty() const { return Loaded() == SaveCopy::kNone; }
@@ -96,7 +99,7 @@ class SlotCopies {
 
   Store& store_;
   std::string storePath_;
-  Slot slot_;
+  SlotEntry entry_;
   std::optional<Store::Row> storeSave_;
   std::uint64_t cloudSaveSize_ = 0;
   std::optional<std::string> plainHeader_;

@@ -19,4 +19,18 @@ std::string_view SlotName(Slot slot);
 std::string SlotKey(Slot slot);
 std::optional<Slot> ParseSlot(std::string_view name);
 
+// What a slot owns: its save, and the level snapshots 1 to kSnapshotLevels the game keeps
+// beside it (the company as it was when it reached each level, to restart from there).
+inline constexpr int kSnapshotLevels = 4;
+struct SlotEntry {
+  // A slot stands for its own save wherever an entry is asked for.
+  SlotEntry(Slot ofSlot, int ofLevel = 0) : slot(ofSlot), level(ofLevel) {}  // NOLINT
+  Slot slot;
+  int level;  // 0: the slot's own save
+};
+// "1", or "1L2" for the slot's snapshot of level 2: the key of the entry's header.
+std::string EntryName(SlotEntry entry);
+// "slot_1", "slot_1L2": the key of the entry's save, and its cloud file's name.
+std::string EntryKey(SlotEntry entry);
+
 }  // namespace quillmarch

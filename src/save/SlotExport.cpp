@@ -58,11 +58,11 @@ std::string ExportText(const SlotExport& slot) {
                      Member("slot", "\"" + name + "\"") + "," +
                      SaveMembers(slot.main, "slot " + name) + "," + "\"snapshots\":{";
   bool first = true;
-  for (int level = 1; level <= kSnapshots; ++level) {
+  for (int level = 1; level <= kSnapshotLevels; ++level) {
     const std::optional<SaveWithHeader>& snapshot =
         slot.snapshots[static_cast<std::size_t>(level - 1)];
     if (!snapshot) continue;
-    const std::string snapshotName = SnapshotName(slot.slot, level);
+    const std::string snapshotName = EntryName({slot.slot, level});
     text += (first ? "" : ",") +
             Member(snapshotName, "{" + SaveMembers(*snapshot, "snapshot " + snapshotName) + "}");
     first = false;
@@ -96,8 +96,8 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
   if (!members) throw refuse("holds snapshots that are no JSON object");
   for (const JsonMember& member : *members) {
     int level = 0;
-    for (int k = 1; k <= kSnapshots; ++k) {
-      if (member.name == SnapshotName(*slot, k)) level = k;
+    for (int k = 1; k <= kSnapshotLevels; ++k) {
+      if (member.name == EntryName({*slot, k})) level = k;
     }
     if (level == 0 || member.isString)
       throw refuse("holds a snapshot \"" + member.name + "\" that is not one of slot " +

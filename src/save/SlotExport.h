@@ -21,7 +21,7 @@ struct SaveWithHeader {
 struct SlotExport {
   Slot slot = Slot::k1;  // the slot it came from
   SaveWithHeader main;
-  std::array<std::optional<SaveWithHeader>, kSnapshots> snapshots;
+  std::array<std::optional<SaveWithHeader>, kSnapshotLevels> snapshots;
 };
 
 // The file: UTF-8 JSON, {"format":"quillmarch-slot","version":1,"slot":"1","header":{...},

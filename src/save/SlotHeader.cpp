@@ -22,8 +22,8 @@ std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValu
   return EditFields(header, HeaderEdits(save)).bytes;
 }
 
-std::optional<std::string> GeneralHeader(std::string_view general, Slot slot) {
-  return StringMember(general, SlotName(slot));
+std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry) {
+  return StringMember(general, EntryName(entry));
 }
 
 std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,

@@ -19,8 +19,9 @@ namespace quillmarch {
 // header already shows them (or holds none of them).
 std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save);
 
-// The header of `slot` held in a `general` text (UTF-8); none when it holds none.
-std::optional<std::string> GeneralHeader(std::string_view general, Slot slot);
+// The header of a slot's save or snapshot held in a `general` text (UTF-8); none when it holds
+// none.
+std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry);
 // The `general` text with the header of `slot` given the save's name, cash and fans, escaped
 // as JSON.stringify escapes it; every other byte stays. None when nothing changes.
 std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,

@@ -25,10 +25,6 @@ std::optional<Splice> SlotSplice(std::string_view object, std::size_t offset,
 
 }  // namespace
 
-std::string SnapshotName(Slot slot, int level) {
-  return std::string(SlotName(slot)) + "L" + std::to_string(level);
-}
-
 std::string InSlot(std::string_view text, Slot target) {
   if (target == Slot::kAuto)
     throw Failure("A save goes into slot 1 to 5: the autosave is the game's own");

@@ -14,10 +14,6 @@ namespace quillmarch {
 // the save where they belong to the same company (`company.uid`), and no snapshot of the
 // slot's previous company stays. docs/moving-saves.md says more.
 
-// The level snapshots of a slot: "1L1" .. "1L4" for slot 1.
-inline constexpr int kSnapshots = 4;
-std::string SnapshotName(Slot slot, int level);
-
 // The text (UTF-8 JSON) with its top-level `slot` and, in a save, its `company.slot` naming
 // `target`, each in the form it has (a number stays a number, "3" a string); a member that is
 // not there is not added. Throws Failure for a text that is no JSON object, and for a target
