@@ -162,27 +162,35 @@ menu_entry_comes_and_goes() {
 check "install.sh adds a menu entry and its icons, --uninstall removes exactly those" \
   menu_entry_comes_and_goes
 
+# The game's own store where the shared fixtures are at hand, else the demo store (cash 70000).
+store_file=$work/store.localstorage
 if [ -f "$fixture" ]; then
-  store=/home/player/.config/Game\ Dev\ Tycoon/Local\ Storage/file__0.localstorage
+  cp "$fixture" "$store_file"
+  start_cash=110267383.736875
+else
+  echo "note: ../shared/fixtures/steam-save.localstorage is absent: the demo store is used"
+  rm -f "$store_file"
+  "$repo/build-linux/build/tools/quillmarch-demo-store" "$repo/assets/demo/demo-save.json" \
+    "$store_file" >/dev/null
+  start_cash=70000
+fi
+store=/home/player/.config/Game\ Dev\ Tycoon/Local\ Storage/file__0.localstorage
+plant_store() {
   mkdir -p "$(dirname "$root$store")"
-  cp "$fixture" "$root$store"
+  cp "$store_file" "$root$store"
   chmod 644 "$root$store"
   chown -R 65534:65534 "$root/home/player/.config"
-  read_cash() { as_player "$folder/quillmarch-cli" read | sed -n 's/^cash: //p'; }
-  check "quillmarch-cli reads the game's store" test "$(read_cash)" = "110267383.736875"
-  check "quillmarch-cli writes it" as_player "$folder/quillmarch-cli" write --cash 4242 --fans 777
-  check "the save holds the values written" test "$(read_cash)" = "4242"
-  header_shows() { as_player "$folder/quillmarch-cli" slots | grep -q '^1: .*cash 4242, fans 777'; }
-  check "the game's own header shows them" header_shows
-  cp "$fixture" "$root$store"
-  chmod 644 "$root$store"
-  chown 65534:65534 "$root$store"
-  check "the window starts and a click on Read opens its report" \
-    window_reads "$folder/quillmarch" tarball
-else
-  echo "skipped: the game's store (../shared/fixtures/steam-save.localstorage) is absent:" \
-    "the command line and the window are not tried on it"
-fi
+}
+plant_store
+read_cash() { as_player "$folder/quillmarch-cli" read | sed -n 's/^cash: //p'; }
+check "quillmarch-cli reads the game's store" test "$(read_cash)" = "$start_cash"
+check "quillmarch-cli writes it" as_player "$folder/quillmarch-cli" write --cash 4242 --fans 777
+check "the save holds the values written" test "$(read_cash)" = "4242"
+header_shows() { as_player "$folder/quillmarch-cli" slots | grep -q '^1: .*cash 4242, fans 777'; }
+check "the game's own header shows them" header_shows
+plant_store
+check "the window starts and a click on Read opens its report" \
+  window_reads "$folder/quillmarch" tarball
 release_root
 
 echo "== The Debian package in a fresh root"

@@ -11,6 +11,7 @@
 #include "locate/StoreFinder.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
@@ -29,6 +30,8 @@ constexpr std::string_view kUsage =
     "                         [--staff N [--design P] [--technology P] [--speed P]\n"
     "                          [--research P] [--level L]] [--dry-run]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
+    "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         [--out FILE] [--json]\n"
     "  quillmarch-cli where   [--json]\n"
     "  quillmarch-cli backups [--json]\n"
     "  quillmarch-cli restore [ID] [--force]\n"
@@ -42,16 +45,19 @@ constexpr std::string_view kUsage =
     "in every copy of the slot the game reads, after backing the files up; --dry-run shows\n"
     "what it would change and changes nothing. --staff lists the staff (read) or names the\n"
     "member whose skills (points, as the game shows them) and level change (write). `slots`\n"
-    "shows what each slot holds. `backups` lists the backups, newest first;\n"
+    "shows what each slot holds. `export` writes one slot (its save, header and the level\n"
+    "snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default.\n"
+    "`backups` lists the backups, newest first;\n"
     "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
     "it, and refuses a slot the game has saved since unless --force is given.\n";
 
-enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots };
+enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots, kExport };
 
-constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
     {"read", Command::kRead},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
+    {"export", Command::kExport},
     {"where", Command::kWhere},
     {"backups", Command::kBackups},
     {"restore", Command::kRestore},
@@ -75,6 +81,7 @@ struct Options {
   std::array<std::optional<std::string>, 5>
       staffValues;  // the skills in kStaffSkills' order, level
   std::optional<std::string> backupId;
+  std::string out;  // export --out
 };
 
 // One option of the command line: its name, whether it takes a value, the commands it
@@ -88,8 +95,9 @@ struct OptionRow {
 
 constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
 constexpr unsigned kStoreCommands =
-    Bit(Command::kRead) | Bit(Command::kWrite) | Bit(Command::kSlots);
-constexpr unsigned kEditCommands = Bit(Command::kRead) | Bit(Command::kWrite);
+    Bit(Command::kRead) | Bit(Command::kWrite) | Bit(Command::kSlots) | Bit(Command::kExport);
+constexpr unsigned kSlotCommands =
+    Bit(Command::kRead) | Bit(Command::kWrite) | Bit(Command::kExport);
 
 // The staff values of `write`: the four skills in kStaffSkills' order, then the level.
 constexpr std::size_t kLevelValue = 4;
@@ -119,12 +127,15 @@ constexpr auto kOptions = std::to_array<OptionRow>({
        o.source.reset();
        o.path = value;
      }},
-    {"--slot", true, kEditCommands, SetSlot},
+    {"--slot", true, kSlotCommands, SetSlot},
     {"--json", false,
-     Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots),
+     Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots) |
+         Bit(Command::kExport),
      [](Options& o, const std::string&) { o.json = true; }},
     {"--dry-run", false, Bit(Command::kWrite),
      [](Options& o, const std::string&) { o.dryRun = true; }},
+    {"--out", true, Bit(Command::kExport),
+     [](Options& o, const std::string& value) { o.out = value; }},
     {"--force", false, Bit(Command::kRestore),
      [](Options& o, const std::string&) { o.force = true; }},
     // The values of `write`, in the field table's order.
@@ -377,6 +388,20 @@ void PrintWhere(const StoreSearch& search, bool json, std::ostream& out) {
   out << "Steam Cloud folder: " << cloud.value_or("none") << '\n';
 }
 
+void PrintExport(const ExportResult& exported, Slot slot, bool json, std::ostream& out) {
+  const std::string name(SlotName(slot));
+  if (json) {
+    out << "{\"slot\":\"" << name << "\",\"file\":\"" << EscapeJsonString(exported.file)
+        << "\",\"company\":\"" << EscapeJsonString(exported.company)
+        << "\",\"snapshots\":" << exported.snapshots << "}\n";
+    return;
+  }
+  out << "exported slot " << name;
+  if (!exported.company.empty()) out << " (\"" << exported.company << "\")";
+  out << " with " << exported.snapshots << " level snapshot" << (exported.snapshots == 1 ? "" : "s")
+      << " to " << exported.file << '\n';
+}
+
 std::string NothingToChange(Slot slot) {
   return "Nothing to change: slot " + std::string(SlotName(slot)) + " already holds these values.";
 }
@@ -465,6 +490,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   if (!options.source && LacksCloudFolder(location)) err << kNoCloudFolderNote << '\n';
   if (options.command == Command::kSlots) {
     PrintSlots(SummariseSlots(location), options.json, out);
+    return 0;
+  }
+  if (options.command == Command::kExport) {
+    PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
     return 0;
   }
   if (options.command == Command::kRead) {

@@ -111,6 +111,24 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
             "Nothing to change: slot 1 already holds these values.\n");
 }
 
+TEST_F(CliTest, ExportWritesOneFileAndNeverOverwritesOne) {
+  const std::string file = dir_.File("studio.gdtsave");
+  const Outcome exported = Run({"export", "--path", path_, "--out", file});
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(exported.out, "exported slot 1 with 0 level snapshots to " + file + "\n");
+  const std::string written = test::ReadFileBytes(file);
+  EXPECT_NE(written.find(R"("save":{"company":{"name":"Tab\tCo")"), std::string::npos) << written;
+
+  const Outcome again = Run({"export", "--path", path_, "--out", file, "--json"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, "The file \"" + file +
+                           "\" exists already: name another with --out. Nothing was changed.\n");
+  EXPECT_EQ(test::ReadFileBytes(file), written);
+  const Outcome json = Run({"export", "--path", path_, "--out", file + "2", "--json"});
+  EXPECT_EQ(json.out, R"({"slot":"1","file":")" + EscapeJsonString(file + "2") +
+                          R"(","company":"","snapshots":0})" + "\n");
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
