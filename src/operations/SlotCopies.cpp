@@ -103,6 +103,8 @@ SlotCopies::SlotCopies(Store& store, std::string storePath, SlotEntry entry, Clo
       cloudGeneralPath_(std::move(cloud.general)) {
   storeSave_ = store.LastRow(EntryKey(entry));
   plainHeader_ = LastValue(store, EntryName(entry));
+  // The game empties a slot's header by writing null.
+  if (plainHeader_ && StoredValue(*plainHeader_).ToUtf8() == "null") plainHeader_.reset();
   storeGeneralBytes_ = LastValue(store, kGeneralKey);
   storeGeneral_ = GeneralText(storeGeneralBytes_);
   if (cloudSavePath_) cloudSaveSize_ = ReadableFileSize(*cloudSavePath_).value_or(0);

@@ -32,7 +32,7 @@ enum class SaveCopy { kNone, kStore, kCloud };
 // - The store's `slot_n` and its plain header `n`: where several rows match a key (keys that
 //   differ in letter case only), the last row added counts.
 // - An empty value, a NULL, an empty cloud file, and a cloud file that is missing or cannot be
-//   read all hold nothing.
+//   read all hold nothing; so does a header that is the text null (how the game empties one).
 // - The game loads the cloud's `slot_n` where it holds a save, else the store's.
 // - The load screen shows header n from the cloud's `general` where that one's version is
 //   higher or the store's `general` lacks it, else from the store's `general`, else from the

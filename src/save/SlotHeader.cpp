@@ -22,6 +22,27 @@ std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValu
   return EditFields(header, HeaderEdits(save)).bytes;
 }
 
+std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,
+                                             const std::optional<std::string>& header) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(general);
+  const std::size_t close = general.find_last_of('}');
+  if (!members || close == std::string_view::npos) return std::nullopt;
+  const std::string name = EntryName(entry);
+  const std::string value = header ? "\"" + EscapeJsonString(*header) + "\"" : "null";
+  const JsonMember* member = LastMemberNamed(*members, name);
+  if (member == nullptr) {
+    if (!header) return std::nullopt;  // nothing there to empty
+    return Spliced(general,
+                   {{close, close,
+                     (members->empty() ? "\"" : ",\"") + EscapeJsonString(name) + "\":" + value}});
+  }
+  // A string's span lies inside its quotation marks: the splice takes them in.
+  const std::size_t begin = member->isString ? member->valueBegin - 1 : member->valueBegin;
+  const std::size_t end = member->isString ? member->valueEnd + 1 : member->valueEnd;
+  if (general.substr(begin, end - begin) == value) return std::nullopt;
+  return Spliced(general, {{begin, end, value}});
+}
+
 std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry) {
   return StringMember(general, EntryName(entry));
 }

@@ -19,6 +19,13 @@ namespace quillmarch {
 // header already shows them (or holds none of them).
 std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save);
 
+// The `general` text with the header of `entry` set to `header` (UTF-8 JSON text, kept in
+// `general` as a JSON string), or to null where `header` is none, as the game empties a slot;
+// a member that is not there is added after the last. None when nothing changes or the text is
+// no JSON object.
+std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,
+                                             const std::optional<std::string>& header);
+
 // The header of a slot's save or snapshot held in a `general` text (UTF-8); none when it holds
 // none.
 std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry);

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "save/SlotExport.h"
+#include "save/SlotHeader.h"
 #include "save/SlotMove.h"
 
 namespace quillmarch {
@@ -52,6 +53,19 @@ TEST(CompanyUid, AsWrittenOrNone) {
   EXPECT_EQ(CompanyUid(R"({"company":{"uid":"a1b2"}})"), "a1b2");
   EXPECT_EQ(CompanyUid(R"({"company":{"name":"x"}})"), std::nullopt);
   EXPECT_EQ(CompanyUid("not json"), std::nullopt);
+}
+
+TEST(GeneralWithHeader, SetsAddsAndEmptiesAHeaderAsTheGameDoes) {
+  const std::string general = R"({"version":3,"1":"{\"name\":\"A\"}","2L1":"x"})";
+  EXPECT_EQ(GeneralWithHeader(general, Slot::k1, R"({"name":"B"})"),
+            R"({"version":3,"1":"{\"name\":\"B\"}","2L1":"x"})");
+  EXPECT_EQ(GeneralWithHeader(general, SlotEntry{Slot::k2, 1}, std::nullopt),
+            R"({"version":3,"1":"{\"name\":\"A\"}","2L1":null})");
+  EXPECT_EQ(GeneralWithHeader(general, SlotEntry{Slot::k3, 2}, "{}"),
+            R"({"version":3,"1":"{\"name\":\"A\"}","2L1":"x","3L2":"{}"})");
+  EXPECT_EQ(GeneralWithHeader(general, Slot::k4, std::nullopt), std::nullopt);  // nothing there
+  EXPECT_EQ(GeneralWithHeader(general, Slot::k1, R"({"name":"A"})"), std::nullopt);
+  EXPECT_EQ(GeneralWithHeader("[]", Slot::k1, "{}"), std::nullopt);
 }
 
 SlotExport Sample() {
