@@ -410,7 +410,8 @@ std::string NothingToChange(Slot slot) {
 void PrintBackup(const Backup& backup, std::string_view heading, std::ostream& out) {
   out << heading << backup.id << '\n';
   if (backup.damage) out << "  damaged: " << *backup.damage << '\n';
-  for (const BackupFile& file : backup.files) out << "  " << file.originalPath << '\n';
+  for (const BackupFile& file : backup.files)
+    out << "  " << file.originalPath << (file.absent ? " (not there then)" : "") << '\n';
 }
 
 void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {

@@ -17,10 +17,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kManifest = "manifest.txt";
 // Version 1 named the slot only in the folder's name; version 2 names it in the manifest;
-// version 3 gives each file's SHA-256 before its name.
+// version 3 gives each file's SHA-256 before its name; version 4 also names the cloud files
+// that were not there ("absent").
 constexpr std::string_view kManifestHeadingV1 = "quillmarch backup 1";
 constexpr std::string_view kManifestHeadingV2 = "quillmarch backup 2";
-constexpr std::string_view kManifestHeading = "quillmarch backup 3";
+constexpr std::string_view kManifestHeadingV3 = "quillmarch backup 3";
+constexpr std::string_view kManifestHeading = "quillmarch backup 4";
 constexpr std::string_view kBeforeRestoreLabel = "before-restore";
 
 // The moment a backup is taken, as its folder name starts ("20261216T023012.345Z": sorts as
@@ -79,6 +81,10 @@ std::string ManifestText(const Backup& backup) {
   text += "reason\t" + std::string(ReasonName(backup.reason)) + "\n";
   text += "time\t" + backup.time + "\n";
   for (const BackupFile& file : backup.files) {
+    if (file.absent) {
+      text += "absent\t" + file.originalPath + "\n";
+      continue;
+    }
     text += KindName(file.kind) + "\t" + file.sha256 + "\t" + file.name + "\t" + file.originalPath +
             "\n";
   }
@@ -86,7 +92,7 @@ std::string ManifestText(const Backup& backup) {
 }
 
 // One manifest line after the heading; false when it is none the manifest may hold.
-bool ReadManifestLine(const std::string& line, bool withDigest, Backup& backup) {
+bool ReadManifestLine(const std::string& line, bool withDigest, bool withAbsent, Backup& backup) {
   const std::size_t first = line.find('\t');
   if (first == std::string::npos) return false;
   const std::string key = line.substr(0, first);
@@ -102,6 +108,10 @@ bool ReadManifestLine(const std::string& line, bool withDigest, Backup& backup) 
   }
   if (key == "time") {
     backup.time = value;
+    return true;
+  }
+  if (key == "absent" && withAbsent) {
+    backup.files.push_back({BackupFile::Kind::kCloud, "", value, "", true});
     return true;
   }
   if (key != "store" && key != "cloud") return false;
@@ -134,19 +144,20 @@ Backup ReadBackup(const fs::path& folder) {
   }
   std::istringstream lines(*manifest);
   std::string line;
-  if (!std::getline(lines, line) ||
-      (line != kManifestHeading && line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
+  if (!std::getline(lines, line) || (line != kManifestHeading && line != kManifestHeadingV3 &&
+                                     line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
     backup.damage = "its manifest.txt is not one this program wrote";
     return backup;
   }
-  const bool withDigest = line == kManifestHeading;
+  const bool withDigest = line == kManifestHeading || line == kManifestHeadingV3;
+  const bool withAbsent = line == kManifestHeading;
   if (line == kManifestHeadingV1) {
     backup.slot = SlotFromId(backup.id);
     if (backup.id.find(kBeforeRestoreLabel) != std::string::npos)
       backup.reason = BackupReason::kBeforeRestore;
   }
   for (int number = 2; std::getline(lines, line); ++number) {
-    if (!ReadManifestLine(line, withDigest, backup)) {
+    if (!ReadManifestLine(line, withDigest, withAbsent, backup)) {
       backup.damage = "line " + std::to_string(number) + " of its manifest.txt cannot be read";
       return backup;
     }
@@ -220,6 +231,7 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
     for (BackupFile& file : backup.files) {
       // Absolute, so that a restore from another folder puts the file back where it was.
       file.originalPath = Utf8FromPath(fs::absolute(PathFromUtf8(file.originalPath)));
+      if (file.absent) continue;
       const std::string copy = Utf8FromPath(folder / PathFromUtf8(file.name));
       CopyFileWhole(file.originalPath, copy);
       file.sha256 = DigestOfFile(copy);
@@ -270,6 +282,14 @@ void CheckBackupWhole(const Backup& backup) {
 void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {
   for (const BackupFile& file : backup.files) {
     if (only && std::find(only->begin(), only->end(), file.originalPath) == only->end()) continue;
+    if (file.absent) {
+      std::error_code error;
+      fs::remove(PathFromUtf8(file.originalPath), error);
+      if (error)
+        throw Failure("Cannot remove \"" + file.originalPath +
+                      "\", which the change made: " + error.message());
+      continue;
+    }
     CopyFileWhole(Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name)),
                   file.originalPath);
   }

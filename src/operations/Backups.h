@@ -18,6 +18,9 @@ struct BackupFile {
   std::string name;          // in the backup folder
   std::string originalPath;  // where it came from (absolute), and where a restore puts it back
   std::string sha256;        // of the copy when it was taken; empty in older backups
+  // A cloud file the change was to make: there was none to copy, and putting the backup back
+  // removes the file again.
+  bool absent = false;
 };
 
 // Why a backup was taken: before a Write, or before a restore (so that it can be undone).

@@ -1,5 +1,7 @@
 #include "operations/GameFiles.h"
 
+#include <filesystem>
+
 #include "common/Failure.h"
 #include "operations/Checks.h"
 #include "operations/SlotCopies.h"
@@ -21,8 +23,13 @@ std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const Change
                                  "store-" + Utf8FromPath(PathFromUtf8(storePath).filename()),
                                  storePath, ""}};
   for (const FileChange& file : changes.files) {
-    // A file that a restore makes again has nothing to keep.
-    if (!ReadableFileSize(file.path)) continue;
+    // A file the change makes has nothing to keep; the backup says it was not there, so that
+    // putting it back removes the file again.
+    std::error_code error;
+    if (!std::filesystem::exists(PathFromUtf8(file.path), error) && !error) {
+      files.push_back({BackupFile::Kind::kCloud, "", file.path, "", true});
+      continue;
+    }
     files.push_back({BackupFile::Kind::kCloud,
                      "cloud-" + Utf8FromPath(PathFromUtf8(file.path).filename()), file.path, ""});
   }

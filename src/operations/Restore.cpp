@@ -198,8 +198,9 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
   const auto original = [](const BackupFile* file) {
     return file ? std::optional(file->originalPath) : std::nullopt;
   };
+  // A file that was not there when the backup was taken has no copy: it held nothing.
   const auto copy = [&](const BackupFile* file) {
-    return file ? std::optional(CopyIn(chosen, *file)) : std::nullopt;
+    return file && !file->absent ? std::optional(CopyIn(chosen, *file)) : std::nullopt;
   };
   SlotEntries saved;
   {

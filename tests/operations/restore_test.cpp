@@ -57,7 +57,7 @@ TEST(Restore, RefusesADamagedBackupNamingTheFile) {
   // A backup from before the digests is checked as the game would read it: as JSON.
   const std::string manifest = BackupCopy(*written.backup, "manifest.txt");
   std::string text = ReadFileBytes(manifest);
-  text = Replaced(text, "quillmarch backup 3", "quillmarch backup 2");
+  text = Replaced(text, "quillmarch backup 4", "quillmarch backup 2");
   for (const BackupFile& file : written.backup->files)
     text = Replaced(text, file.sha256 + "\t", "");
   std::ofstream(manifest, std::ios::binary | std::ios::trunc) << text;
@@ -121,6 +121,36 @@ TEST(Restore, ASlotThatNowHoldsAnotherCompanyIsNamedAsSuch) {
             "Slot 1 now holds another save (\"Other\", saved " + older +
                 ") than this backup (\"Studio\", saved " + kDate +
                 "); restoring it would replace that save. Add --force to restore it anyway.");
+}
+
+}  // namespace
+}  // namespace quillmarch::test
+
+namespace quillmarch::test {
+namespace {
+
+// A backup names a cloud file the change was to make: read back, it is still absent, and
+// putting the backup back removes the file the change made.
+TEST(Backups, AFileThatWasNotThereIsRemovedWhenPutBack) {
+  const TempDir dir;
+  const std::string store = dir.File("store.localstorage");
+  const std::string made = dir.File("slot_2");
+  CreateStore(store, {{"slot_2", Utf16(kSave)}});
+  const Backup taken = CreateBackup(dir.File("backups"), Slot::k2, BackupReason::kWrite,
+                                    {{BackupFile::Kind::kStore, "store", store, ""},
+                                     {BackupFile::Kind::kCloud, "", made, "", true}});
+  const std::vector<Backup> listed = ListBackups(dir.File("backups"));
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_FALSE(listed[0].damage);
+  ASSERT_EQ(listed[0].files.size(), 2U);
+  EXPECT_TRUE(listed[0].files[1].absent);
+  EXPECT_EQ(listed[0].files[1].originalPath, made);
+  CheckBackupWhole(listed[0]);
+
+  std::ofstream(made) << "{}";
+  PutBack(listed[0]);
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_EQ(ReadFileBytes(store), ReadFileBytes(taken.folder + "/store"));
 }
 
 }  // namespace
