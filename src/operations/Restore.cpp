@@ -75,7 +75,7 @@ std::string CopyIn(const Backup& backup, const BackupFile& file) {
 
 // A backup taken before its files had digests is checked as the game would read it: every
 // entry of the slot it holds must be JSON.
-void CheckEntriesAreJson(const SlotEntries& saved, const Backup& backup) {
+void CheckEntriesAreJson(const SlotEntries& saved, const Backup& backup, SlotEntry entry) {
   const auto check = [&](const std::optional<std::string>& utf8, const std::string& file) {
     if (utf8 && !IsJsonText(*utf8))
       throw Failure("The backup's copy \"" + file + "\" is damaged: the slot's entries in it " +
@@ -85,7 +85,7 @@ void CheckEntriesAreJson(const SlotEntries& saved, const Backup& backup) {
   check(saved.save ? std::optional(StoredValue(*saved.save).ToUtf8()) : std::nullopt, store);
   check(saved.headers[0], store);
   check(saved.general ? GeneralText(saved.general) : std::nullopt, store);
-  if (const BackupFile* file = BackupCloudFile(backup, SlotKey(*backup.slot)))
+  if (const BackupFile* file = BackupCloudFile(backup, EntryKey(entry)))
     check(saved.cloudSave, CopyIn(backup, *file));
   if (const BackupFile* file = BackupCloudFile(backup, kGeneralKey))
     check(saved.cloudGeneral, CopyIn(backup, *file));
@@ -119,43 +119,76 @@ void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot s
   }
 }
 
-// A `general` text given the backup's header of the slot: the whole backup's text where there
-// is none now.
+// A `general` text given the backup's header of an entry, or null where the backup's lacks it
+// (the entry was empty then); the whole backup's text where there is none now.
 std::optional<std::string> RestoredGeneral(const std::optional<std::string>& present,
-                                           const std::string& old, Slot slot) {
+                                           const std::string& old, SlotEntry entry) {
   if (!present) return old;
-  return CopyGeneralHeader(*present, old, slot);
+  if (GeneralHeader(old, entry)) return CopyGeneralHeader(*present, old, entry);
+  return GeneralWithHeader(*present, entry, std::nullopt);
 }
 
-// Every entry of the slot the backup holds, put back where it differs now, also where it is
-// missing now (a deleted row or cloud file is made again).
-ChangeSet PlanRestore(const SlotEntries& now, const SlotEntries& saved, Slot slot,
-                      const SlotCopies& copies) {
+// The entries a restore puts back: the slot's save and its level snapshots.
+std::array<SlotEntry, 1 + kSnapshotLevels> EntriesOf(Slot slot) {
+  return {SlotEntry{slot, 0}, SlotEntry{slot, 1}, SlotEntry{slot, 2}, SlotEntry{slot, 3},
+          SlotEntry{slot, 4}};
+}
+
+using EntryStates = std::array<SlotEntries, 1 + kSnapshotLevels>;
+
+// Every entry the backup holds, put back where it differs now, also where it is missing now
+// (a deleted row or cloud file is made again); an entry that was empty then is emptied again
+// as the game empties a slot (the save "", the header null) in every copy. `copies` are the
+// present ones, in EntriesOf's order.
+ChangeSet PlanRestore(const EntryStates& now, const EntryStates& saved, Slot slot,
+                      const std::vector<SlotCopies>& copies) {
   ChangeSet planned;
   const auto restoreRow = [&](const std::optional<std::string>& present,
-                              const std::optional<std::string>& old, std::string key) {
+                              const std::optional<std::string>& old, std::string key,
+                              const std::string& empty) {
     if (old && present != old) planned.rows.push_back({std::move(key), *old});
+    if (!old && present) planned.rows.push_back({std::move(key), empty});
   };
-  restoreRow(now.save, saved.save, SlotKey(slot));
-  restoreRow(now.header, saved.header, std::string(SlotName(slot)));
-  if (const std::optional<std::string> old = GeneralText(saved.general)) {
-    const std::optional<std::string> general =
-        now.general
-            ? EditStoredGeneral(
-                  now.general,
-                  [&](const std::string& present) { return RestoredGeneral(present, *old, slot); },
-                  "Cannot restore the header of slot " + std::string(SlotName(slot)) +
-                      " in the store's \"general\": it is not text the editor can keep whole")
-            : saved.general;
-    if (general) planned.rows.push_back({kGeneralKey, *general});
+  const std::array<SlotEntry, 1 + kSnapshotLevels> entries = EntriesOf(slot);
+  std::optional<std::string> storeGeneral = now[0].general;  // as stored
+  std::optional<std::string> cloudGeneral = now[0].cloudGeneral;
+  bool storeGeneralChanged = false;
+  bool cloudGeneralChanged = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const SlotEntry entry = entries[i];
+    restoreRow(now[i].save, saved[i].save, EntryKey(entry), "");
+    restoreRow(now[i].header, saved[i].header, EntryName(entry), StoredValue::FromUtf8("null"));
+    if (const std::optional<std::string> old = GeneralText(saved[i].general)) {
+      std::optional<std::string> general =
+          storeGeneral
+              ? EditStoredGeneral(
+                    storeGeneral,
+                    [&](const std::string& present) {
+                      return RestoredGeneral(present, *old, entry);
+                    },
+                    "Cannot restore the header of slot " + EntryName(entry) +
+                        " in the store's \"general\": it is not text the editor can keep whole")
+              : saved[i].general;
+      if (general) {
+        storeGeneral = std::move(general);
+        storeGeneralChanged = true;
+      }
+    }
+    if (const std::optional<std::string>& path = copies[i].CloudSavePath()) {
+      if (saved[i].cloudSave && now[i].cloudSave != saved[i].cloudSave)
+        planned.files.push_back({*path, *saved[i].cloudSave});
+      if (!saved[i].cloudSave && now[i].cloudSave) planned.files.push_back({*path, ""});
+    }
+    if (copies[i].CloudGeneralPath() && saved[i].cloudGeneral) {
+      if (std::optional<std::string> general =
+              RestoredGeneral(cloudGeneral, *saved[i].cloudGeneral, entry)) {
+        cloudGeneral = std::move(general);
+        cloudGeneralChanged = true;
+      }
+    }
   }
-  if (copies.CloudSavePath() && saved.cloudSave && now.cloudSave != saved.cloudSave)
-    planned.files.push_back({*copies.CloudSavePath(), *saved.cloudSave});
-  if (copies.CloudGeneralPath() && saved.cloudGeneral) {
-    if (std::optional<std::string> general =
-            RestoredGeneral(now.cloudGeneral, *saved.cloudGeneral, slot))
-      planned.files.push_back({*copies.CloudGeneralPath(), std::move(*general)});
-  }
+  if (storeGeneralChanged) planned.rows.push_back({kGeneralKey, *storeGeneral});
+  if (cloudGeneralChanged) planned.files.push_back({*copies[0].CloudGeneralPath(), *cloudGeneral});
   return planned;
 }
 
@@ -192,8 +225,8 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
                   "its files are in \"" + chosen.folder + "\"");
   CheckBackupWhole(chosen);
   const Slot slot = *chosen.slot;
+  const std::array<SlotEntry, 1 + kSnapshotLevels> entries = EntriesOf(slot);
   const BackupFile& storeFile = BackupStoreFile(chosen);
-  const BackupFile* cloudSave = BackupCloudFile(chosen, SlotKey(slot));
   const BackupFile* cloudGeneral = BackupCloudFile(chosen, kGeneralKey);
   const auto original = [](const BackupFile* file) {
     return file ? std::optional(file->originalPath) : std::nullopt;
@@ -202,24 +235,35 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
   const auto copy = [&](const BackupFile* file) {
     return file && !file->absent ? std::optional(CopyIn(chosen, *file)) : std::nullopt;
   };
-  SlotEntries saved;
+  // The cloud files the backup names, entry by entry; a file it does not name stays as it is.
+  std::array<const BackupFile*, 1 + kSnapshotLevels> cloudSaves{};
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    cloudSaves[i] = BackupCloudFile(chosen, EntryKey(entries[i]));
+  EntryStates saved;
   {
     Store backupStore = OpenStore(CopyIn(chosen, storeFile));
-    saved = ReadEntries(SlotCopies(backupStore, CopyIn(chosen, storeFile), slot,
-                                   {copy(cloudSave), copy(cloudGeneral)}));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      saved[i] = ReadEntries(SlotCopies(backupStore, CopyIn(chosen, storeFile), entries[i],
+                                        {copy(cloudSaves[i]), copy(cloudGeneral)}));
+      CheckEntriesAreJson(saved[i], chosen, entries[i]);
+    }
   }
-  CheckEntriesAreJson(saved, chosen);
 
-  ChangeOutcome outcome =
-      ChangeGameFiles(storeFile.originalPath, {backupRoot, slot, BackupReason::kBeforeRestore},
-                      WriteMode::kWrite, [&](Store& store) {
-                        const SlotCopies copies(store, storeFile.originalPath, slot,
-                                                {original(cloudSave), original(cloudGeneral)});
-                        const SlotEntries now = ReadEntries(copies);
-                        if (!request.force) CheckNotSavedSince(now, saved, slot);
-                        result.changes = ValueChanges(now.loadedValues, saved.loadedValues);
-                        return PlanRestore(now, saved, slot, copies);
-                      });
+  ChangeOutcome outcome = ChangeGameFiles(
+      storeFile.originalPath, {backupRoot, slot, BackupReason::kBeforeRestore}, WriteMode::kWrite,
+      [&](Store& store) {
+        std::vector<SlotCopies> copies;
+        EntryStates now;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          copies.emplace_back(
+              store, storeFile.originalPath, entries[i],
+              SlotCopies::CloudFiles{original(cloudSaves[i]), original(cloudGeneral)});
+          now[i] = ReadEntries(copies.back());
+        }
+        if (!request.force) CheckNotSavedSince(now[0], saved[0], slot);
+        result.changes = ValueChanges(now[0].loadedValues, saved[0].loadedValues);
+        return PlanRestore(now, saved, slot, copies);
+      });
   result.changedFiles = std::move(outcome.changedFiles);
   result.backup = std::move(outcome.backup);
   return result;

@@ -60,24 +60,27 @@ std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slo
 }
 
 std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
-                                             Slot slot) {
-  const std::optional<JsonMember> target = StringMemberSpan(into, SlotName(slot));
-  const std::optional<JsonMember> source = StringMemberSpan(from, SlotName(slot));
-  if (!source) return std::nullopt;
-  const std::string_view raw =
-      from.substr(source->valueBegin, source->valueEnd - source->valueBegin);
-  if (!target) {
+                                             SlotEntry entry) {
+  const std::string name = EntryName(entry);
+  const std::optional<JsonMember> source = StringMemberSpan(from, name);
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(into);
+  const std::size_t close = into.find_last_of('}');
+  if (!source || !members || close == std::string_view::npos) return std::nullopt;
+  const std::string quoted =
+      "\"" + std::string(from.substr(source->valueBegin, source->valueEnd - source->valueBegin)) +
+      "\"";
+  const JsonMember* target = LastMemberNamed(*members, name);
+  if (target == nullptr) {
     // A header deleted since: added as the game adds a member, after the last one.
-    const std::optional<std::vector<JsonMember>> members = ObjectMembers(into);
-    const std::size_t close = into.find_last_of('}');
-    if (!members || close == std::string_view::npos) return std::nullopt;
-    return Spliced(into, {{close, close,
-                           (members->empty() ? "\"" : ",\"") + EscapeJsonString(SlotName(slot)) +
-                               "\":\"" + std::string(raw) + "\""}});
+    return Spliced(into,
+                   {{close, close,
+                     (members->empty() ? "\"" : ",\"") + EscapeJsonString(name) + "\":" + quoted}});
   }
-  if (into.substr(target->valueBegin, target->valueEnd - target->valueBegin) == raw)
-    return std::nullopt;
-  return Spliced(into, {{target->valueBegin, target->valueEnd, std::string(raw)}});
+  // A string's span lies inside its quotation marks; a null (an emptied slot) is replaced whole.
+  const std::size_t begin = target->isString ? target->valueBegin - 1 : target->valueBegin;
+  const std::size_t end = target->isString ? target->valueEnd + 1 : target->valueEnd;
+  if (into.substr(begin, end - begin) == quoted) return std::nullopt;
+  return Spliced(into, {{begin, end, quoted}});
 }
 
 namespace {

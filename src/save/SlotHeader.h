@@ -34,11 +34,11 @@ std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry ent
 std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,
                                               const FieldValues& save);
 
-// `into` (a `general` text) with the value of its member for `slot` replaced, byte for byte,
+// `into` (a `general` text) with the value of its member for `entry` replaced, byte for byte,
 // by that member's value in `from`, or that member added at its end where `into` lacks it.
 // None when `from` lacks the member, `into` is no object, or nothing changes.
 std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
-                                             Slot slot);
+                                             SlotEntry entry);
 
 // What a header shows on the load screen: the company's name, cash and fans (as the header
 // writes them), the game week, and when it was saved.
