@@ -16,6 +16,7 @@
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
 #include "save/Text.h"
+#include "system/Files.h"
 
 namespace quillmarch {
 namespace {
@@ -32,6 +33,11 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
     "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--out FILE] [--json]\n"
+    "  quillmarch-cli import  FILE [--offline | --online | --path FILE] --slot 1|2|3|4|5\n"
+    "                         [--replace] [--dry-run] [--json]\n"
+    "  quillmarch-cli copy    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         --to 1|2|3|4|5 [--to-offline | --to-path FILE] [--replace]\n"
+    "                         [--dry-run] [--json]\n"
     "  quillmarch-cli where   [--json]\n"
     "  quillmarch-cli backups [--json]\n"
     "  quillmarch-cli restore [ID] [--force]\n"
@@ -46,18 +52,23 @@ constexpr std::string_view kUsage =
     "what it would change and changes nothing. --staff lists the staff (read) or names the\n"
     "member whose skills (points, as the game shows them) and level change (write). `slots`\n"
     "shows what each slot holds. `export` writes one slot (its save, header and the level\n"
-    "snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default.\n"
+    "snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
+    "`import` puts such a file into a slot, `copy` one slot into another (of the same store,\n"
+    "the Offline one or a store file), as the game itself takes a shared save: a slot that\n"
+    "holds a save is replaced only with --replace, and `restore` undoes either.\n"
     "`backups` lists the backups, newest first;\n"
     "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
     "it, and refuses a slot the game has saved since unless --force is given.\n";
 
-enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots, kExport };
+enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots, kExport, kImport, kCopy };
 
-constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 9> kCommands{{
     {"read", Command::kRead},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
     {"export", Command::kExport},
+    {"import", Command::kImport},
+    {"copy", Command::kCopy},
     {"where", Command::kWhere},
     {"backups", Command::kBackups},
     {"restore", Command::kRestore},
@@ -82,6 +93,12 @@ struct Options {
       staffValues;  // the skills in kStaffSkills' order, level
   std::optional<std::string> backupId;
   std::string out;  // export --out
+  std::optional<std::string> importFile;
+  bool slotGiven = false;
+  std::optional<Slot> to;               // copy --to
+  std::optional<StoreSource> toSource;  // copy --to-offline
+  std::optional<std::string> toPath;    // copy --to-path
+  bool replace = false;
 };
 
 // One option of the command line: its name, whether it takes a value, the commands it
@@ -94,10 +111,13 @@ struct OptionRow {
 };
 
 constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
-constexpr unsigned kStoreCommands =
-    Bit(Command::kRead) | Bit(Command::kWrite) | Bit(Command::kSlots) | Bit(Command::kExport);
-constexpr unsigned kSlotCommands =
-    Bit(Command::kRead) | Bit(Command::kWrite) | Bit(Command::kExport);
+constexpr unsigned kStoreCommands = Bit(Command::kRead) | Bit(Command::kWrite) |
+                                    Bit(Command::kSlots) | Bit(Command::kExport) |
+                                    Bit(Command::kImport) | Bit(Command::kCopy);
+constexpr unsigned kSlotCommands = Bit(Command::kRead) | Bit(Command::kWrite) |
+                                   Bit(Command::kExport) | Bit(Command::kImport) |
+                                   Bit(Command::kCopy);
+constexpr unsigned kPlaceCommands = Bit(Command::kImport) | Bit(Command::kCopy);
 
 // The staff values of `write`: the four skills in kStaffSkills' order, then the level.
 constexpr std::size_t kLevelValue = 4;
@@ -115,6 +135,13 @@ void SetSlot(Options& options, const std::string& value) {
   const std::optional<Slot> slot = ParseSlot(value);
   if (!slot) throw UsageError{"--slot takes 1, 2, 3, 4, 5 or auto"};
   options.slot = *slot;
+  options.slotGiven = true;
+}
+
+void SetTo(Options& options, const std::string& value) {
+  const std::optional<Slot> slot = ParseSlot(value);
+  if (!slot || slot == Slot::kAuto) throw UsageError{"--to takes 1, 2, 3, 4 or 5"};
+  options.to = *slot;
 }
 
 constexpr auto kOptions = std::to_array<OptionRow>({
@@ -130,9 +157,15 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--slot", true, kSlotCommands, SetSlot},
     {"--json", false,
      Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots) |
-         Bit(Command::kExport),
+         Bit(Command::kExport) | kPlaceCommands,
      [](Options& o, const std::string&) { o.json = true; }},
-    {"--dry-run", false, Bit(Command::kWrite),
+    {"--to", true, Bit(Command::kCopy), SetTo},
+    {"--to-offline", false, Bit(Command::kCopy),
+     [](Options& o, const std::string&) { o.toSource = StoreSource::kOffline; }},
+    {"--to-path", true, Bit(Command::kCopy),
+     [](Options& o, const std::string& value) { o.toPath = value; }},
+    {"--replace", false, kPlaceCommands, [](Options& o, const std::string&) { o.replace = true; }},
+    {"--dry-run", false, Bit(Command::kWrite) | kPlaceCommands,
      [](Options& o, const std::string&) { o.dryRun = true; }},
     {"--out", true, Bit(Command::kExport),
      [](Options& o, const std::string& value) { o.out = value; }},
@@ -210,6 +243,10 @@ Options Parse(const std::vector<std::string>& args) {
       options.backupId = arg;
       continue;
     }
+    if (options.command == Command::kImport && !arg.starts_with("-") && !options.importFile) {
+      options.importFile = arg;
+      continue;
+    }
     const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
     const OptionRow& row = FindOption(arg.substr(0, eq), options.command, arg);
     CheckNotGivenBefore(given, row);
@@ -224,6 +261,12 @@ Options Parse(const std::vector<std::string>& args) {
     throw UsageError{
         "--staff N needs one of --design, --technology, --speed, --research and "
         "--level"};
+  if (options.command == Command::kImport && (!options.importFile || !options.slotGiven))
+    throw UsageError{"import needs the file and the slot to put it in: import FILE --slot N"};
+  if (options.command == Command::kCopy && !options.to)
+    throw UsageError{"copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"};
+  if (options.toSource && options.toPath)
+    throw UsageError{"give only one of --to-offline and --to-path"};
   const bool fieldValues = std::any_of(options.edits.begin(), options.edits.end(),
                                        [](const auto& value) { return value.has_value(); });
   if (options.command == Command::kWrite && !fieldValues && !options.staffMember)
@@ -473,6 +516,50 @@ int RunBackupCommand(const Options& options, std::ostream& out, const Environmen
   return 0;
 }
 
+// import and copy: a packed slot put into another.
+int RunPlaceCommand(const Options& options, const StoreLocation& source, std::ostream& out,
+                    const Environment& environment) {
+  const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
+  SlotExport package;
+  StoreLocation target = source;
+  Slot targetSlot = options.slot;
+  std::string what;
+  if (options.command == Command::kImport) {
+    const std::optional<std::string> text = ReadWholeFile(*options.importFile);
+    if (!text) throw Failure("Cannot read \"" + *options.importFile + "\". Nothing was changed");
+    package = ReadExport(*text, *options.importFile);
+    what = "imported " + *options.importFile;
+  } else {
+    package = PackSlot(source, options.slot);
+    if (options.toSource) target = LocateStore(*options.toSource, environment);
+    if (options.toPath) target = NamedStore(*options.toPath, environment);
+    targetSlot = *options.to;
+    what = "copied slot " + std::string(SlotName(options.slot));
+  }
+  const PlaceResult placed =
+      PlaceSlot(target, targetSlot, package, options.replace, BackupRoot(environment), mode);
+  const std::string into(SlotName(targetSlot));
+  if (options.json) {
+    out << "{\"slot\":\"" << into << "\",\"company\":" << JsonText(placed.company)
+        << ",\"replaced\":" << (placed.replaced ? JsonText(*placed.replaced) : "null")
+        << ",\"dryRun\":" << (options.dryRun ? "true" : "false") << ",\"changed\":[";
+    for (std::size_t f = 0; f < placed.changedFiles.size(); ++f)
+      out << (f == 0 ? "" : ",") << JsonText(placed.changedFiles[f]);
+    out << "],\"backup\":" << (placed.backup ? JsonText(placed.backup->folder) : "null") << "}\n";
+    return 0;
+  }
+  if (placed.changedFiles.empty()) {
+    out << NothingToChange(targetSlot) << '\n';
+    return 0;
+  }
+  out << what << " (\"" << placed.company << "\") " << (options.dryRun ? "would go " : "")
+      << "into slot " << into << '\n';
+  if (placed.replaced) out << "replaced: \"" << *placed.replaced << "\"\n";
+  PrintChanges({}, placed.changedFiles,
+               options.dryRun ? "would change: " : "changed: ", placed.backup, out);
+  return 0;
+}
+
 int Run(const Options& options, std::ostream& out, std::ostream& err,
         const Environment& environment) {
   switch (options.command) {
@@ -497,6 +584,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
     return 0;
   }
+  if (options.command == Command::kImport || options.command == Command::kCopy)
+    return RunPlaceCommand(options, location, out, environment);
   if (options.command == Command::kRead) {
     if (options.staffList)
       PrintStaff(ReadSlotStaff(location, options.slot), options.json, out);

@@ -5,8 +5,10 @@
 #include "common/Failure.h"
 #include "operations/Checks.h"
 #include "operations/SlotCopies.h"
+#include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
+#include "save/StoredValue.h"
 #include "system/Files.h"
 #include "system/NewFile.h"
 
@@ -24,6 +26,82 @@ std::optional<SaveWithHeader> LoadedEntry(Store& store, const StoreLocation& loc
   if (const std::optional<SlotCopies::Header> header = copies.ShownHeader())
     loaded.header = header->text;
   return loaded;
+}
+
+// The company a save or header names: the header's name, else the one the save holds.
+std::string CompanyOf(const std::optional<std::string>& header, std::string_view save) {
+  if (header) {
+    if (std::optional<std::string> name = ReadHeaderFacts(*header).name) return *name;
+  }
+  return ScanFields({save, TextEncoding::kUtf8})[kNameField].value_or("");
+}
+
+// The texts one entry of the target takes: its save ("" for an empty one) and its header
+// (none: the header stays as it is).
+struct EntryTexts {
+  std::string save;
+  std::optional<std::string> header;
+};
+
+std::array<EntryTexts, 1 + kSnapshotLevels> TextsInSlot(const SlotExport& package, Slot target) {
+  std::array<EntryTexts, 1 + kSnapshotLevels> texts;
+  const auto take = [&](const SaveWithHeader& entry) {
+    return EntryTexts{InSlot(entry.save, target),
+                      entry.header ? std::optional(InSlot(*entry.header, target)) : std::nullopt};
+  };
+  texts[0] = take(package.main);
+  for (std::size_t level = 1; level < texts.size(); ++level) {
+    if (const std::optional<SaveWithHeader>& snapshot = package.snapshots[level - 1])
+      texts[level] = take(*snapshot);
+  }
+  return texts;
+}
+
+// The changes that give the target's entries their new texts, in the order the game writes
+// them: the store's rows in one transaction, then the cloud's saves, then its `general`.
+ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
+                    const std::array<EntryTexts, 1 + kSnapshotLevels>& texts) {
+  ChangeSet planned;
+  std::optional<std::string> storeGeneral = copies[0].StoreGeneralBytes();
+  std::optional<std::string> cloudGeneral = copies[0].CloudGeneral();
+  bool storeGeneralChanged = false;
+  bool cloudGeneralChanged = false;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const SlotCopies& entry = copies[i];
+    const std::string name = EntryName(entry.entry());
+    const std::string stored = texts[i].save.empty() ? "" : StoredValue::FromUtf8(texts[i].save);
+    if (entry.StoreSaveBytes().value_or("") != stored)
+      planned.rows.push_back({EntryKey(entry.entry()), stored});
+    if (const std::optional<std::string>& header = texts[i].header) {
+      const std::string storedHeader = StoredValue::FromUtf8(*header);
+      if (entry.PlainHeaderBytes() != storedHeader) planned.rows.push_back({name, storedHeader});
+      if (std::optional<std::string> general = EditStoredGeneral(
+              storeGeneral,
+              [&](const std::string& text) {
+                return GeneralWithHeader(text, entry.entry(), *header);
+              },
+              "Cannot set the header of slot " + name +
+                  " in the store's \"general\": it is not text the editor can keep whole")) {
+        storeGeneral = std::move(general);
+        storeGeneralChanged = true;
+      }
+      if (cloudGeneral) {
+        if (std::optional<std::string> general =
+                GeneralWithHeader(*cloudGeneral, entry.entry(), *header)) {
+          cloudGeneral = std::move(general);
+          cloudGeneralChanged = true;
+        }
+      }
+    }
+    if (const std::optional<std::string>& path = entry.CloudSavePath()) {
+      const std::optional<std::string> present = entry.CloudSave();
+      if (texts[i].save.empty() ? present.has_value() : present != texts[i].save)
+        planned.files.push_back({*path, texts[i].save});
+    }
+  }
+  if (storeGeneralChanged) planned.rows.push_back({kGeneralKey, *storeGeneral});
+  if (cloudGeneralChanged) planned.files.push_back({*copies[0].CloudGeneralPath(), *cloudGeneral});
+  return planned;
 }
 
 bool KeptInName(unsigned char c) {
@@ -84,6 +162,33 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   NewFile out(result.file);
   out.Write(text);
   out.Commit();
+  return result;
+}
+
+PlaceResult PlaceSlot(const StoreLocation& location, Slot target, const SlotExport& package,
+                      bool replace, const std::string& backupRoot, WriteMode mode) {
+  const std::array<EntryTexts, 1 + kSnapshotLevels> texts = TextsInSlot(package, target);
+  PlaceResult result;
+  result.company = CompanyOf(texts[0].header, texts[0].save);
+  ChangeOutcome outcome = ChangeGameFiles(
+      location.storePath, {backupRoot, target, BackupReason::kWrite}, mode, [&](Store& store) {
+        std::vector<SlotCopies> copies;
+        for (int level = 0; level <= kSnapshotLevels; ++level)
+          copies.emplace_back(store, location, SlotEntry{target, level});
+        copies[0].CheckCopiesAgree();
+        if (!copies[0].Empty()) {
+          const std::optional<SlotCopies::Header> shown = copies[0].ShownHeader();
+          result.replaced = CompanyOf(shown ? std::optional(shown->text) : std::nullopt,
+                                      copies[0].LoadedSaveUtf8());
+          if (!replace)
+            throw Failure("Slot " + std::string(SlotName(target)) + " holds a save of \"" +
+                          *result.replaced +
+                          "\": add --replace to replace it. Nothing was changed.");
+        }
+        return PlanPlace(copies, texts);
+      });
+  result.changedFiles = std::move(outcome.changedFiles);
+  result.backup = std::move(outcome.backup);
   return result;
 }
 

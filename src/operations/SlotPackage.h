@@ -3,6 +3,8 @@
 #include <string>
 
 #include "locate/StoreLocation.h"
+#include "operations/Backups.h"
+#include "operations/GameFiles.h"
 #include "save/Slot.h"
 #include "save/SlotExport.h"
 
@@ -29,5 +31,25 @@ struct ExportResult {
 // current folder), whole or not at all. Refuses a file that exists already; no file of the
 // game changes.
 ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file);
+
+// What putting a slot into another changed.
+struct PlaceResult {
+  std::string company;                    // the company the target slot now holds
+  std::optional<std::string> replaced;    // the company it held before, where it held a save
+  std::vector<std::string> changedFiles;  // in the order they were (or would be) written
+  std::optional<Backup> backup;
+};
+
+// Puts a packed slot into slot `target` (1 to 5) of the store at `location`, as the game takes
+// a shared save into a slot: the save and its header name `target` (SlotMove's rule), go into
+// every copy the game reads (the store's `slot_M`, its plain header, header M in both
+// `general` copies, the cloud's `slot_M`), and the level snapshots M L1 .. L4 become the
+// package's or the empty text. A target that holds a save is replaced only with `replace`.
+// Every check of a Write comes first (the game closed, the copies in agreement, every file and
+// folder writable), then a backup of the target's entries (restore puts them back, or empties
+// the slot again); a failure leaves every file as it was.
+PlaceResult PlaceSlot(const StoreLocation& location, Slot target, const SlotExport& package,
+                      bool replace, const std::string& backupRoot,
+                      WriteMode mode = WriteMode::kWrite);
 
 }  // namespace quillmarch

@@ -129,6 +129,35 @@ TEST_F(CliTest, ExportWritesOneFileAndNeverOverwritesOne) {
                           R"(","company":"","snapshots":0})" + "\n");
 }
 
+TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
+  const std::string file = dir_.File("tab.gdtsave");
+  ASSERT_EQ(Run({"export", "--path", path_, "--out", file}).code, 0);
+  const Outcome imported = Run({"import", file, "--path", path_, "--slot", "2"});
+  EXPECT_EQ(imported.code, 0) << imported.err;
+  const std::vector<Backup> backups = ListBackups(BackupRoot(home_));
+  ASSERT_EQ(backups.size(), 1U);
+  EXPECT_EQ(imported.out, "imported " + file + " (\"Tab\tCo\") into slot 2\nchanged: " + path_ +
+                              "\nbackup: " + backups[0].folder + "\n");
+  EXPECT_EQ(Run({"read", "--path", path_, "--slot", "2"}).out,
+            Run({"read", "--path", path_, "--slot", "1"}).out);
+
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome refused = Run({"copy", "--path", path_, "--to", "2"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(
+      refused.err,
+      "Slot 2 holds a save of \"Tab\tCo\": add --replace to replace it. Nothing was changed.\n");
+  const Outcome dry =
+      Run({"copy", "--path", path_, "--to", "2", "--replace", "--dry-run", "--json"});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(dry.out, R"({"slot":"2","company":"Tab\tCo","replaced":"Tab\tCo","dryRun":true,)"
+                     R"("changed":[],"backup":null})"
+                     "\n");
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+  EXPECT_EQ(Run({"import", dir_.File("missing.gdtsave"), "--path", path_, "--slot", "3"}).err,
+            "Cannot read \"" + dir_.File("missing.gdtsave") + "\". Nothing was changed.\n");
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
@@ -244,6 +273,12 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"restore", "--json"},
       {"backups", "--force"},
       {"restore", "a", "b"},
+      {"import", "--slot", "2"},
+      {"import", "f.gdtsave"},
+      {"copy", "--slot", "1"},
+      {"copy", "--to", "auto"},
+      {"copy", "--to", "2", "--to-offline", "--to-path", "x"},
+      {"export", "--replace"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "SteamTree.h"
+#include "operations/ReadSlot.h"
+#include "operations/Restore.h"
+#include "operations/SlotCopies.h"
 #include "operations/SlotPackage.h"
+#include "operations/Slots.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
 #include "system/Files.h"
@@ -60,6 +64,105 @@ TEST(PackSlot, TheGamesViewOfTheSlotAndItsCompanysSnapshots) {
   EXPECT_EQ(*ReadWholeFile(file), before);
   EXPECT_EQ(FailureOf([&] { ExportSlot(tree.Location(), Slot::k2, file + "2"); }),
             "Slot 2 holds no save.");
+}
+
+// A save as the game writes one into slot 1: the slot in both places, its company's uid.
+std::string GameSave(std::string_view name) {
+  return R"({"slot":1,"company":{"uid":"u1","slot":1,"name":")" + std::string(name) +
+         R"(","cash":70000,"fans":10,"staff":[]}})";
+}
+
+std::string InFour(std::string text) {
+  text = Replaced(text, R"({"slot":1,)", R"({"slot":4,)");
+  return Replaced(text, R"("slot":1,"name")", R"("slot":4,"name")");
+}
+
+// The Steam home's slot 1 with its snapshot of level 1, and a slot 4 that is empty everywhere.
+std::unique_ptr<SteamTree> TreeWithSlotOne() {
+  const std::string header = Replaced(HeaderNamed("Alpha"), "{", R"({"slot":1,)");
+  return std::make_unique<SteamTree>(
+      std::vector<StoreRow>{{"slot_1", Utf16(GameSave("Alpha"))},
+                            {"1", Utf16(header)},
+                            {"slot_1L1", Utf16(GameSave("Alpha"))},
+                            {"general", Utf16(General(header, 7))}},
+      std::map<std::string, std::string>{{"slot_1", GameSave("Alpha")},
+                                         {"slot_1L1", GameSave("Alpha")},
+                                         {"general", General(header, 8)}});
+}
+
+// Copied into slot 4, the company is there in every copy the game reads, named slot 4, with
+// its snapshot; slot 1 stays as it was; restore empties slot 4 again in every copy.
+TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
+  const auto tree = TreeWithSlotOne();
+  const StoreLocation location = tree->Location();
+  const std::map<std::string, std::string> before = tree->Entries();
+  const PlaceResult placed =
+      PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups());
+  EXPECT_EQ(placed.company, "Alpha");
+  EXPECT_FALSE(placed.replaced);
+  ASSERT_TRUE(placed.backup);
+
+  Store store(location.storePath);
+  const SlotCopies four(store, location, Slot::k4);
+  EXPECT_EQ(four.Loaded(), SaveCopy::kCloud);
+  EXPECT_FALSE(four.CopiesDisagree());
+  EXPECT_EQ(four.LoadedSaveUtf8(), InFour(GameSave("Alpha")));
+  EXPECT_EQ(tree->StoreValue("slot_4"), InFour(GameSave("Alpha")));
+  ASSERT_TRUE(four.ShownHeader());
+  EXPECT_EQ(ReadHeaderFacts(four.ShownHeader()->text).name, "Alpha");
+  EXPECT_NE(four.ShownHeader()->text.find(R"("slot":4)"), std::string::npos);
+  EXPECT_EQ(GeneralHeader(*four.StoreGeneral(), Slot::k4),
+            GeneralHeader(*four.CloudGeneral(), Slot::k4));
+  EXPECT_EQ(tree->Cloud("slot_4L1"), InFour(GameSave("Alpha")));
+  EXPECT_TRUE(SlotCopies(store, location, SlotEntry{Slot::k4, 2}).Empty());
+  const std::map<std::string, std::string> after = tree->Entries();
+  for (const auto& [entry, value] : before) {
+    if (entry.find("slot_1") != std::string::npos) {
+      EXPECT_EQ(after.at(entry), value) << entry;
+    }
+  }
+
+  // Without --replace a slot that holds a save stays as it is, and no backup is taken.
+  const std::map<std::string, std::string> copied = tree->Entries();
+  EXPECT_EQ(FailureOf([&] {
+              PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups());
+            }),
+            "Slot 4 holds a save of \"Alpha\": add --replace to replace it. Nothing was changed.");
+  EXPECT_EQ(tree->Entries(), copied);
+  EXPECT_EQ(ListBackups(tree->Backups()).size(), 1U);
+
+  RestoreBackup(tree->Backups(), {placed.backup->id, false});
+  for (int level = 0; level <= kSnapshotLevels; ++level) {
+    const SlotCopies entry(store, location, SlotEntry{Slot::k4, level});
+    EXPECT_TRUE(entry.Empty()) << level;
+    EXPECT_FALSE(entry.ShownHeader()) << level;
+  }
+}
+
+// A company exported from a store of another build (no `general`, no cloud) comes into a
+// Steam home's slot 3 with its own name, cash and fans on the load screen.
+TEST(PlaceSlot, AnExportFromAnotherBuildShowsInASteamSlot) {
+  const TempDir other;
+  const std::string otherStore = other.File("file__0.localstorage");
+  // As the game's own import left it: the slot's name, a text, in both places.
+  const std::string beta =
+      R"({"slot":"2","company":{"uid":"b2","slot":"2","name":"Beta","cash":5,"fans":6,"staff":[]}})";
+  CreateStore(otherStore, {{"slot_2", Utf16(beta)},
+                           {"2", Utf16(R"({"name":"Beta","cash":5,"fans":6,"slot":"2"})")}});
+  const std::string file = other.File("beta.gdtsave");
+  ExportSlot({otherStore, std::nullopt}, Slot::k2, file);
+  const SlotExport package = ReadExport(*ReadWholeFile(file), file);
+
+  const auto tree = TreeWithSlotOne();
+  const PlaceResult placed = PlaceSlot(tree->Location(), Slot::k3, package, false, tree->Backups());
+  EXPECT_EQ(placed.company, "Beta");
+  const SlotSummary three = SummariseSlots(tree->Location()).at(2);
+  EXPECT_FALSE(three.empty);
+  EXPECT_FALSE(three.copiesDisagree);
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k3).values[kNameField], "Beta");
+  EXPECT_EQ(tree->StoreValue("slot_3"), Replaced(Replaced(beta, R"("slot":"2")", R"("slot":"3")"),
+                                                 R"("slot":"2")", R"("slot":"3")"));
+  EXPECT_EQ(tree->Cloud("slot_3"), tree->StoreValue("slot_3"));
 }
 
 struct NameCase {

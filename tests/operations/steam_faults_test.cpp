@@ -9,6 +9,7 @@
 #include "Processes.h"
 #include "SteamTree.h"
 #include "common/Failure.h"
+#include "operations/SlotPackage.h"
 #include "operations/WriteSlot.h"
 
 namespace quillmarch {
@@ -63,12 +64,11 @@ TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
   EXPECT_EQ(tree->Files(), before);
 }
 
-// A cloud folder with no room left: the store is put back and the backup goes.
-TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
-  const auto tree = SteamTree::Usual();
-  const StoreLocation location = tree->Location();
-  const std::string backups = tree->Backups();
-  const std::string outcome = test::RunInChild([&]() -> std::string {
+// Runs `work` in a child whose cloud folder is a small file system with no room left; gives
+// "skip" where no such private mount can be made here.
+std::string WithFullCloudFolder(const SteamTree& tree, const std::function<std::string()>& work) {
+  const StoreLocation location = tree.Location();
+  return test::RunInChild([&]() -> std::string {
     // A small file system over the cloud folder, seen by this process only.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
       return "skip";
@@ -85,6 +85,16 @@ TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
              filler.flush()) {
       }
     }
+    return work();
+  });
+}
+
+// A cloud folder with no room left: the store is put back and the backup goes.
+TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
+  const auto tree = SteamTree::Usual();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string outcome = WithFullCloudFolder(*tree, [&] {
     const std::map<std::string, std::string> before = tree->Files();
     const std::string message =
         FailureOf([&] { WriteSlot(location, Slot::k1, CashAndName("1", "New"), backups); });
@@ -94,6 +104,24 @@ TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
   if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
   EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
                          "/slot_1\": No space left on device. Nothing was changed.\nunchanged\n0");
+}
+
+// A copy into a slot on a full disk: the files it made are removed again, the store is put
+// back, and no backup stays.
+TEST(SteamCopies, CopyOnAFullDiskLeavesEveryFileAndNoBackup) {
+  const auto tree = SteamTree::Usual();
+  const StoreLocation location = tree->Location();
+  const std::string backups = tree->Backups();
+  const std::string outcome = WithFullCloudFolder(*tree, [&] {
+    const std::map<std::string, std::string> before = tree->Files();
+    const std::string message = FailureOf(
+        [&] { PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, backups); });
+    return message + "\n" + (tree->Files() == before ? "unchanged" : "changed") + "\n" +
+           std::to_string(ListBackups(backups).size());
+  });
+  if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
+  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
+                         "/slot_4\": No space left on device. Nothing was changed.\nunchanged\n0");
 }
 
 // SIGKILL at any moment of a Write leaves the store whole and each cloud file old or new.
