@@ -136,6 +136,40 @@ std::array<SlotEntry, 1 + kSnapshotLevels> EntriesOf(Slot slot) {
 
 using EntryStates = std::array<SlotEntries, 1 + kSnapshotLevels>;
 
+// A `general` text that a restore edits entry by entry.
+struct GeneralBeingRestored {
+  std::optional<std::string> text;
+  bool changed = false;
+  void Take(std::optional<std::string> edited) {
+    if (!edited) return;
+    text = std::move(edited);
+    changed = true;
+  }
+};
+
+// Puts back one row: the backup's value where it differs now, or the empty value where the
+// backup held nothing and the row holds something now.
+void RestoreRow(const std::optional<std::string>& present, const std::optional<std::string>& old,
+                std::string key, const std::string& empty, ChangeSet& planned) {
+  if (old && present != old)
+    planned.rows.push_back({std::move(key), *old});
+  else if (!old && present)
+    planned.rows.push_back({std::move(key), empty});
+}
+
+// The store's `general` given the backup's header of one entry.
+std::optional<std::string> RestoredStoreGeneral(const GeneralBeingRestored& general,
+                                                const SlotEntries& saved, SlotEntry entry) {
+  const std::optional<std::string> old = GeneralText(saved.general);
+  if (!old) return std::nullopt;
+  if (!general.text) return saved.general;
+  return EditStoredGeneral(
+      general.text,
+      [&](const std::string& present) { return RestoredGeneral(present, *old, entry); },
+      "Cannot restore the header of slot " + EntryName(entry) +
+          " in the store's \"general\": it is not text the editor can keep whole");
+}
+
 // Every entry the backup holds, put back where it differs now, also where it is missing now
 // (a deleted row or cloud file is made again); an entry that was empty then is emptied again
 // as the game empties a slot (the save "", the header null) in every copy. `copies` are the
@@ -143,52 +177,26 @@ using EntryStates = std::array<SlotEntries, 1 + kSnapshotLevels>;
 ChangeSet PlanRestore(const EntryStates& now, const EntryStates& saved, Slot slot,
                       const std::vector<SlotCopies>& copies) {
   ChangeSet planned;
-  const auto restoreRow = [&](const std::optional<std::string>& present,
-                              const std::optional<std::string>& old, std::string key,
-                              const std::string& empty) {
-    if (old && present != old) planned.rows.push_back({std::move(key), *old});
-    if (!old && present) planned.rows.push_back({std::move(key), empty});
-  };
   const std::array<SlotEntry, 1 + kSnapshotLevels> entries = EntriesOf(slot);
-  std::optional<std::string> storeGeneral = now[0].general;  // as stored
-  std::optional<std::string> cloudGeneral = now[0].cloudGeneral;
-  bool storeGeneralChanged = false;
-  bool cloudGeneralChanged = false;
+  GeneralBeingRestored storeGeneral{now[0].general};
+  GeneralBeingRestored cloudGeneral{now[0].cloudGeneral};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const SlotEntry entry = entries[i];
-    restoreRow(now[i].save, saved[i].save, EntryKey(entry), "");
-    restoreRow(now[i].header, saved[i].header, EntryName(entry), StoredValue::FromUtf8("null"));
-    if (const std::optional<std::string> old = GeneralText(saved[i].general)) {
-      std::optional<std::string> general =
-          storeGeneral
-              ? EditStoredGeneral(
-                    storeGeneral,
-                    [&](const std::string& present) {
-                      return RestoredGeneral(present, *old, entry);
-                    },
-                    "Cannot restore the header of slot " + EntryName(entry) +
-                        " in the store's \"general\": it is not text the editor can keep whole")
-              : saved[i].general;
-      if (general) {
-        storeGeneral = std::move(general);
-        storeGeneralChanged = true;
-      }
-    }
+    RestoreRow(now[i].save, saved[i].save, EntryKey(entry), "", planned);
+    RestoreRow(now[i].header, saved[i].header, EntryName(entry), StoredValue::FromUtf8("null"),
+               planned);
+    storeGeneral.Take(RestoredStoreGeneral(storeGeneral, saved[i], entry));
     if (const std::optional<std::string>& path = copies[i].CloudSavePath()) {
       if (saved[i].cloudSave && now[i].cloudSave != saved[i].cloudSave)
         planned.files.push_back({*path, *saved[i].cloudSave});
       if (!saved[i].cloudSave && now[i].cloudSave) planned.files.push_back({*path, ""});
     }
-    if (copies[i].CloudGeneralPath() && saved[i].cloudGeneral) {
-      if (std::optional<std::string> general =
-              RestoredGeneral(cloudGeneral, *saved[i].cloudGeneral, entry)) {
-        cloudGeneral = std::move(general);
-        cloudGeneralChanged = true;
-      }
-    }
+    if (copies[i].CloudGeneralPath() && saved[i].cloudGeneral)
+      cloudGeneral.Take(RestoredGeneral(cloudGeneral.text, *saved[i].cloudGeneral, entry));
   }
-  if (storeGeneralChanged) planned.rows.push_back({kGeneralKey, *storeGeneral});
-  if (cloudGeneralChanged) planned.files.push_back({*copies[0].CloudGeneralPath(), *cloudGeneral});
+  if (storeGeneral.changed) planned.rows.push_back({kGeneralKey, *storeGeneral.text});
+  if (cloudGeneral.changed)
+    planned.files.push_back({*copies[0].CloudGeneralPath(), *cloudGeneral.text});
   return planned;
 }
 

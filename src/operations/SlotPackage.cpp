@@ -57,50 +57,59 @@ std::array<EntryTexts, 1 + kSnapshotLevels> TextsInSlot(const SlotExport& packag
   return texts;
 }
 
+// The `general` texts (the store's as stored, the cloud's) that a placement edits entry by
+// entry.
+struct GeneralsBeingPlaced {
+  std::optional<std::string> store;
+  std::optional<std::string> cloud;
+  bool storeChanged = false;
+  bool cloudChanged = false;
+
+  void SetHeader(SlotEntry entry, const std::string& header) {
+    if (std::optional<std::string> general = EditStoredGeneral(
+            store, [&](const std::string& text) { return GeneralWithHeader(text, entry, header); },
+            "Cannot set the header of slot " + EntryName(entry) +
+                " in the store's \"general\": it is not text the editor can keep whole")) {
+      store = std::move(general);
+      storeChanged = true;
+    }
+    if (!cloud) return;
+    if (std::optional<std::string> general = GeneralWithHeader(*cloud, entry, header)) {
+      cloud = std::move(general);
+      cloudChanged = true;
+    }
+  }
+};
+
+// The changes that give one entry of the target its new texts: its rows, and its cloud file.
+void PlanEntry(const SlotCopies& entry, const EntryTexts& texts, GeneralsBeingPlaced& generals,
+               ChangeSet& planned) {
+  const std::string stored = texts.save.empty() ? "" : StoredValue::FromUtf8(texts.save);
+  if (entry.StoreSaveBytes().value_or("") != stored)
+    planned.rows.push_back({EntryKey(entry.entry()), stored});
+  if (texts.header) {
+    const std::string storedHeader = StoredValue::FromUtf8(*texts.header);
+    if (entry.PlainHeaderBytes() != storedHeader)
+      planned.rows.push_back({EntryName(entry.entry()), storedHeader});
+    generals.SetHeader(entry.entry(), *texts.header);
+  }
+  if (const std::optional<std::string>& path = entry.CloudSavePath()) {
+    const std::optional<std::string> present = entry.CloudSave();
+    if (texts.save.empty() ? present.has_value() : present != texts.save)
+      planned.files.push_back({*path, texts.save});
+  }
+}
+
 // The changes that give the target's entries their new texts, in the order the game writes
 // them: the store's rows in one transaction, then the cloud's saves, then its `general`.
 ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
                     const std::array<EntryTexts, 1 + kSnapshotLevels>& texts) {
   ChangeSet planned;
-  std::optional<std::string> storeGeneral = copies[0].StoreGeneralBytes();
-  std::optional<std::string> cloudGeneral = copies[0].CloudGeneral();
-  bool storeGeneralChanged = false;
-  bool cloudGeneralChanged = false;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const SlotCopies& entry = copies[i];
-    const std::string name = EntryName(entry.entry());
-    const std::string stored = texts[i].save.empty() ? "" : StoredValue::FromUtf8(texts[i].save);
-    if (entry.StoreSaveBytes().value_or("") != stored)
-      planned.rows.push_back({EntryKey(entry.entry()), stored});
-    if (const std::optional<std::string>& header = texts[i].header) {
-      const std::string storedHeader = StoredValue::FromUtf8(*header);
-      if (entry.PlainHeaderBytes() != storedHeader) planned.rows.push_back({name, storedHeader});
-      if (std::optional<std::string> general = EditStoredGeneral(
-              storeGeneral,
-              [&](const std::string& text) {
-                return GeneralWithHeader(text, entry.entry(), *header);
-              },
-              "Cannot set the header of slot " + name +
-                  " in the store's \"general\": it is not text the editor can keep whole")) {
-        storeGeneral = std::move(general);
-        storeGeneralChanged = true;
-      }
-      if (cloudGeneral) {
-        if (std::optional<std::string> general =
-                GeneralWithHeader(*cloudGeneral, entry.entry(), *header)) {
-          cloudGeneral = std::move(general);
-          cloudGeneralChanged = true;
-        }
-      }
-    }
-    if (const std::optional<std::string>& path = entry.CloudSavePath()) {
-      const std::optional<std::string> present = entry.CloudSave();
-      if (texts[i].save.empty() ? present.has_value() : present != texts[i].save)
-        planned.files.push_back({*path, texts[i].save});
-    }
-  }
-  if (storeGeneralChanged) planned.rows.push_back({kGeneralKey, *storeGeneral});
-  if (cloudGeneralChanged) planned.files.push_back({*copies[0].CloudGeneralPath(), *cloudGeneral});
+  GeneralsBeingPlaced generals{copies[0].StoreGeneralBytes(), copies[0].CloudGeneral()};
+  for (std::size_t i = 0; i < texts.size(); ++i) PlanEntry(copies[i], texts[i], generals, planned);
+  if (generals.storeChanged) planned.rows.push_back({kGeneralKey, *generals.store});
+  if (generals.cloudChanged)
+    planned.files.push_back({*copies[0].CloudGeneralPath(), *generals.cloud});
   return planned;
 }
 
