@@ -102,19 +102,22 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   EXPECT_FALSE(placed.replaced);
   ASSERT_TRUE(placed.backup);
 
-  Store store(location.storePath);
-  const SlotCopies four(store, location, Slot::k4);
-  EXPECT_EQ(four.Loaded(), SaveCopy::kCloud);
-  EXPECT_FALSE(four.CopiesDisagree());
-  EXPECT_EQ(four.LoadedSaveUtf8(), InFour(GameSave("Alpha")));
-  EXPECT_EQ(tree->StoreValue("slot_4"), InFour(GameSave("Alpha")));
-  ASSERT_TRUE(four.ShownHeader());
-  EXPECT_EQ(ReadHeaderFacts(four.ShownHeader()->text).name, "Alpha");
-  EXPECT_NE(four.ShownHeader()->text.find(R"("slot":4)"), std::string::npos);
-  EXPECT_EQ(GeneralHeader(*four.StoreGeneral(), Slot::k4),
-            GeneralHeader(*four.CloudGeneral(), Slot::k4));
-  EXPECT_EQ(tree->Cloud("slot_4L1"), InFour(GameSave("Alpha")));
-  EXPECT_TRUE(SlotCopies(store, location, SlotEntry{Slot::k4, 2}).Empty());
+  {
+    // Closed again before the next command: on Windows an open store is a running game.
+    Store store(location.storePath);
+    const SlotCopies four(store, location, Slot::k4);
+    EXPECT_EQ(four.Loaded(), SaveCopy::kCloud);
+    EXPECT_FALSE(four.CopiesDisagree());
+    EXPECT_EQ(four.LoadedSaveUtf8(), InFour(GameSave("Alpha")));
+    EXPECT_EQ(tree->StoreValue("slot_4"), InFour(GameSave("Alpha")));
+    ASSERT_TRUE(four.ShownHeader());
+    EXPECT_EQ(ReadHeaderFacts(four.ShownHeader()->text).name, "Alpha");
+    EXPECT_NE(four.ShownHeader()->text.find(R"("slot":4)"), std::string::npos);
+    EXPECT_EQ(GeneralHeader(*four.StoreGeneral(), Slot::k4),
+              GeneralHeader(*four.CloudGeneral(), Slot::k4));
+    EXPECT_EQ(tree->Cloud("slot_4L1"), InFour(GameSave("Alpha")));
+    EXPECT_TRUE(SlotCopies(store, location, SlotEntry{Slot::k4, 2}).Empty());
+  }
   const std::map<std::string, std::string> after = tree->Entries();
   for (const auto& [entry, value] : before) {
     if (entry.find("slot_1") != std::string::npos) {
@@ -132,6 +135,7 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   EXPECT_EQ(ListBackups(tree->Backups()).size(), 1U);
 
   RestoreBackup(tree->Backups(), {placed.backup->id, false});
+  Store store(location.storePath);
   for (int level = 0; level <= kSnapshotLevels; ++level) {
     const SlotCopies entry(store, location, SlotEntry{Slot::k4, level});
     EXPECT_TRUE(entry.Empty()) << level;
