@@ -9,6 +9,7 @@
 
 #include "common/Failure.h"
 #include "encoding/Utf8.h"
+#include "save/Splice.h"
 #include "save/Text.h"
 
 namespace quillmarch {
@@ -241,6 +242,25 @@ std::optional<std::string_view> NumberMember(std::string_view text,
       text.substr(member->valueBegin, member->valueEnd - member->valueBegin);
   if (!IsJsonNumber(raw)) return std::nullopt;
   return raw;
+}
+
+std::optional<std::string> WithMemberValue(std::string_view text, std::string_view name,
+                                           std::string_view value, bool add) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  const std::size_t close = text.find_last_of('}');
+  if (!members || close == std::string_view::npos) return std::nullopt;
+  const JsonMember* member = LastMemberNamed(*members, name);
+  if (member == nullptr) {
+    if (!add) return std::nullopt;
+    return Spliced(text, {{close, close,
+                           (members->empty() ? "\"" : ",\"") + EscapeJsonString(name) +
+                               "\":" + std::string(value)}});
+  }
+  // A string's span lies inside its quotation marks: the splice takes them in.
+  const std::size_t begin = member->isString ? member->valueBegin - 1 : member->valueBegin;
+  const std::size_t end = member->isString ? member->valueEnd + 1 : member->valueEnd;
+  if (text.substr(begin, end - begin) == value) return std::nullopt;
+  return Spliced(text, {{begin, end, std::string(value)}});
 }
 
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name) {

@@ -24,23 +24,10 @@ std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValu
 
 std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,
                                              const std::optional<std::string>& header) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(general);
-  const std::size_t close = general.find_last_of('}');
-  if (!members || close == std::string_view::npos) return std::nullopt;
-  const std::string name = EntryName(entry);
-  const std::string value = header ? "\"" + EscapeJsonString(*header) + "\"" : "null";
-  const JsonMember* member = LastMemberNamed(*members, name);
-  if (member == nullptr) {
-    if (!header) return std::nullopt;  // nothing there to empty
-    return Spliced(general,
-                   {{close, close,
-                     (members->empty() ? "\"" : ",\"") + EscapeJsonString(name) + "\":" + value}});
-  }
-  // A string's span lies inside its quotation marks: the splice takes them in.
-  const std::size_t begin = member->isString ? member->valueBegin - 1 : member->valueBegin;
-  const std::size_t end = member->isString ? member->valueEnd + 1 : member->valueEnd;
-  if (general.substr(begin, end - begin) == value) return std::nullopt;
-  return Spliced(general, {{begin, end, value}});
+  // Where there is no member, there is nothing to empty.
+  return WithMemberValue(general, EntryName(entry),
+                         header ? "\"" + EscapeJsonString(*header) + "\"" : "null",
+                         header.has_value());
 }
 
 std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry) {
@@ -63,24 +50,12 @@ std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_
                                              SlotEntry entry) {
   const std::string name = EntryName(entry);
   const std::optional<JsonMember> source = StringMemberSpan(from, name);
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(into);
-  const std::size_t close = into.find_last_of('}');
-  if (!source || !members || close == std::string_view::npos) return std::nullopt;
-  const std::string quoted =
-      "\"" + std::string(from.substr(source->valueBegin, source->valueEnd - source->valueBegin)) +
-      "\"";
-  const JsonMember* target = LastMemberNamed(*members, name);
-  if (target == nullptr) {
-    // A header deleted since: added as the game adds a member, after the last one.
-    return Spliced(into,
-                   {{close, close,
-                     (members->empty() ? "\"" : ",\"") + EscapeJsonString(name) + "\":" + quoted}});
-  }
-  // A string's span lies inside its quotation marks; a null (an emptied slot) is replaced whole.
-  const std::size_t begin = target->isString ? target->valueBegin - 1 : target->valueBegin;
-  const std::size_t end = target->isString ? target->valueEnd + 1 : target->valueEnd;
-  if (into.substr(begin, end - begin) == quoted) return std::nullopt;
-  return Spliced(into, {{begin, end, quoted}});
+  if (!source) return std::nullopt;
+  // Byte for byte, quotation marks and all; a header deleted since is added after the last
+  // member, as the game adds one, and a null (an emptied slot) is replaced whole.
+  return WithMemberValue(
+      into, name, from.substr(source->valueBegin - 1, source->valueEnd - source->valueBegin + 2),
+      true);
 }
 
 namespace {
