@@ -138,8 +138,7 @@ SlotExport PackSlot(const StoreLocation& location, Slot slot) {
 }
 
 std::string ExportFileName(const SlotExport& slot) {
-  const std::string company =
-      slot.main.header ? ReadHeaderFacts(*slot.main.header).name.value_or("") : "";
+  const std::string company = CompanyOf(slot.main.header, slot.main.save);
   std::string kept;
   for (const char c : company) kept += KeptInName(static_cast<unsigned char>(c)) ? c : '_';
   // At most 60 bytes, cut at a character's start; no spaces at either end.
@@ -160,8 +159,7 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   const std::string text = ExportText(exported);
   ExportResult result;
   result.file = file.empty() ? ExportFileName(exported) : file;
-  if (exported.main.header)
-    result.company = ReadHeaderFacts(*exported.main.header).name.value_or("");
+  result.company = CompanyOf(exported.main.header, exported.main.save);
   for (const std::optional<SaveWithHeader>& snapshot : exported.snapshots)
     result.snapshots += snapshot ? 1 : 0;
   std::error_code error;

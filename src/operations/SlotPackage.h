@@ -16,14 +16,15 @@ namespace quillmarch {
 // slot without a save, copies that disagree and a store beside an unfinished journal.
 SlotExport PackSlot(const StoreLocation& location, Slot slot);
 
-// The export file's name for a slot: "<company>-slot<N>.gdtsave", the company's name kept to
+// The export file's name for a slot: "<company>-slot<N>.gdtsave" (the company as the header
+// names it, else the save), the company's name kept to
 // letters, digits, spaces, '-' and '_' (anything else, '/' and '.' among them, becomes '_'),
 // at most 60 bytes; "save" where that leaves nothing.
 std::string ExportFileName(const SlotExport& slot);
 
 struct ExportResult {
   std::string file;
-  std::string company;  // as the header names it; empty where it names none
+  std::string company;  // as the header names it, else the save
   int snapshots = 0;
 };
 

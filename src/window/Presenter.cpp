@@ -10,9 +10,11 @@
 #include "locate/StoreFinder.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "save/Text.h"
+#include "system/Files.h"
 
 namespace quillmarch::window {
 namespace {
@@ -294,6 +296,21 @@ SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered) {
   return checks;
 }
 
+std::vector<Slot> CopyTargets(Slot from) {
+  std::vector<Slot> targets;
+  for (const Slot slot : kSlots) {
+    if (slot != from && slot != Slot::kAuto) targets.push_back(slot);
+  }
+  return targets;
+}
+
+std::string SlotCaption(Slot slot) {
+  for (const auto& [control, boxSlot] : kSlotChecks) {
+    if (boxSlot == slot) return std::string(InfoOf(control).caption);
+  }
+  return "Slot " + std::string(SlotName(slot));
+}
+
 bool PassesStaffKeyFilter(char32_t typed) {
   return typed == U'\b' || (typed >= U'0' && typed <= U'9');
 }
@@ -494,6 +511,74 @@ Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffC
   });
 }
 
+void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package,
+                               bool replace, const std::string& what, Outcome& outcome) {
+  if (!replace) {
+    const SlotSummary present = SummariseSlots(store.location).at(static_cast<std::size_t>(to));
+    if (!present.empty) {
+      outcome.replaceQuestion = SlotCaption(to) + " holds \"" +
+                                present.facts.name.value_or("a save") +
+                                "\". Replace it? A backup is taken first, and Undo puts it back.";
+      return;
+    }
+  }
+  const PlaceResult placed =
+      PlaceSlot(store.location, to, package, replace, BackupRoot(environment_));
+  std::vector<std::string> details{what + " (\"" + placed.company + "\") into " + SlotCaption(to)};
+  if (placed.replaced) details.push_back("Replaced: \"" + *placed.replaced + "\"");
+  for (const std::string& file : placed.changedFiles) details.push_back("Written: " + file);
+  if (placed.backup) details.push_back("Backup: " + placed.backup->folder);
+  CommandTarget target = store;
+  target.slot = to;
+  AddCloudNote(target, details);
+  // The boxes no longer show what a slot they were read from holds.
+  lastRead_.Forget();
+  undo_.reset();
+  if (placed.backup) undo_ = Undoable{*placed.backup, target, false};
+  outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
+  outcome.slotTips = TipsFor(store.location);
+}
+
+Outcome Presenter::CopySlot(const WindowState& state, Slot from, Slot to, bool replace) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    PlaceAndReport(store, to, PackSlot(store.location, from), replace,
+                   "Copied " + SlotCaption(from), outcome);
+  });
+}
+
+Outcome Presenter::ImportSlot(const WindowState& state, const std::string& file, Slot to,
+                              bool replace) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    const std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) throw Failure("Cannot read \"" + file + "\". Nothing was changed");
+    PlaceAndReport(store, to, ReadExport(*text, file), replace, "Imported " + file, outcome);
+  });
+}
+
+Outcome Presenter::ExportSlot(const WindowState& state, Slot slot, const std::string& file) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    const ExportResult exported = quillmarch::ExportSlot(store.location, slot, file);
+    outcome.report =
+        Report{Report::Kind::kDone, "DONE",
+               Lines({"Exported " + SlotCaption(slot) + " (\"" + exported.company + "\") with " +
+                          std::to_string(exported.snapshots) + " level snapshots",
+                      "Written: " + exported.file}),
+               false};
+  });
+}
+
+std::string Presenter::ExportName(const WindowState& state, Slot slot) const {
+  try {
+    Outcome ignored;
+    return ExportFileName(PackSlot(ChooseStore(state, ignored).location, slot));
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
 Outcome Presenter::Undo(const WindowState& state) {
   return ReportingFailures([&](Outcome& outcome) {
     outcome.offlineTip = OfflineTip();
@@ -504,9 +589,9 @@ Outcome Presenter::Undo(const WindowState& state) {
     std::vector<std::string> details;
     for (const std::string& file : restored.changedFiles) details.push_back("Restored: " + file);
     if (restored.backup) details.push_back("Backup: " + restored.backup->folder);
-    // The boxes show the save as it is again.
+    // The boxes show the save as it is again; a copy's target may hold none again.
     lastRead_.Forget();
-    ReadInto(undo.target, state, outcome);
+    if (undo.readBack) ReadInto(undo.target, state, outcome);
     outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
     outcome.slotTips = TipsFor(undo.target.location);
   });

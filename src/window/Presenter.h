@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "operations/Backups.h"
+#include "operations/SlotPackage.h"
 #include "operations/WriteSlot.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
@@ -174,7 +175,23 @@ struct Outcome {
   std::optional<std::vector<StaffMember>> staff;
   // After the Staff dialog's Write: the cell whose value was refused, for the dialog to mark.
   std::optional<StaffCell> refusedCell;
+  // A copy or import over a slot that holds a save, asked before anything changes: the view
+  // asks the player and, on yes, gives the command again with `replace`.
+  std::optional<std::string> replaceQuestion;
 };
+
+// The slot boxes' menu (a right click, or the context-menu key, on a slot box): "Copy to slot"
+// with the other numbered slots, then "Export…" and "Import…" with file dialogs that show and
+// take slot files.
+inline constexpr std::string_view kCopyToSlotItem = "Copy to slot";
+inline constexpr std::string_view kExportItem = "Export\u2026";
+inline constexpr std::string_view kImportItem = "Import\u2026";
+inline constexpr std::string_view kSlotFileFilter = "Game Dev Tycoon slot (*.gdtsave)";
+// The slots "Copy to slot" offers on the box of `from`: the other numbered slots (the autosave
+// is the game's own).
+std::vector<Slot> CopyTargets(Slot from);
+// The caption of a slot in the menu: "Slot 4".
+std::string SlotCaption(Slot slot);
 
 // Whether the Staff dialog closes after its Write: only when it is done. Where the Write is
 // refused the dialog stays open with every value the player typed, showing the reason.
@@ -213,10 +230,20 @@ class Presenter {
   // dialog showed), through the same Write: checks, backup, every copy, Undo.
   Outcome WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows);
 
+  // The slot menu's commands, on the chosen source's store, as the command line's copy,
+  // export and import: every check of a Write, a backup and Undo. A copy or import over a save
+  // without `replace` changes nothing and asks (Outcome::replaceQuestion).
+  Outcome CopySlot(const WindowState& state, Slot from, Slot to, bool replace);
+  Outcome ExportSlot(const WindowState& state, Slot slot, const std::string& file);
+  Outcome ImportSlot(const WindowState& state, const std::string& file, Slot to, bool replace);
+  // The file name the Export dialog proposes for a slot; "" where the slot cannot be read.
+  std::string ExportName(const WindowState& state, Slot slot) const;
+
  private:
   struct Undoable {
     Backup backup;
     CommandTarget target;
+    bool readBack = true;  // a Write's boxes are read again; a copy's target may be empty again
   };
 
   // The chosen source's store (its slot left at the first), with the tooltips it gives.
@@ -227,6 +254,10 @@ class Presenter {
   std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
   Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;
 
+  // Puts a packed slot into slot `to` of the chosen store and reports it; asks first where
+  // the slot holds a save and `replace` is false.
+  void PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package, bool replace,
+                      const std::string& what, Outcome& outcome);
   // The Write shared by the boxes and the Staff dialog.
   void WriteAndReport(const CommandTarget& target, const SaveEdits& edits, Outcome& outcome);
   std::array<std::string, kSlotChecks.size()> TipsFor(const StoreLocation& location) const;

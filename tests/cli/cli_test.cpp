@@ -115,7 +115,7 @@ TEST_F(CliTest, ExportWritesOneFileAndNeverOverwritesOne) {
   const std::string file = dir_.File("studio.gdtsave");
   const Outcome exported = Run({"export", "--path", path_, "--out", file});
   EXPECT_EQ(exported.code, 0) << exported.err;
-  EXPECT_EQ(exported.out, "exported slot 1 with 0 level snapshots to " + file + "\n");
+  EXPECT_EQ(exported.out, "exported slot 1 (\"Tab\tCo\") with 0 level snapshots to " + file + "\n");
   const std::string written = test::ReadFileBytes(file);
   EXPECT_NE(written.find(R"("save":{"company":{"name":"Tab\tCo")"), std::string::npos) << written;
 
@@ -126,7 +126,7 @@ TEST_F(CliTest, ExportWritesOneFileAndNeverOverwritesOne) {
   EXPECT_EQ(test::ReadFileBytes(file), written);
   const Outcome json = Run({"export", "--path", path_, "--out", file + "2", "--json"});
   EXPECT_EQ(json.out, R"({"slot":"1","file":")" + EscapeJsonString(file + "2") +
-                          R"(","company":"","snapshots":0})" + "\n");
+                          R"(","company":"Tab\tCo","snapshots":0})" + "\n");
 }
 
 TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {

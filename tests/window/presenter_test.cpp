@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "operations/ReadSlot.h"
+#include "operations/Slots.h"
 #include "store/Store.h"
 
 namespace quillmarch::window {
@@ -331,6 +332,79 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
   EXPECT_FALSE(written.refusedCell);
   EXPECT_TRUE(written.report->offersUndo);
   EXPECT_EQ(ReadSlotStaff({path_, std::nullopt}, Slot::k1).at(0).points[kSpeed], 400);
+}
+
+}  // namespace
+}  // namespace quillmarch::window
+
+namespace quillmarch::window {
+namespace {
+
+TEST(SlotMenu, CopiesGoToTheOtherNumberedSlots) {
+  EXPECT_EQ(CopyTargets(Slot::k1), (std::vector<Slot>{Slot::k2, Slot::k3, Slot::k4, Slot::k5}));
+  EXPECT_EQ(CopyTargets(Slot::kAuto),
+            (std::vector<Slot>{Slot::k1, Slot::k2, Slot::k3, Slot::k4, Slot::k5}));
+  EXPECT_EQ(SlotCaption(Slot::k4), "Slot 4");
+}
+
+class SlotMenuTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CreateStore(path_, {{"slot_1", Utf16(test::kStudioSave)}});
+    state_.myPathChecked = true;
+    state_.path = path_;
+  }
+  bool Holds(Slot slot) const {
+    return !SummariseSlots({path_, std::nullopt}).at(static_cast<std::size_t>(slot)).empty;
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("store.localstorage");
+  Presenter presenter_{test::HomeAt(dir_.path() / "home")};
+  WindowState state_ = WindowState::Initial();
+};
+
+// A copy reports what went where and offers Undo, which empties the slot again; over a save it
+// asks first and changes nothing until told to replace.
+TEST_F(SlotMenuTest, CopyAsksBeforeReplacingAndUndoEmptiesTheSlotAgain) {
+  const Outcome copied = presenter_.CopySlot(state_, Slot::k1, Slot::k2, false);
+  ASSERT_TRUE(copied.report);
+  EXPECT_EQ(copied.report->text, "DONE");
+  EXPECT_TRUE(copied.report->details.starts_with("Copied Slot 1 (\"Studio\") into Slot 2\n"))
+      << copied.report->details;
+  EXPECT_TRUE(copied.report->offersUndo);
+  EXPECT_TRUE(copied.slotTips);
+  EXPECT_TRUE(Holds(Slot::k2));
+
+  const std::string before = ReadFileBytes(path_);
+  const Outcome asked = presenter_.CopySlot(state_, Slot::k1, Slot::k2, false);
+  EXPECT_FALSE(asked.report);
+  EXPECT_EQ(asked.replaceQuestion,
+            "Slot 2 holds \"Studio\". Replace it? A backup is taken first, and Undo puts it back.");
+  EXPECT_EQ(ReadFileBytes(path_), before);
+
+  const Outcome undone = presenter_.Undo(state_);
+  ASSERT_TRUE(undone.report);
+  EXPECT_EQ(undone.report->kind, Report::Kind::kDone) << undone.report->text;
+  EXPECT_FALSE(Holds(Slot::k2));
+}
+
+TEST_F(SlotMenuTest, ExportThenImportIntoAnotherSlot) {
+  EXPECT_EQ(presenter_.ExportName(state_, Slot::k1), "Studio-slot1.gdtsave");
+  EXPECT_EQ(presenter_.ExportName(state_, Slot::k3), "");  // no save there
+  const std::string file = dir_.File("studio.gdtsave");
+  const Outcome exported = presenter_.ExportSlot(state_, Slot::k1, file);
+  ASSERT_TRUE(exported.report);
+  EXPECT_EQ(exported.report->details,
+            "Exported Slot 1 (\"Studio\") with 0 level snapshots\nWritten: " + file);
+  const Outcome imported = presenter_.ImportSlot(state_, file, Slot::k5, false);
+  ASSERT_TRUE(imported.report);
+  EXPECT_EQ(imported.report->text, "DONE");
+  EXPECT_TRUE(Holds(Slot::k5));
+  const Outcome foreign = presenter_.ImportSlot(state_, path_, Slot::k3, false);
+  ASSERT_TRUE(foreign.report);
+  EXPECT_EQ(foreign.report->kind, Report::Kind::kFailure);
+  EXPECT_FALSE(Holds(Slot::k3));
 }
 
 }  // namespace
