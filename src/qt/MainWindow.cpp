@@ -14,6 +14,7 @@
 #include "Desktop.h"
 #include "Keys.h"
 #include "Reports.h"
+#include "SlotMenu.h"
 #include "StaffDialog.h"
 
 // Qt's resource initialiser must be called from the global namespace.
@@ -112,6 +113,46 @@ void MainWindow::OnStaffClicked() {
   if (Show(*written)) Show(presenter_.Undo(State()));
 }
 
+void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
+  QMenu menu(this);
+  QMenu* copy = menu.addMenu(Text(window::kCopyToSlotItem));
+  std::vector<std::pair<QAction*, Slot>> copies;
+  for (const Slot to : window::CopyTargets(slot))
+    copies.emplace_back(copy->addAction(Text(window::SlotCaption(to))), to);
+  QAction* exportAction = menu.addAction(Text(window::kExportItem));
+  QAction* importAction = menu.addAction(Text(window::kImportItem));
+  importAction->setEnabled(window::TakesSaves(slot));
+  QAction* chosen = ChooseFromMenu(menu, at);
+  if (chosen == nullptr) return;
+  if (chosen == exportAction) {
+    const QString file = AskForSlotFile(this, true, Text(presenter_.ExportName(State(), slot)));
+    if (!file.isEmpty()) Show(presenter_.ExportSlot(State(), slot, file.toStdString()));
+    return;
+  }
+  if (chosen == importAction) {
+    const QString file = AskForSlotFile(this, false, QString());
+    if (file.isEmpty()) return;
+    Place([&](bool replace) {
+      return presenter_.ImportSlot(State(), file.toStdString(), slot, replace);
+    });
+    return;
+  }
+  for (const auto& [action, to] : copies) {
+    if (action == chosen)
+      Place([&, to = to](bool replace) { return presenter_.CopySlot(State(), slot, to, replace); });
+  }
+}
+
+void MainWindow::Place(const std::function<window::Outcome(bool replace)>& command) {
+  window::Outcome outcome = command(false);
+  if (outcome.replaceQuestion) {
+    Show(outcome);
+    if (!AskYesNo(this, *outcome.replaceQuestion)) return;
+    outcome = command(true);
+  }
+  if (Show(outcome)) Show(presenter_.Undo(State()));
+}
+
 MainWindow::~MainWindow() = default;
 
 void MainWindow::MakeControls() {
@@ -129,6 +170,13 @@ void MainWindow::MakeControls() {
     widget->setObjectName(Text(info.name));
     widget->setGeometry(place.x, place.y, place.width, place.height);
     widgets_[static_cast<std::size_t>(info.control)] = widget;
+  }
+  // The slot boxes' menu, by a right click or the context-menu key.
+  for (const auto& [control, slot] : window::kSlotChecks) {
+    QWidget* box = Widget(control);
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QWidget::customContextMenuRequested, this,
+            [this, box, slot = slot](const QPoint& at) { OnSlotMenu(slot, box->mapToGlobal(at)); });
   }
   const window::WindowState start = window::WindowState::Initial();
   As<QRadioButton>(Control::kOfflineRadio)->setChecked(!start.onlineChecked);

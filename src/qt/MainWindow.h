@@ -46,6 +46,10 @@ class MainWindow : public QWidget {
   void OnWriteClicked();
   void OnMyPathToggled();
   void OnStaffClicked();
+  // The slot box's menu: copy the slot to another, export it, import a file into it.
+  void OnSlotMenu(Slot slot, const QPoint& at);
+  // A copy or import: asks before replacing a save, then offers Undo.
+  void Place(const std::function<window::Outcome(bool replace)>& command);
   void UpdateSlotTips();
   void OnBannerClicked();
 

@@ -62,6 +62,15 @@ bool ShowReport(QWidget* owner, const window::Report& report) {
   return undo != nullptr && box->clickedButton() == undo;
 }
 
+bool AskYesNo(QWidget* owner, const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(window::kWindowTitle.data()),
+                  QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No, owner);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  ShowReport(box);
+  return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 void ReportFailures(QWidget* owner, const std::function<void()>& handler) {
   std::string message;
   try {

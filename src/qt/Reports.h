@@ -23,6 +23,9 @@ void ShowReport(QMessageBox& report);
 // one; OK stays the default), or the failure box. Gives whether Undo was pressed.
 bool ShowReport(QWidget* owner, const window::Report& report);
 
+// Asks a yes-or-no question (No is the default and Escape); gives whether Yes was pressed.
+bool AskYesNo(QWidget* owner, const std::string& question);
+
 // Tests take the place of the modal loop here, so that no test blocks on a report.
 using ReportHook = std::function<void(QMessageBox&)>;
 void SetReportHook(ReportHook hook);

@@ -190,6 +190,9 @@ inline constexpr std::string_view kSlotFileFilter = "Game Dev Tycoon slot (*.gdt
 // The slots "Copy to slot" offers on the box of `from`: the other numbered slots (the autosave
 // is the game's own).
 std::vector<Slot> CopyTargets(Slot from);
+// Whether "Import…" and the copies of other slots may go into a slot box's slot: the numbered
+// slots only.
+inline bool TakesSaves(Slot slot) { return slot != Slot::kAuto; }
 // The caption of a slot in the menu: "Slot 4".
 std::string SlotCaption(Slot slot);
 

@@ -12,6 +12,7 @@
 #include "Desktop.h"
 #include "MainWindow.h"
 #include "Reports.h"
+#include "SlotMenu.h"
 #include "StaffDialog.h"
 #include "TestSupport.h"
 #include "operations/ReadSlot.h"
@@ -75,6 +76,7 @@ class MainWindowTest : public QObject {
   std::vector<QUrl> opened_;
   std::unique_ptr<TempDir> dir_;
   bool pressUndo_ = false;  // the report hook presses Undo where a report offers it
+  bool answerYes_ = false;  // the report hook answers a question with Yes
 
  private slots:
   void initTestCase() { quillmarch::qt::EnsureWindowFont(); }
@@ -83,6 +85,7 @@ class MainWindowTest : public QObject {
     reports_.clear();
     opened_.clear();
     pressUndo_ = false;
+    answerYes_ = false;
     dir_ = std::make_unique<TempDir>();
     quillmarch::qt::SetReportHook([this](QMessageBox& box) {
       const auto buttons = box.buttons();
@@ -99,6 +102,8 @@ class MainWindowTest : public QObject {
                box.escapeButton() == buttons.front(),
            texts, box.defaultButton() != nullptr ? box.defaultButton()->text() : QString()});
       if (pressUndo_ && undo != nullptr) undo->click();
+      if (answerYes_ && box.button(QMessageBox::Yes) != nullptr)
+        box.button(QMessageBox::Yes)->click();
     });
     // The Offline source looks in a home folder of the test's own.
     form_ = std::make_unique<quillmarch::qt::MainWindow>(
@@ -112,6 +117,8 @@ class MainWindowTest : public QObject {
   void cleanup() {
     form_.reset();
     quillmarch::qt::SetReportHook({});
+    quillmarch::qt::SetMenuHook({});
+    quillmarch::qt::SetFileDialogHook({});
   }
 
   void startState() {
@@ -375,6 +382,65 @@ class MainWindowTest : public QObject {
              qPrintable(Check("slot1Check")->toolTip()));
     QVERIFY(Check("slotAutoCheck")->toolTip().contains(QStringLiteral("Year 27, month 7, week 4")));
     QCOMPARE(Check("slot4Check")->toolTip(), QStringLiteral("No save"));
+  }
+
+  // The slot boxes' menu, opened by the context-menu key: a copy to slot 4, its question over a
+  // save, an export and an import, each through the presenter's rules.
+  void slotMenuCopiesExportsAndImports() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    UseStore(path);
+    QStringList pick;  // the items the menu hook chooses, submenu by submenu
+    bool importEnabled = false;
+    quillmarch::qt::SetMenuHook([&](QMenu& menu) -> QAction* {
+      QMenu* level = &menu;
+      QAction* found = nullptr;
+      for (const QString& item : pick) {
+        found = nullptr;
+        for (QAction* action : level->actions()) {
+          if (action->text() == QStringLiteral("Import\u2026")) importEnabled = action->isEnabled();
+          if (action->text() == item) found = action;
+        }
+        if (found == nullptr) return nullptr;
+        level = found->menu();
+      }
+      return found;
+    });
+    const auto openMenu = [&](const char* box) {
+      QWidget* widget = Check(box);
+      QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                            widget->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(widget, &key);
+    };
+
+    pick = {QStringLiteral("Copy to slot"), QStringLiteral("Slot 4")};
+    openMenu("slot1Check");
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QVERIFY(reports_.back().informativeText.startsWith(
+        QStringLiteral("Copied Slot 1 (\"Studio\") into Slot 4")));
+    QVERIFY(Check("slot4Check")->toolTip().contains(QStringLiteral("Studio")));
+    const std::string copied = quillmarch::test::ReadFileBytes(path);
+    openMenu("slot1Check");  // over a save: asked, and No changes nothing
+    QCOMPARE(reports_.back().icon, QMessageBox::Question);
+    QVERIFY(reports_.back().text.startsWith(QStringLiteral("Slot 4 holds \"Studio\".")));
+    QCOMPARE(quillmarch::test::ReadFileBytes(path), copied);
+
+    const std::string file = dir_->File("studio.gdtsave");
+    QString suggested;
+    quillmarch::qt::SetFileDialogHook([&](bool, const QString& name) {
+      suggested = name;
+      return QString::fromStdString(file);
+    });
+    pick = {QStringLiteral("Export\u2026")};
+    openMenu("slot4Check");
+    QCOMPARE(suggested, QStringLiteral("Studio-slot4.gdtsave"));
+    QVERIFY(std::filesystem::exists(file));
+    pick = {QStringLiteral("Import\u2026")};
+    openMenu("slot2Check");
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QVERIFY(Check("slot2Check")->toolTip().contains(QStringLiteral("Studio")));
+    openMenu("slotAutoCheck");  // nothing goes into the autosave
+    QVERIFY(!importEnabled);
   }
 
   void staffDialogEditsAMemberThroughTheWrite() {
