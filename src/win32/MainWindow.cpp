@@ -7,6 +7,7 @@
 
 #include "Reports.h"
 #include "Resources.h"
+#include "SlotMenu.h"
 #include "StaffDialog.h"
 #include "Text.h"
 
@@ -271,6 +272,38 @@ void MainWindow::OnStaff() {
   if (Show(*written)) Show(presenter_.Undo(State()));
 }
 
+void MainWindow::OnSlotMenu(Slot slot, POINT at) {
+  const std::optional<SlotMenuChoice> choice = ShowSlotMenu(window_, slot, at);
+  if (!choice) return;
+  switch (choice->kind) {
+    case SlotMenuChoice::Kind::kExport: {
+      const std::optional<std::string> file =
+          AskForSlotFile(window_, true, presenter_.ExportName(State(), slot));
+      if (file) Show(presenter_.ExportSlot(State(), slot, *file));
+      return;
+    }
+    case SlotMenuChoice::Kind::kImport: {
+      const std::optional<std::string> file = AskForSlotFile(window_, false, "");
+      if (file)
+        Place([&](bool replace) { return presenter_.ImportSlot(State(), *file, slot, replace); });
+      return;
+    }
+    case SlotMenuChoice::Kind::kCopy:
+      Place([&](bool replace) { return presenter_.CopySlot(State(), slot, choice->to, replace); });
+      return;
+  }
+}
+
+void MainWindow::Place(const std::function<window::Outcome(bool replace)>& command) {
+  window::Outcome outcome = command(false);
+  if (outcome.replaceQuestion) {
+    Show(outcome);
+    if (!AskYesNo(window_, *outcome.replaceQuestion)) return;
+    outcome = command(true);
+  }
+  if (Show(outcome)) Show(presenter_.Undo(State()));
+}
+
 void MainWindow::MoveByArrow(Control from, bool forward) {
   const std::optional<Control> next = window::ArrowTarget(from, forward, [this](Control c) {
     const HWND handle = Handle(c);
@@ -338,6 +371,22 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
       SetBkMode(dc, TRANSPARENT);
       if (reinterpret_cast<HWND>(l) == Handle(Control::kPathEdit)) break;
       return reinterpret_cast<LRESULT>(background_);
+    }
+    case WM_CONTEXTMENU: {
+      // A slot box's menu: by a right click where the mouse is, by the keyboard below the box.
+      const auto from = reinterpret_cast<HWND>(w);
+      for (const auto& [control, slot] : window::kSlotChecks) {
+        if (Handle(control) != from) continue;
+        POINT at{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
+        if (l == -1) {
+          RECT box{};
+          GetWindowRect(from, &box);
+          at = {box.left, box.bottom};
+        }
+        OnSlotMenu(slot, at);
+        return 0;
+      }
+      break;
     }
     case WM_DPICHANGED: {
       // Moved to a monitor of another scale: laid out again at that scale, where the system

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,10 @@ class MainWindow {
   void UpdateSourceTabStops();
   void OnCommand(window::Control control);
   void OnStaff();
+  // The slot box's menu: copy the slot to another, export it, import a file into it.
+  void OnSlotMenu(Slot slot, POINT at);
+  // A copy or import: asks before replacing a save, then offers Undo.
+  void Place(const std::function<window::Outcome(bool replace)>& command);
   void MoveByArrow(window::Control from, bool forward);
 
   window::Presenter presenter_;

@@ -35,4 +35,9 @@ bool ShowReport(HWND owner, const window::Report& report) {
   return pressed == kUndoButton;
 }
 
+bool AskYesNo(HWND owner, const std::string& question) {
+  return MessageBoxW(owner, Wide(question).c_str(), Wide(window::kWindowTitle).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 }  // namespace quillmarch::win32

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "window/Presenter.h"
 
 namespace quillmarch::win32 {
@@ -10,5 +12,8 @@ namespace quillmarch::win32 {
 // Undo button where it offers one; OK stays the default), or the failure with the error icon.
 // Gives whether Undo was pressed.
 bool ShowReport(HWND owner, const window::Report& report);
+
+// Asks a yes-or-no question over `owner` (No is the default); gives whether Yes was pressed.
+bool AskYesNo(HWND owner, const std::string& question);
 
 }  // namespace quillmarch::win32

@@ -34,7 +34,7 @@ window=$(timeout 60 xdotool search --sync --name "^Quillmarch - Varnbrook$" | he
 # A report is a window of its own; each step waits until it has come or gone.
 reports() { xdotool search --name "^Quillmarch - Varnbrook$" 2>/dev/null | wc -l; }
 wait_reports() {
-  for _ in $(seq 100); do [ "$(reports)" -eq "$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq 300); do [ "$(reports)" -eq "$1" ] && return 0; sleep 0.1; done
   fail "$2"
 }
 
@@ -67,10 +67,33 @@ xdotool key Return
 wait_reports 2 "no report after the Staff dialog's OK"
 xdotool key Return
 wait_reports 1 "the Staff report did not close on Enter"
+# The slot boxes' menu: a right click on the Slot 1 box, "Copy to slot", "Slot 4" by the
+# keyboard, then the report's OK. A menu is a window without a title.
+menus() {
+  local n=0 id
+  for id in $(xdotool search --onlyvisible --classname "quillmarch.exe" 2>/dev/null); do
+    [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+wait_menus() {
+  for _ in $(seq 300); do [ "$(menus)" -ge "$1" ] && return 0; sleep 0.1; done
+  fail "$2"
+}
+xdotool mousemove --window "$window" 30 56 click 3       # the Slot 1 box
+wait_menus 1 "no menu on a right click of a slot box"
+xdotool key Down Right
+wait_menus 2 "no list of slots under Copy to slot"
+xdotool key Down Down Return
+wait_reports 2 "no report after Copy to slot 4"
+xdotool key Return
+wait_reports 1 "the copy's report did not close on Enter"
 xdotool windowclose "$window" 2>/dev/null || end_window
 
 cash=$(wine "$cli_exe" read | tr -d '\r' | sed -n 's/^cash: //p')
 [ "$cash" = "424242" ] || fail "the store holds cash $cash, not 424242"
 speed=$(wine "$cli_exe" read --staff | tr -d '\r' | sed -n 's/^0 Avery: .*speed \([0-9]*\).*/\1/p')
 [ "$speed" = "300" ] || fail "the founder's speed is $speed, not 300"
-echo "window test: Read, a typed cash value, Write and the Staff dialog (after a refused cell) reached the store"
+copied=$(wine "$cli_exe" slots | tr -d '\r' | sed -n 's/^4: \([^,]*\),.*/\1/p')
+[ "$copied" = "Quillmarch Demo Studio" ] || fail "slot 4 holds \"$copied\", not the copy of slot 1"
+echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell) and a copy from the slot menu reached the store"

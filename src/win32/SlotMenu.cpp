@@ -1,0 +1,70 @@
+#include "SlotMenu.h"
+
+#include <commdlg.h>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "Text.h"
+
+namespace quillmarch::win32 {
+namespace {
+
+// A menu, destroyed with the menus it holds.
+using Menu = std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu)>;
+
+constexpr UINT kExport = 1;
+constexpr UINT kImport = 2;
+constexpr UINT kFirstCopy = 10;  // plus the target slot
+
+}  // namespace
+
+std::optional<SlotMenuChoice> ShowSlotMenu(HWND owner, Slot slot, POINT at) {
+  const Menu menu(CreatePopupMenu(), &DestroyMenu);
+  HMENU copy = CreatePopupMenu();  // the menu above owns it once appended
+  for (const Slot to : window::CopyTargets(slot)) {
+    AppendMenuW(copy, MF_STRING, kFirstCopy + static_cast<UINT>(to),
+                Wide(window::SlotCaption(to)).c_str());
+  }
+  AppendMenuW(menu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(copy),
+              Wide(window::kCopyToSlotItem).c_str());
+  AppendMenuW(menu.get(), MF_STRING, kExport, Wide(window::kExportItem).c_str());
+  AppendMenuW(menu.get(), MF_STRING | (window::TakesSaves(slot) ? 0U : MF_GRAYED), kImport,
+              Wide(window::kImportItem).c_str());
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                     at.y, 0, owner, nullptr));
+  if (chosen == kExport) return SlotMenuChoice{SlotMenuChoice::Kind::kExport};
+  if (chosen == kImport) return SlotMenuChoice{SlotMenuChoice::Kind::kImport};
+  if (chosen >= kFirstCopy)
+    return SlotMenuChoice{SlotMenuChoice::Kind::kCopy, static_cast<Slot>(chosen - kFirstCopy)};
+  return std::nullopt;
+}
+
+std::optional<std::string> AskForSlotFile(HWND owner, bool save, const std::string& suggested) {
+  std::wstring filter = Wide(window::kSlotFileFilter);
+  filter.push_back(L'\0');
+  filter += L"*.gdtsave";
+  filter.push_back(L'\0');
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring name = Wide(suggested);
+  std::copy(name.begin(),
+            name.begin() + static_cast<std::ptrdiff_t>(std::min(name.size(), file.size() - 1)),
+            file.begin());
+  const std::wstring title = Wide(save ? window::kExportItem : window::kImportItem);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = L"gdtsave";
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? 0U : OFN_FILEMUSTEXIST);
+  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  if (!chosen) return std::nullopt;
+  return Utf8(file.data());
+}
+
+}  // namespace quillmarch::win32
