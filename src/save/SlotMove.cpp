@@ -4,6 +4,7 @@
 
 #include "common/Failure.h"
 #include "save/Json.h"
+#include "save/SaveText.h"
 #include "save/Splice.h"
 
 namespace quillmarch {
@@ -43,6 +44,27 @@ std::string InSlot(std::string_view text, Slot target) {
     }
   }
   return Spliced(text, std::move(splices));
+}
+
+std::string HeaderForSave(std::string_view save, std::string_view date) {
+  const FieldValues values = ScanFields({save, TextEncoding::kUtf8});
+  std::optional<std::string_view> week;
+  const std::optional<std::vector<JsonMember>> top = ObjectMembers(save);
+  const JsonMember* company = top ? LastMemberNamed(*top, "company") : nullptr;
+  const std::string_view object =
+      company != nullptr && !company->isString
+          ? save.substr(company->valueBegin, company->valueEnd - company->valueBegin)
+          : std::string_view();
+  if (const std::optional<std::vector<JsonMember>> members = ObjectMembers(object))
+    week = NumberMember(object, *members, "currentWeek");
+  const auto number = [&](std::size_t field) {
+    const std::optional<std::string>& value = values[field];
+    return value && IsJsonNumber(*value) ? *value : std::string("0");
+  };
+  return "{\"name\":\"" + EscapeJsonString(values[kNameField].value_or("")) +
+         "\",\"cash\":" + number(kCashField) + ",\"fans\":" + number(kFansField) +
+         ",\"currentWeek\":" + std::string(week.value_or("0")) + ",\"mods\":[],\"date\":\"" +
+         std::string(date) + "\"}";
 }
 
 std::optional<std::string> CompanyUid(std::string_view save) {

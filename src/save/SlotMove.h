@@ -20,6 +20,11 @@ namespace quillmarch {
 // that is not slot 1 to 5 (the autosave is the game's own).
 std::string InSlot(std::string_view text, Slot target);
 
+// A header for a save that came without one, as the game writes a header: the company's name,
+// cash and fans and its `currentWeek` as the save holds them, no mods, and `date` (ISO 8601,
+// UTC). Without it the load screen would show whatever the slot's old header says.
+std::string HeaderForSave(std::string_view save, std::string_view date);
+
 // The company a save or snapshot is of: its `company.uid`, as written; none without one.
 std::optional<std::string> CompanyUid(std::string_view save);
 

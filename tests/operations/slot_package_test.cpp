@@ -167,6 +167,16 @@ TEST(PlaceSlot, AnExportFromAnotherBuildShowsInASteamSlot) {
   EXPECT_EQ(tree->StoreValue("slot_3"), Replaced(Replaced(beta, R"("slot":"2")", R"("slot":"3")"),
                                                  R"("slot":"2")", R"("slot":"3")"));
   EXPECT_EQ(tree->Cloud("slot_3"), tree->StoreValue("slot_3"));
+
+  // A save that comes without a header gets one: the slot's old header ("Alpha") would show
+  // another company on the load screen.
+  SlotExport headerless = package;
+  headerless.main.header.reset();
+  PlaceSlot(tree->Location(), Slot::k1, headerless, true, tree->Backups());
+  const SlotSummary one = SummariseSlots(tree->Location()).at(0);
+  EXPECT_EQ(one.facts.name, "Beta");
+  EXPECT_EQ(one.facts.cash, "5");
+  EXPECT_FALSE(one.copiesDisagree);
 }
 
 struct NameCase {

@@ -49,6 +49,14 @@ TEST(InSlot, RefusesTheAutosaveAndTextThatIsNoObject) {
             "The save is not the JSON object the game writes");
 }
 
+TEST(HeaderForSave, TheLoadScreensValuesFromTheSave) {
+  EXPECT_EQ(HeaderForSave(R"({"slot":1,"company":{"name":"A \"B\"","cash":1e3,"fans":7,)"
+                          R"("currentWeek":12.5}})",
+                          "2026-12-16T10:00:00.000Z"),
+            R"({"name":"A \"B\"","cash":1e3,"fans":7,"currentWeek":12.5,"mods":[],)"
+            R"("date":"2026-12-16T10:00:00.000Z"})");
+}
+
 TEST(CompanyUid, AsWrittenOrNone) {
   EXPECT_EQ(CompanyUid(R"({"company":{"uid":"a1b2"}})"), "a1b2");
   EXPECT_EQ(CompanyUid(R"({"company":{"name":"x"}})"), std::nullopt);
