@@ -80,6 +80,7 @@ std::string ManifestText(const Backup& backup) {
   text += "slot\t" + std::string(SlotName(*backup.slot)) + "\n";
   text += "reason\t" + std::string(ReasonName(backup.reason)) + "\n";
   text += "time\t" + backup.time + "\n";
+  if (backup.headerDateAfter) text += "after\t" + *backup.headerDateAfter + "\n";
   for (const BackupFile& file : backup.files) {
     if (file.absent) {
       text += "absent\t" + file.originalPath + "\n";
@@ -110,6 +111,10 @@ bool ReadManifestLine(const std::string& line, bool withDigest, bool withAbsent,
     backup.time = value;
     return true;
   }
+  if (key == "after" && withAbsent) {
+    backup.headerDateAfter = value;
+    return true;
+  }
   if (key == "absent" && withAbsent) {
     backup.files.push_back({BackupFile::Kind::kCloud, "", value, "", true});
     return true;
@@ -136,6 +141,7 @@ Backup ReadBackup(const fs::path& folder) {
                 std::nullopt,
                 BackupReason::kWrite,
                 TimeFromId(Utf8FromPath(folder.filename())),
+                std::nullopt,
                 std::nullopt};
   const std::optional<std::string> manifest = ReadWholeFile(Utf8FromPath(folder / kManifest));
   if (!manifest) {
@@ -202,7 +208,8 @@ std::string BackupRoot(const Environment& environment) {
 }
 
 Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
-                    const std::vector<BackupFile>& files) {
+                    const std::vector<BackupFile>& files,
+                    const std::optional<std::string>& headerDateAfter) {
   for (const BackupFile& file : files) {
     if (file.originalPath.find('\n') != std::string::npos)
       throw Failure("Cannot back up \"" + file.originalPath + "\": its name holds a line break");
@@ -226,6 +233,7 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
                 slot,
                 reason,
                 now.time,
+                headerDateAfter,
                 std::nullopt};
   try {
     for (BackupFile& file : backup.files) {

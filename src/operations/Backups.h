@@ -33,6 +33,9 @@ struct Backup {
   std::optional<Slot> slot;  // none: a backup that names no slot
   BackupReason reason = BackupReason::kWrite;
   std::string time;  // when it was taken, UTC: "2026-12-16T02:30:12.345Z"
+  // The header date the change left in the slot, where it gave the header a new one (a copy
+  // or import); a slot whose header has that date holds what the change left.
+  std::optional<std::string> headerDateAfter;
   // Why the backup cannot be read (no manifest, or one this program cannot read); none for a
   // sound one. A damaged backup is listed, never restored.
   std::optional<std::string> damage;
@@ -47,7 +50,8 @@ std::string BackupRoot(const Environment& environment);
 // Copies the files into a new backup folder under `root`, each flushed to the disk, with the
 // manifest. The slot and the reason end the folder's name ("slot_1", "slot_1-before-restore").
 Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
-                    const std::vector<BackupFile>& files);
+                    const std::vector<BackupFile>& files,
+                    const std::optional<std::string>& headerDateAfter = std::nullopt);
 // Removes a backup that keeps nothing worth keeping: its change never happened.
 void DiscardBackup(const Backup& backup);
 // Removes the oldest backups beyond kBackupsKept.

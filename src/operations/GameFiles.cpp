@@ -78,8 +78,8 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
       for (const FileChange& file : changes.files) outcome.changedFiles.push_back(file.path);
       return outcome;  // the transaction rolls back what it never wrote
     }
-    outcome.backup =
-        CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes));
+    outcome.backup = CreateBackup(target.root, target.slot, target.reason,
+                                  BackupFilesOf(storePath, changes), changes.headerDateAfter);
     try {
       for (const RowChange& row : changes.rows) store.SetValue(row.key, row.bytes);
       transaction.Commit();

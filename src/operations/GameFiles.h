@@ -29,6 +29,9 @@ struct FileChange {
 struct ChangeSet {
   std::vector<RowChange> rows;
   std::vector<FileChange> files;
+  // The date of the slot's header once changed, where the change gives it a new one (a copy or
+  // import): the backup keeps it, so that restore knows the slot holds what the change left.
+  std::optional<std::string> headerDateAfter;
   bool Empty() const { return rows.empty() && files.empty(); }
 };
 

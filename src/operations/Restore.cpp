@@ -97,12 +97,14 @@ std::string CompanyName(const std::optional<std::string>& header) {
 
 // A restore over a slot the game saved since the backup would throw that play away; one over
 // a slot that now holds an older save or another company's would replace that save.
-void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot slot) {
+// A header dated as the backup's change left it (a copy or import) is no save since.
+void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot slot,
+                        const std::optional<std::string>& dateAfterChange) {
   for (std::size_t i = 0; i < now.headers.size(); ++i) {
     if (!now.headers[i] || !saved.headers[i]) continue;
     const std::optional<std::string> nowDate = HeaderDate(*now.headers[i]);
     const std::optional<std::string> savedDate = HeaderDate(*saved.headers[i]);
-    if (!nowDate || !savedDate || *nowDate == *savedDate) continue;
+    if (!nowDate || !savedDate || *nowDate == *savedDate || nowDate == dateAfterChange) continue;
     const std::string nowName = CompanyName(now.headers[i]);
     const std::string savedName = CompanyName(saved.headers[i]);
     if (*nowDate < *savedDate || nowName != savedName) {
@@ -268,7 +270,7 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
               SlotCopies::CloudFiles{original(cloudSaves[i]), original(cloudGeneral)});
           now[i] = ReadEntries(copies.back());
         }
-        if (!request.force) CheckNotSavedSince(now[0], saved[0], slot);
+        if (!request.force) CheckNotSavedSince(now[0], saved[0], slot, chosen.headerDateAfter);
         result.changes = ValueChanges(now[0].loadedValues, saved[0].loadedValues);
         return PlanRestore(now, saved, slot, copies);
       });

@@ -213,7 +213,9 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, const SlotExpo
                           *result.replaced +
                           "\": add --replace to replace it. Nothing was changed.");
         }
-        return PlanPlace(copies, texts);
+        ChangeSet planned = PlanPlace(copies, texts);
+        if (texts[0].header) planned.headerDateAfter = HeaderDate(*texts[0].header);
+        return planned;
       });
   result.changedFiles = std::move(outcome.changedFiles);
   result.backup = std::move(outcome.backup);

@@ -172,11 +172,16 @@ TEST(PlaceSlot, AnExportFromAnotherBuildShowsInASteamSlot) {
   // another company on the load screen.
   SlotExport headerless = package;
   headerless.main.header.reset();
-  PlaceSlot(tree->Location(), Slot::k1, headerless, true, tree->Backups());
+  const PlaceResult replaced =
+      PlaceSlot(tree->Location(), Slot::k1, headerless, true, tree->Backups());
   const SlotSummary one = SummariseSlots(tree->Location()).at(0);
   EXPECT_EQ(one.facts.name, "Beta");
   EXPECT_EQ(one.facts.cash, "5");
   EXPECT_FALSE(one.copiesDisagree);
+  // Its backup's restore needs no --force: the slot holds what the import left.
+  ASSERT_TRUE(replaced.backup);
+  RestoreBackup(tree->Backups(), {replaced.backup->id, false});
+  EXPECT_EQ(SummariseSlots(tree->Location()).at(0).facts.name, "Alpha");
 }
 
 struct NameCase {
