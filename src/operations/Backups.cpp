@@ -186,6 +186,8 @@ std::string DigestOfFile(const std::string& path) {
 
 }  // namespace
 
+std::string UtcNow() { return Now().time; }
+
 std::string BackupRoot(const Environment& environment) {
   const HostSystem system = environment.system;
   const std::optional<std::string> home = environment.Home();

@@ -44,6 +44,10 @@ struct Backup {
 // How many backups are kept; older ones are removed when a new one is made.
 inline constexpr std::size_t kBackupsKept = 30;
 
+// Now, UTC, as a backup records its time and the game dates a header:
+// "2026-12-16T02:30:12.345Z".
+std::string UtcNow();
+
 // Where this system keeps the editor's backups.
 std::string BackupRoot(const Environment& environment);
 

@@ -1,7 +1,5 @@
 #include "operations/SlotPackage.h"
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 
 #include "common/Failure.h"
@@ -38,22 +36,6 @@ std::string CompanyOf(const std::optional<std::string>& header, std::string_view
   return ScanFields({save, TextEncoding::kUtf8})[kNameField].value_or("");
 }
 
-// Now, as the game dates a header: "2026-12-16T02:30:12.345Z".
-std::string NowIso8601() {
-  using namespace std::chrono;
-  const auto now = floor<milliseconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date(day);
-  const hh_mm_ss time(now - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
-                static_cast<int>(time.subseconds().count()));
-  return text;
-}
-
 // The texts one entry of the target takes: its save ("" for an empty one) and its header
 // (none: the header stays as it is).
 struct EntryTexts {
@@ -70,7 +52,7 @@ std::array<EntryTexts, 1 + kSnapshotLevels> TextsInSlot(const SlotExport& packag
   texts[0] = take(package.main);
   // A save without a header gets one, as the game writes one with every save: the slot's old
   // header would show another company on the load screen.
-  if (!texts[0].header) texts[0].header = HeaderForSave(texts[0].save, NowIso8601());
+  if (!texts[0].header) texts[0].header = HeaderForSave(texts[0].save, UtcNow());
   for (std::size_t level = 1; level < texts.size(); ++level) {
     if (const std::optional<SaveWithHeader>& snapshot = package.snapshots[level - 1])
       texts[level] = take(*snapshot);
