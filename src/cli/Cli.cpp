@@ -575,7 +575,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   const StoreLocation location = options.source ? LocateStore(*options.source, environment)
                                                 : NamedStore(options.path, environment);
   // On stderr, so that what scripts read stays as it is.
-  if (!options.source && LacksCloudFolder(location)) err << kNoCloudFolderNote << '\n';
+  if (location.cloudNote) err << *location.cloudNote << '\n';
   if (options.command == Command::kSlots) {
     PrintSlots(SummariseSlots(location), options.json, out);
     return 0;

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "common/Failure.h"
 #include "locate/StoreFinder.h"
+#include "system/Files.h"
 
 namespace quillmarch {
 std::string OnlineStorePath(HostSystem system, const std::string& baseFolder) {
@@ -20,18 +21,18 @@ StoreLocation LocateStore(StoreSource source, const Environment& environment) {
         "system does not have (LOCALAPPDATA is not set). " +
         std::string(kNameTheStoreFile));
   }
-  return {OnlineStorePath(environment.system, *baseFolder), std::nullopt};
+  return {OnlineStorePath(environment.system, *baseFolder), std::nullopt, std::nullopt};
 }
 
 StoreLocation NamedStore(const std::string& path, const Environment& environment) {
-  StoreLocation location{path, std::nullopt};
-  if (IsSteamBuildStore(path))
-    location.cloudFolder = FindCloudFolder(FindSteamRoots(environment), environment.system);
+  StoreLocation location{AbsolutePath(path), std::nullopt, std::nullopt};
+  const CloudPairing pairing = PairWithCloud(location.storePath, environment);
+  location.cloudFolder = pairing.cloudFolder;
+  if (pairing.steamPlace && !pairing.cloudFolder)
+    location.cloudNote = kNoCloudFolderNote;
+  else if (!pairing.steamPlace && IsSteamBuildStore(location.storePath))
+    location.cloudNote = kCloudOfNoStoreNote;
   return location;
-}
-
-bool LacksCloudFolder(const StoreLocation& location) {
-  return !location.cloudFolder && IsSteamBuildStore(location.storePath);
 }
 
 }  // namespace quillmarch

@@ -20,15 +20,19 @@ enum class StoreSource { kOffline, kOnline };
 // Fails, naming the places looked in, where there is none.
 StoreLocation LocateStore(StoreSource source, const Environment& environment);
 
-// A store the player names by its path (My Path, --path). A Steam build's store gets its
-// Steam Cloud folder, found as for the Offline source.
+// A store the player names by its path (My Path, --path, --to-path), made absolute and normal
+// here, once. It gets a Steam Cloud folder only where it is the store a Steam install on this
+// computer uses (PairWithCloud); a store that looks like a Steam build's elsewhere stands alone,
+// and its `cloudNote` says so.
 StoreLocation NamedStore(const std::string& path, const Environment& environment);
 
-// Said where a store named by hand is a Steam build's and no Steam Cloud folder was found.
+// The notes on a store named by hand: a Steam build's store in its place without a cloud
+// folder, and one kept elsewhere.
 inline constexpr std::string_view kNoCloudFolderNote =
     "No Steam Cloud folder was found for this store: the Steam build may load its cloud copy "
     "instead.";
-// Whether the note above applies to a store named by hand.
-bool LacksCloudFolder(const StoreLocation& location);
+inline constexpr std::string_view kCloudOfNoStoreNote =
+    "No Steam Cloud folder belongs to this store: it is not where a Steam install on this "
+    "computer keeps the game's store, so only this file is read and changed.";
 
 }  // namespace quillmarch

@@ -11,6 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Flatpak's name of the Steam app: its folders are named by it.
+constexpr std::string_view kFlatpakSteam = "com.valvesoftware.Steam";
+
 bool IsFile(const std::string& path) {
   std::error_code error;
   return fs::is_regular_file(PathFromUtf8(path), error);
@@ -47,7 +50,7 @@ std::vector<std::string> SteamRootPlaces(const Environment& environment) {
   return {JoinPath(system, *home, {".local", "share", "Steam"}),
           JoinPath(system, *home, {".steam", "steam"}), JoinPath(system, *home, {".steam", "root"}),
           JoinPath(system, *home,
-                   {".var", "app", "com.valvesoftware.Steam", ".local", "share", "Steam"}),
+                   {".var", "app", kFlatpakSteam, ".local", "share", "Steam"}),
           JoinPath(system, *home, {"snap", "steam", "common", ".local", "share", "Steam"})};
 }
 
@@ -151,42 +154,120 @@ std::vector<std::string> ParseLibraryFolders(std::string_view vdf) {
   return libraries;
 }
 
-std::vector<std::string> StorePlaces(const Environment& environment) {
+namespace {
+
+// A place where a build of the game keeps its store; for the Steam build's, the Steam folders
+// whose Steam Cloud folder holds that store's cloud copies (none for the other builds).
+struct GamePlace {
+  std::string path;
+  std::vector<std::string> steamRoots;
+};
+
+// The Steam folders of `roots` that are `places` (however each is reached).
+std::vector<std::string> RootsAmong(const std::vector<std::string>& roots,
+                                    const std::vector<std::string>& places) {
+  std::vector<std::string> identities;
+  for (const std::string& place : places) identities.push_back(FolderIdentity(place));
+  std::vector<std::string> chosen;
+  for (const std::string& root : roots) {
+    if (std::find(identities.begin(), identities.end(), FolderIdentity(root)) != identities.end())
+      chosen.push_back(root);
+  }
+  return chosen;
+}
+
+// Every place, in the order looked at. A store is paired with a Steam Cloud folder only where
+// it is the store that Steam's own game uses: the Steam build's folder under the data folder
+// that this Steam install gives its games (native, Flatpak, Snap, or the Proton prefix in one
+// of its libraries). The folder's name alone pairs nothing: a copy kept elsewhere is another
+// machine's or another Steam's store.
+std::vector<GamePlace> GamePlaces(const Environment& environment) {
   const HostSystem system = environment.system;
-  std::vector<std::string> places;
-  const auto both = [&](const std::string& dataFolder,
+  std::vector<GamePlace> places;
+  const auto both = [&](const std::string& dataFolder, const std::vector<std::string>& roots,
                         std::initializer_list<std::string_view> order) {
-    for (const std::string_view build : order)
-      places.push_back(StoreUnder(system, dataFolder, build));
+    for (const std::string_view build : order) {
+      places.push_back({StoreUnder(system, dataFolder, build),
+                        build == kSteamBuildFolder ? roots : std::vector<std::string>{}});
+    }
   };
   const std::optional<std::string> home = environment.Home();
   const std::optional<std::string> localAppData = environment.Get("LOCALAPPDATA");
+  const std::vector<std::string> roots = FindSteamRoots(environment);
   switch (system) {
     case HostSystem::kWindows:
-      if (localAppData) both(*localAppData, {kClassicBuildFolder, kSteamBuildFolder});
+      if (localAppData) both(*localAppData, roots, {kClassicBuildFolder, kSteamBuildFolder});
       break;
     case HostSystem::kMacOs:
       if (home)
-        both(JoinPath(system, *home, {"Library", "Application Support"}),
+        both(JoinPath(system, *home, {"Library", "Application Support"}), roots,
              {kSteamBuildFolder, kClassicBuildFolder});
       break;
     case HostSystem::kLinux: {
       std::optional<std::string> config = environment.Get("XDG_CONFIG_HOME");
       if (!config && home) config = JoinPath(system, *home, {".config"});
-      if (config) both(*config, {kSteamBuildFolder, kClassicBuildFolder});
-      // The Windows build under Proton keeps its store inside the game's prefix.
-      for (const std::string& library : SteamLibraries(FindSteamRoots(environment), system)) {
-        both(JoinPath(system, library,
-                      {"steamapps", "compatdata", kSteamAppId, "pfx", "drive_c", "users",
-                       "steamuser", "AppData", "Local"}),
+      if (config && home) {
+        both(*config,
+             RootsAmong(roots, {JoinPath(system, *home, {".local", "share", "Steam"}),
+                                JoinPath(system, *home, {".steam", "steam"}),
+                                JoinPath(system, *home, {".steam", "root"})}),
              {kSteamBuildFolder, kClassicBuildFolder});
+      } else if (config) {
+        both(*config, {}, {kSteamBuildFolder, kClassicBuildFolder});
+      }
+      if (home) {
+        // Flatpak's and Snap's Steam give their games a config folder of their own.
+        const std::string flatpak = JoinPath(system, *home, {".var", "app", kFlatpakSteam});
+        for (const std::string& root : RootsAmong(
+                 roots, {JoinPath(system, flatpak, {".local", "share", "Steam"})}))
+          both(JoinPath(system, flatpak, {"config"}), {root}, {kSteamBuildFolder});
+        const std::string snap = JoinPath(system, *home, {"snap", "steam", "common"});
+        for (const std::string& root :
+             RootsAmong(roots, {JoinPath(system, snap, {".local", "share", "Steam"})}))
+          both(JoinPath(system, snap, {".config"}), {root}, {kSteamBuildFolder});
+      }
+      // The Windows build under Proton keeps its store inside the game's prefix, in a library
+      // of the Steam folder whose cloud it uses.
+      for (const std::string& root : roots) {
+        for (const std::string& library : SteamLibraries({root}, system)) {
+          both(JoinPath(system, library,
+                        {"steamapps", "compatdata", kSteamAppId, "pfx", "drive_c", "users",
+                         "steamuser", "AppData", "Local"}),
+               {root}, {kSteamBuildFolder, kClassicBuildFolder});
+        }
       }
       // Wine, and a store planted for a try-out.
-      if (localAppData) places.push_back(StoreUnder(system, *localAppData, kClassicBuildFolder));
+      if (localAppData) both(*localAppData, {}, {kClassicBuildFolder});
       break;
     }
   }
+  // A library listed by two Steam folders is one place; the first one found keeps it.
+  std::vector<GamePlace> unique;
+  std::vector<std::string> seen;
+  for (GamePlace& place : places) {
+    std::string identity = CanonicalPath(place.path);
+    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
+    seen.push_back(std::move(identity));
+    unique.push_back(std::move(place));
+  }
+  return unique;
+}
+
+}  // namespace
+
+std::vector<std::string> StorePlaces(const Environment& environment) {
+  std::vector<std::string> places;
+  for (GamePlace& place : GamePlaces(environment)) places.push_back(std::move(place.path));
   return places;
+}
+
+CloudPairing PairWithCloud(const std::string& storePath, const Environment& environment) {
+  const std::string identity = CanonicalPath(storePath);
+  for (const GamePlace& place : GamePlaces(environment)) {
+    if (place.steamRoots.empty() || CanonicalPath(place.path) != identity) continue;
+    return {true, FindCloudFolder(place.steamRoots, environment.system)};
+  }
+  return {false, std::nullopt};
 }
 
 std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steamRoots,
@@ -215,9 +296,9 @@ StoreSearch FindGameStore(const Environment& environment) {
     if (exists) newest.Offer(path, path);
     search.places.push_back({std::move(path), exists});
   }
-  if (newest.path) search.found = StoreLocation{*newest.path, std::nullopt};
-  if (search.found && IsSteamBuildStore(search.found->storePath))
-    search.found->cloudFolder = FindCloudFolder(FindSteamRoots(environment), environment.system);
+  if (newest.path)
+    search.found = StoreLocation{*newest.path, PairWithCloud(*newest.path, environment).cloudFolder,
+                                 std::nullopt};
   return search;
 }
 

@@ -32,8 +32,8 @@ struct StoreSearch {
   std::optional<StoreLocation> found;
 };
 
-// Whether the store lies where the Steam build keeps it: in its "Local Storage" folder under a
-// folder named as the Steam build's.
+// Whether the store lies in a "Local Storage" folder under a folder named as the Steam build's:
+// it looks like a Steam build's store, wherever it is kept.
 bool IsSteamBuildStore(const std::string& storePath);
 
 // The Steam folders of this system that exist, each once however it is reached.
@@ -46,6 +46,15 @@ std::vector<std::string> StorePlaces(const Environment& environment);
 // whose cloud "general" was written last. None where there is none.
 std::optional<std::string> FindCloudFolder(const std::vector<std::string>& steamRoots,
                                            HostSystem system);
+
+// Where a store lies among the places the game keeps it: `steamPlace` where it is the store the
+// Steam build of a Steam install on this computer uses, with that install's Steam Cloud folder
+// (none where none is found). A store anywhere else has no cloud folder.
+struct CloudPairing {
+  bool steamPlace = false;
+  std::optional<std::string> cloudFolder;
+};
+CloudPairing PairWithCloud(const std::string& storePath, const Environment& environment);
 
 StoreSearch FindGameStore(const Environment& environment);
 

@@ -19,6 +19,20 @@ std::string Utf8FromPath(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(PathFromUtf8(path), error);
+  if (error) return path;
+  return Utf8FromPath(absolute.lexically_normal());
+}
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(PathFromUtf8(AbsolutePath(path)), error);
+  return error ? AbsolutePath(path) : Utf8FromPath(canonical);
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) return std::nullopt;

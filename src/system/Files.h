@@ -12,6 +12,13 @@ namespace quillmarch {
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// A path as every comparison, backup and put-back uses it: absolute (a relative one is taken
+// from the current folder) and normal (no ".", "..", or doubled separator). Decided once, where
+// a location is made, so that two names of one file never compare as two files.
+std::string AbsolutePath(const std::string& path);
+// The same file however it is reached: links resolved where the path exists, as far as it does.
+std::string CanonicalPath(const std::string& path);
+
 // A whole file's bytes; none when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // The size of a file this process can read; none when it does not exist, is no plain file or

@@ -156,10 +156,10 @@ std::string Lines(const std::vector<std::string>& lines) {
   return WithLongWordsCut(text);
 }
 
-// The note for a Steam build's store named by hand whose cloud copies were not found.
+// The note on a store named by hand that looks like a Steam build's and has no cloud copies.
 void AddCloudNote(const CommandTarget& target, std::vector<std::string>& details) {
-  if (target.source == SourceChoice::kMyPath && LacksCloudFolder(target.location))
-    details.emplace_back(kNoCloudFolderNote);
+  if (target.source == SourceChoice::kMyPath && target.location.cloudNote)
+    details.push_back(*target.location.cloudNote);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
   }
 
-  const quillmarch::StoreLocation location{g_path, std::nullopt};
+  const quillmarch::StoreLocation location{g_path, std::nullopt, std::nullopt};
   try {
     const quillmarch::FieldValues values =
         quillmarch::ReadSlot(location, quillmarch::Slot::k1).values;

@@ -95,6 +95,7 @@ TEST(StorePlaces, LinuxConfigFolderSteamLibrariesAndWine) {
       (std::vector<std::string>{
           StoreIn(dir.path() / "config", "Game Dev Tycoon - Steam"),
           StoreIn(dir.path() / "config", "Game Dev Tycoon"),
+          StoreIn(home / ".var/app/com.valvesoftware.Steam/config", "Game Dev Tycoon - Steam"),
           ProtonStore(steam, "Game Dev Tycoon - Steam"), ProtonStore(steam, "Game Dev Tycoon"),
           ProtonStore(library, "Game Dev Tycoon - Steam"), ProtonStore(library, "Game Dev Tycoon"),
           ProtonStore(flatpak, "Game Dev Tycoon - Steam"), ProtonStore(flatpak, "Game Dev Tycoon"),
@@ -171,6 +172,62 @@ TEST(FindGameStore, ProtonPrefix) {
   ASSERT_TRUE(search.found);
   EXPECT_EQ(test::Slashed(search.found->storePath), store);
 }
+
+// A store is paired with a Steam Cloud folder only where a Steam install's game keeps it: by
+// its place, however the path is written, never by its folder's name alone.
+struct PairingCase {
+  const char* name;
+  const char* store;  // under the test's folder
+  const char* cloud;  // the cloud folder it is paired with, under the test's folder; "" none
+};
+
+class PairingTest : public testing::TestWithParam<PairingCase> {};
+
+TEST_P(PairingTest, PairsAStoreByItsPlace) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path native = home / ".local/share/Steam";
+  const fs::path flatpak = home / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
+  const fs::path library = dir.path() / "SteamLibrary";
+  fs::create_directories(native / "steamapps");
+  std::ofstream(native / "steamapps/libraryfolders.vdf")
+      << "\"libraryfolders\" { \"1\" { \"path\" \"" << library.string() << "\" } }";
+  for (const fs::path& root : {native, flatpak})
+    fs::create_directories(root / "userdata/7/239820/remote");
+  fs::create_directories(library);
+  const fs::path store = dir.path() / GetParam().store;
+  PlantStore(store);
+
+  const CloudPairing pairing = PairWithCloud(store.string(), HomeAt(home));
+  const std::string expected = GetParam().cloud;
+  EXPECT_EQ(pairing.steamPlace, !expected.empty());
+  EXPECT_EQ(test::Slashed(pairing.cloudFolder.value_or("")),
+            expected.empty() ? "" : test::Slashed((dir.path() / expected).string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PairingTest,
+    testing::Values(
+        PairingCase{"Native",
+                    "home/.config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage",
+                    "home/.local/share/Steam/userdata/7/239820/remote"},
+        PairingCase{"NativeWrittenWithDots",
+                    "home/.config/x/../Game Dev Tycoon - Steam/Local Storage/./file__0.localstorage",
+                    "home/.local/share/Steam/userdata/7/239820/remote"},
+        PairingCase{"Flatpak",
+                    "home/.var/app/com.valvesoftware.Steam/config/Game Dev Tycoon - Steam/Local "
+                    "Storage/file__0.localstorage",
+                    "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/userdata/7/239820/"
+                    "remote"},
+        PairingCase{"ProtonInALibrary",
+                    "SteamLibrary/steamapps/compatdata/239820/pfx/drive_c/users/steamuser/"
+                    "AppData/Local/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage",
+                    "home/.local/share/Steam/userdata/7/239820/remote"},
+        PairingCase{"SteamNamedFolderElsewhere",
+                    "friend/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage", ""},
+        PairingCase{"ClassicBuild",
+                    "home/.config/Game Dev Tycoon/Local Storage/file__0.localstorage", ""}),
+    [](const testing::TestParamInfo<PairingCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace quillmarch

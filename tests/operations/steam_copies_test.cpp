@@ -292,17 +292,17 @@ TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
   const std::string store = tree->Location().storePath;
   const StoreLocation named = NamedStore(store, tree->environment());
   EXPECT_EQ(named, tree->Location());
-  EXPECT_FALSE(LacksCloudFolder(named));
+  EXPECT_EQ(named.cloudNote, std::nullopt);
   WriteSlot(named, Slot::k1, Cash("31"), tree->Backups());
   EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "31");
   EXPECT_NE(tree->Cloud("slot_1").find(R"("cash":31)"), std::string::npos);
 
-  // Without Steam on this home, the store alone is read, and the note says so.
+  // From another home the store is no Steam install's own: it stands alone, and the note says so.
   const Environment noSteam = test::HomeAt(tree->dir().path() / "elsewhere");
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(RunCli({"read", "--path", store, "--json"}, out, err, noSteam), 0);
-  EXPECT_EQ(err.str(), std::string(kNoCloudFolderNote) + "\n");
+  EXPECT_EQ(err.str(), std::string(kCloudOfNoStoreNote) + "\n");
   EXPECT_NE(out.str().find(R"("readFrom":")" + EscapeJsonString(store) + "\"}"), std::string::npos)
       << out.str();
 }

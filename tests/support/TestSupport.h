@@ -48,7 +48,7 @@ std::optional<std::string> SharedStorePath();
 std::optional<std::string> CopyOfSharedStore(const TempDir& dir);
 
 // The store at `path`, without a cloud folder.
-inline StoreLocation At(const std::string& path) { return {path, std::nullopt}; }
+inline StoreLocation At(const std::string& path) { return {path, std::nullopt, std::nullopt}; }
 
 // A Linux system whose home folder is `home` (created), with no other variable set.
 Environment HomeAt(const std::filesystem::path& home);
