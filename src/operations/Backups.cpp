@@ -25,6 +25,16 @@ constexpr std::string_view kManifestHeadingV3 = "quillmarch backup 3";
 constexpr std::string_view kManifestHeading = "quillmarch backup 4";
 constexpr std::string_view kBeforeRestoreLabel = "before-restore";
 
+// A backup being made lies under a hidden name: ".<its name>.partial".
+constexpr std::string_view kHalfMadeEnd = ".partial";
+std::string HalfMadeName(const std::string& name) {
+  return "." + name + std::string(kHalfMadeEnd);
+}
+bool IsHalfMade(const std::string& name) {
+  return name.size() > kHalfMadeEnd.size() + 1 && name.front() == '.' &&
+         name.compare(name.size() - kHalfMadeEnd.size(), kHalfMadeEnd.size(), kHalfMadeEnd) == 0;
+}
+
 // The moment a backup is taken, as its folder name starts ("20261216T023012.345Z": sorts as
 // the times do) and as the manifest gives it ("2026-12-16T02:30:12.345Z").
 struct Moment {
@@ -135,6 +145,7 @@ bool ReadManifestLine(const std::string& line, bool withDigest, bool withAbsent,
 }
 
 Backup ReadBackup(const fs::path& folder) {
+  std::error_code error;
   Backup backup{Utf8FromPath(folder.filename()),
                 Utf8FromPath(folder),
                 {},
@@ -142,7 +153,9 @@ Backup ReadBackup(const fs::path& folder) {
                 BackupReason::kWrite,
                 TimeFromId(Utf8FromPath(folder.filename())),
                 std::nullopt,
-                std::nullopt};
+                std::nullopt,
+                false};
+  backup.unfinished = fs::exists(folder / kJournalFile, error);
   const std::optional<std::string> manifest = ReadWholeFile(Utf8FromPath(folder / kManifest));
   if (!manifest) {
     backup.damage = "it has no manifest.txt that can be read";
@@ -211,7 +224,8 @@ std::string BackupRoot(const Environment& environment) {
 
 Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
                     const std::vector<BackupFile>& files,
-                    const std::optional<std::string>& headerDateAfter) {
+                    const std::optional<std::string>& headerDateAfter,
+                    const std::function<std::string(const Backup&)>& journal) {
   for (const BackupFile& file : files) {
     if (file.originalPath.find('\n') != std::string::npos)
       throw Failure("Cannot back up \"" + file.originalPath + "\": its name holds a line break");
@@ -221,13 +235,16 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
   const Moment now = Now();
   std::string label = SlotKey(slot);
   if (reason == BackupReason::kBeforeRestore) label.append("-").append(kBeforeRestoreLabel);
-  // A name of its own even when two changes fall in one millisecond.
+  // A name of its own even when two changes fall in one millisecond; made under a hidden name
+  // (see HalfMade) until it is whole.
   const std::string stamp = now.stamp + "-" + label;
   fs::path folder = PathFromUtf8(root) / PathFromUtf8(stamp);
-  for (int n = 2; !fs::create_directory(folder, error); ++n) {
-    if (error || n > 100)
-      throw Failure("Cannot make the backup folder \"" + Utf8FromPath(folder) + "\"");
-    folder = PathFromUtf8(root) / PathFromUtf8(stamp + "-" + std::to_string(n));
+  fs::path making = PathFromUtf8(root) / PathFromUtf8(HalfMadeName(stamp));
+  for (int n = 2; fs::exists(folder, error) || !fs::create_directory(making, error); ++n) {
+    if (n > 100) throw Failure("Cannot make the backup folder \"" + Utf8FromPath(folder) + "\"");
+    const std::string numbered = stamp + "-" + std::to_string(n);
+    folder = PathFromUtf8(root) / PathFromUtf8(numbered);
+    making = PathFromUtf8(root) / PathFromUtf8(HalfMadeName(numbered));
   }
   Backup backup{Utf8FromPath(folder.filename()),
                 Utf8FromPath(folder),
@@ -236,23 +253,39 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
                 reason,
                 now.time,
                 headerDateAfter,
-                std::nullopt};
+                std::nullopt,
+                false};
   try {
     for (BackupFile& file : backup.files) {
       // Absolute, so that a restore from another folder puts the file back where it was.
-      file.originalPath = Utf8FromPath(fs::absolute(PathFromUtf8(file.originalPath)));
+      file.originalPath = AbsolutePath(file.originalPath);
       if (file.absent) continue;
-      const std::string copy = Utf8FromPath(folder / PathFromUtf8(file.name));
+      const std::string copy = Utf8FromPath(making / PathFromUtf8(file.name));
       CopyFileWhole(file.originalPath, copy);
       file.sha256 = DigestOfFile(copy);
     }
-    // The manifest last: a folder without one is no backup.
-    ReplaceFile(Utf8FromPath(folder / kManifest), ManifestText(backup));
+    ReplaceFile(Utf8FromPath(making / kManifest), ManifestText(backup));
+    if (journal) ReplaceFile(Utf8FromPath(making / kJournalFile), journal(backup));
+    // Whole: it takes its name.
+    MoveIntoPlace(Utf8FromPath(making), Utf8FromPath(folder));
+  } catch (const Failure& failure) {
+    fs::remove_all(making, error);
+    throw Failure("Cannot take the backup in \"" + root + "\": " + failure.Message(),
+                  failure.Detail());
   } catch (...) {
-    fs::remove_all(folder, error);
+    fs::remove_all(making, error);
     throw;
   }
+  backup.unfinished = static_cast<bool>(journal);
   return backup;
+}
+
+void RemoveHalfMadeBackups(const std::string& root) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(PathFromUtf8(root), error)) {
+    if (IsHalfMade(Utf8FromPath(entry.path().filename())))
+      fs::remove_all(entry.path(), error);
+  }
 }
 
 void DiscardBackup(const Backup& backup) {
@@ -263,15 +296,18 @@ void DiscardBackup(const Backup& backup) {
 void PruneBackups(const std::string& root) {
   const std::vector<Backup> all = ListBackups(root);
   std::error_code error;
-  for (std::size_t i = kBackupsKept; i < all.size(); ++i)
-    fs::remove_all(PathFromUtf8(all[i].folder), error);
+  for (std::size_t i = kBackupsKept; i < all.size(); ++i) {
+    if (!all[i].unfinished) fs::remove_all(PathFromUtf8(all[i].folder), error);
+  }
 }
 
 std::vector<Backup> ListBackups(const std::string& root) {
   std::vector<Backup> backups;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(PathFromUtf8(root), error)) {
-    if (!entry.is_directory(error)) continue;
+    // A hidden folder is a backup still being made, or one a change cut short left.
+    if (!entry.is_directory(error) || Utf8FromPath(entry.path().filename()).starts_with("."))
+      continue;
     backups.push_back(ReadBackup(entry.path()));
   }
   std::sort(backups.begin(), backups.end(),
@@ -289,20 +325,5 @@ void CheckBackupWhole(const Backup& backup) {
   }
 }
 
-void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only) {
-  for (const BackupFile& file : backup.files) {
-    if (only && std::find(only->begin(), only->end(), file.originalPath) == only->end()) continue;
-    if (file.absent) {
-      std::error_code error;
-      fs::remove(PathFromUtf8(file.originalPath), error);
-      if (error)
-        throw Failure("Cannot remove \"" + file.originalPath +
-                      "\", which the change made: " + error.message());
-      continue;
-    }
-    CopyFileWhole(Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name)),
-                  file.originalPath);
-  }
-}
 
 }  // namespace quillmarch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,13 @@ struct Backup {
   // Why the backup cannot be read (no manifest, or one this program cannot read); none for a
   // sound one. A damaged backup is listed, never restored.
   std::optional<std::string> damage;
+  // It holds the journal of a change that has not finished (see Journal.h): never restored
+  // or removed as an old backup until that change is put back.
+  bool unfinished = false;
 };
+
+// The journal file in a backup folder, there while its change is under way.
+inline constexpr const char* kJournalFile = "journal.txt";
 
 // How many backups are kept; older ones are removed when a new one is made.
 inline constexpr std::size_t kBackupsKept = 30;
@@ -53,12 +60,18 @@ std::string BackupRoot(const Environment& environment);
 
 // Copies the files into a new backup folder under `root`, each flushed to the disk, with the
 // manifest. The slot and the reason end the folder's name ("slot_1", "slot_1-before-restore").
+// The folder is made under a hidden name and takes its own only when whole (with the
+// change's journal, where `journal` is given: made from the backup's files), so that a
+// half-made backup is never listed, restored or counted; the next change removes it.
 Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
                     const std::vector<BackupFile>& files,
-                    const std::optional<std::string>& headerDateAfter = std::nullopt);
+                    const std::optional<std::string>& headerDateAfter = std::nullopt,
+                    const std::function<std::string(const Backup&)>& journal = {});
+// Removes the half-made backups a change cut short left under `root`.
+void RemoveHalfMadeBackups(const std::string& root);
 // Removes a backup that keeps nothing worth keeping: its change never happened.
 void DiscardBackup(const Backup& backup);
-// Removes the oldest backups beyond kBackupsKept.
+// Removes the oldest backups beyond kBackupsKept (one whose change is unfinished stays).
 void PruneBackups(const std::string& root);
 
 // Every backup under `root`, the newest first, damaged ones among them.
@@ -67,9 +80,5 @@ std::vector<Backup> ListBackups(const std::string& root);
 // Refuses, naming the file, a backup whose copies are not the files it took: each copy's
 // SHA-256 against the manifest's (older backups have none, and are checked otherwise).
 void CheckBackupWhole(const Backup& backup);
-
-// Puts the files of the backup back where they came from, byte for byte, each whole or not
-// at all: every file, or those of `only` (original paths). Throws Failure.
-void PutBack(const Backup& backup, const std::optional<std::vector<std::string>>& only = {});
 
 }  // namespace quillmarch

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "common/Failure.h"
+#include "common/Fingerprint.h"
+#include "operations/Journal.h"
 #include "operations/Checks.h"
 #include "operations/SlotCopies.h"
 #include "system/Files.h"
@@ -36,27 +38,59 @@ std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const Change
   return files;
 }
 
-// Replaces the files one by one. When one fails, the files changed before (the store among
-// them) are put back and the backup, which then keeps nothing new, is removed; when putting
-// back fails too, the backup stays and the message names it.
-void ReplaceFilesOrPutBack(const std::vector<FileChange>& files, ChangeOutcome& outcome) {
-  for (const FileChange& file : files) {
-    try {
-      ReplaceFile(file.path, file.bytes);
-    } catch (const Failure& failure) {
-      try {
-        PutBack(*outcome.backup, outcome.changedFiles);
-      } catch (const Failure&) {
-        throw failure.Adding(
-            "Some files were changed and could not be put back; they are all "
-            "in the backup \"" +
-            outcome.backup->folder + "\" (quillmarch-cli restore " + outcome.backup->id + ").");
-      }
-      DiscardBackup(*outcome.backup);
-      throw failure.Adding("Nothing was changed.");
-    }
-    outcome.changedFiles.push_back(file.path);
+// The journal of a change: each row and file (by the absolute path its backup keeps) with the
+// fingerprint of the bytes it will hold. BackupFilesOf lists the store first, then the files
+// in the change's order.
+Journal JournalOf(const Backup& backup, const ChangeSet& changes) {
+  Journal journal{backup.files.front().originalPath, {}, {}};
+  for (const RowChange& row : changes.rows)
+    journal.rows.push_back({row.key, Fingerprint::Of(row.bytes)});
+  for (std::size_t i = 0; i < changes.files.size(); ++i)
+    journal.files.push_back({backup.files[i + 1].originalPath, Fingerprint::Of(changes.files[i].bytes)});
+  return journal;
+}
+
+// Backs the files up with the change's journal; a backup that cannot be taken stops the change
+// before any file of the game changes.
+Backup TakeBackup(const BackupTarget& target, const std::string& storePath,
+                  const ChangeSet& changes) {
+  try {
+    return CreateBackup(
+        target.root, target.slot, target.reason, BackupFilesOf(storePath, changes),
+        changes.headerDateAfter,
+        [&](const Backup& backup) { return JournalText(JournalOf(backup, changes)); });
+  } catch (const Failure& failure) {
+    throw failure.Adding("Nothing was changed.");
   }
+}
+
+// Writes the store's rows, replaces each file, and commits the store last: a failure on the way
+// rolls the store back as SQLite does (byte for byte) and puts back the files already replaced,
+// as an interrupted change is put back (Journal.h); the backup, which then keeps nothing new,
+// goes. Where putting back fails too, the backup and its journal stay, the message names them,
+// and the next command tries again.
+void ApplyOrPutBack(Store& store, StoreTransaction& transaction, const std::string& storePath,
+                    const ChangeSet& changes, ChangeOutcome& outcome) {
+  try {
+    for (const RowChange& row : changes.rows) store.SetValue(row.key, row.bytes);
+    for (const FileChange& file : changes.files) {
+      ReplaceFile(file.path, file.bytes);
+      outcome.changedFiles.push_back(file.path);
+    }
+    transaction.Commit();
+  } catch (const Failure& failure) {
+    transaction.Rollback();
+    outcome.changedFiles.clear();
+    try {
+      PutBackChange(*outcome.backup);
+    } catch (const Failure&) {
+      throw failure.Adding(
+          "Some files were changed and could not be put back; they are all in the backup \"" +
+          outcome.backup->folder + "\" (quillmarch-cli restore " + outcome.backup->id + ").");
+    }
+    throw failure.Adding("Nothing was changed.");
+  }
+  if (!changes.rows.empty()) outcome.changedFiles.insert(outcome.changedFiles.begin(), storePath);
 }
 
 }  // namespace
@@ -65,12 +99,12 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
                               WriteMode mode, const std::function<ChangeSet(Store&)>& plan) {
   CheckGameClosed(storePath);
   CheckNoUnfinishedChange(storePath);
+  CheckNoInterruptedChange(target.root, AbsolutePath(storePath));
   ChangeOutcome outcome;
-  ChangeSet changes;
   try {
     Store store = OpenStore(storePath);
     StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
-    changes = plan(store);
+    const ChangeSet changes = plan(store);
     if (changes.Empty()) return outcome;
     CheckCanChange(storePath, changes);
     if (mode == WriteMode::kDryRun) {
@@ -78,22 +112,16 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
       for (const FileChange& file : changes.files) outcome.changedFiles.push_back(file.path);
       return outcome;  // the transaction rolls back what it never wrote
     }
-    outcome.backup = CreateBackup(target.root, target.slot, target.reason,
-                                  BackupFilesOf(storePath, changes), changes.headerDateAfter);
-    try {
-      for (const RowChange& row : changes.rows) store.SetValue(row.key, row.bytes);
-      transaction.Commit();
-      if (!changes.rows.empty()) outcome.changedFiles.push_back(storePath);
-    } catch (const Failure& failure) {
-      DiscardBackup(*outcome.backup);  // the transaction leaves the store as it was
-      throw failure.Adding("Nothing was changed.");
-    }
+    // The journal is in the backup before the backup takes its name, before any file of the
+    // game changes; it goes once every file is in place.
+    outcome.backup = TakeBackup(target, storePath, changes);
+    ApplyOrPutBack(store, transaction, storePath, changes, outcome);
   } catch (const StoreFailure& failure) {
     // The store could not be opened, read or locked before anything was written.
     throw failure.Adding("Nothing was changed.");
   }
-  // The store is closed by now: putting it back copies over its file.
-  ReplaceFilesOrPutBack(changes.files, outcome);
+  CloseJournal(*outcome.backup);
+  outcome.backup->unfinished = false;
   PruneBackups(target.root);
   return outcome;
 }

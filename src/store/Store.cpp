@@ -165,12 +165,59 @@ void Store::ForEachPiece(const Row& row, std::size_t pieceSize,
   }
 }
 
+std::vector<Store::KeyedValue> Store::RowsMatching(std::string_view key) {
+  const std::string sql = "select key, value from ItemTable where key like ? order by rowid";
+  Statement statement = Prepare(sql);
+  if (sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK)
+    Raise(sql);
+  std::vector<KeyedValue> rows;
+  for (;;) {
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) Raise(sql);
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    KeyedValue row{name == nullptr ? "" : name, std::nullopt};
+    if (sqlite3_column_type(statement.get(), 1) != SQLITE_NULL) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 1));
+      row.value = bytes == nullptr
+                      ? std::string()
+                      : std::string(bytes, static_cast<std::size_t>(
+                                               sqlite3_column_bytes(statement.get(), 1)));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void Store::ReplaceRows(std::string_view key, const std::vector<KeyedValue>& rows) {
+  const std::string remove = "delete from ItemTable where key like ?";
+  Statement statement = Prepare(remove);
+  if (sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK ||
+      sqlite3_step(statement.get()) != SQLITE_DONE)
+    Raise(remove);
+  const std::string insert = "insert into ItemTable (key, value) values (?, ?)";
+  for (const KeyedValue& row : rows) {
+    Statement adding = Prepare(insert);
+    int rc = sqlite3_bind_text64(adding.get(), 1, row.key.data(), row.key.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    if (rc == SQLITE_OK && row.value)
+      rc = sqlite3_bind_blob64(adding.get(), 2, row.value->empty() ? "" : row.value->data(),
+                               row.value->size(), SQLITE_STATIC);
+    if (rc != SQLITE_OK || sqlite3_step(adding.get()) != SQLITE_DONE) Raise(insert);
+  }
+}
+
 StoreTransaction::StoreTransaction(Store& store, Kind kind) : store_(store) {
   store_.Execute(kind == Kind::kImmediate ? "BEGIN IMMEDIATE;" : "BEGIN;");
 }
 
-StoreTransaction::~StoreTransaction() {
+StoreTransaction::~StoreTransaction() { Rollback(); }
+
+void StoreTransaction::Rollback() {
   if (!open_) return;
+  open_ = false;
   try {
     store_.Execute("ROLLBACK;");
   } catch (const StoreFailure&) {

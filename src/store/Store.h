@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Failure.h"
 
@@ -61,6 +62,18 @@ class Store {
   void ForEachPiece(const Row& row, std::size_t pieceSize,
                     const std::function<void(std::string_view)>& visit);
 
+  // Every row whose key matches `key` by LIKE, as stored (its key's own letter case; none for a
+  // NULL value), in the order rows were added; and a put-back of them: every matching row
+  // removed, then these added in order. The key is bound, never written into the statement:
+  // a put-back takes it from a journal file.
+  struct KeyedValue {
+    std::string key;
+    std::optional<std::string> value;
+    friend bool operator==(const KeyedValue&, const KeyedValue&) = default;
+  };
+  std::vector<KeyedValue> RowsMatching(std::string_view key);
+  void ReplaceRows(std::string_view key, const std::vector<KeyedValue>& rows);
+
   // Runs one statement that returns no rows (BEGIN, COMMIT, ...).
   void Execute(const std::string& sql);
 
@@ -86,6 +99,8 @@ class StoreTransaction {
   StoreTransaction& operator=(const StoreTransaction&) = delete;
 
   void Commit();
+  // Rolls back now (a failed COMMIT leaves the transaction open); nothing where it is closed.
+  void Rollback();
 
  private:
   Store& store_;

@@ -29,6 +29,14 @@ std::optional<std::uint64_t> ReadableFileSize(const std::string& path);
 void ReplaceFile(const std::string& path, std::string_view bytes);
 // Copies a file over another (or to a new one) the same way, a piece at a time.
 void CopyFileWhole(const std::string& from, const std::string& to);
+// Renames a file or folder to a name that is not taken, and makes the rename last (the folder
+// that holds it flushed; write-through on Windows). Throws Failure.
+void MoveIntoPlace(const std::string& from, const std::string& to);
+// Removes a file and makes the removal last; a file that is not there is no failure.
+void RemoveDurably(const std::string& path);
+// The temporary file a replacement writes beside `path` before it takes its place: a change
+// cut short may leave one, which the next command removes.
+std::string TemporaryOf(const std::string& path);
 // Whether this process may change the file.
 bool CanReplace(const std::string& path);
 // Whether this process may make new files in the folder (a replaced file is a new file

@@ -5,6 +5,8 @@
 
 #include "SteamTree.h"
 #include "operations/ReadSlot.h"
+#include "common/Fingerprint.h"
+#include "operations/Journal.h"
 #include "operations/Restore.h"
 #include "operations/WriteSlot.h"
 
@@ -130,15 +132,19 @@ namespace quillmarch::test {
 namespace {
 
 // A backup names a cloud file the change was to make: read back, it is still absent, and
-// putting the backup back removes the file the change made.
+// putting the change back removes the file the change made, and the backup with it.
 TEST(Backups, AFileThatWasNotThereIsRemovedWhenPutBack) {
   const TempDir dir;
   const std::string store = dir.File("store.localstorage");
   const std::string made = dir.File("slot_2");
   CreateStore(store, {{"slot_2", Utf16(kSave)}});
-  const Backup taken = CreateBackup(dir.File("backups"), Slot::k2, BackupReason::kWrite,
-                                    {{BackupFile::Kind::kStore, "store", store, ""},
-                                     {BackupFile::Kind::kCloud, "", made, "", true}});
+  const Backup taken = CreateBackup(
+      dir.File("backups"), Slot::k2, BackupReason::kWrite,
+      {{BackupFile::Kind::kStore, "store", store, ""},
+       {BackupFile::Kind::kCloud, "", made, "", true}},
+      std::nullopt, [&](const Backup& backup) {
+        return JournalText({backup.files[0].originalPath, {}, {{made, Fingerprint::Of("{}")}}});
+      });
   const std::vector<Backup> listed = ListBackups(dir.File("backups"));
   ASSERT_EQ(listed.size(), 1U);
   EXPECT_FALSE(listed[0].damage);
@@ -147,10 +153,14 @@ TEST(Backups, AFileThatWasNotThereIsRemovedWhenPutBack) {
   EXPECT_EQ(listed[0].files[1].originalPath, made);
   CheckBackupWhole(listed[0]);
 
+  EXPECT_TRUE(listed[0].unfinished);
+
   std::ofstream(made) << "{}";
-  PutBack(listed[0]);
+  const std::string storeBytes = ReadFileBytes(store);
+  EXPECT_EQ(PutBackChange(listed[0]), PutBackOutcome::kPutBack);
   EXPECT_FALSE(std::filesystem::exists(made));
-  EXPECT_EQ(ReadFileBytes(store), ReadFileBytes(taken.folder + "/store"));
+  EXPECT_EQ(ReadFileBytes(store), storeBytes);
+  EXPECT_FALSE(std::filesystem::exists(taken.folder));
 }
 
 }  // namespace

@@ -19,14 +19,39 @@ std::string ErrorText(int error) { return std::generic_category().message(error)
   throw Failure("Cannot write \"" + path + "\": " + ErrorText(error));
 }
 
+// Makes a rename or removal in the folder of `path` last.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = PathFromUtf8(path).parent_path().string();
+  const int folderFd =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return;
+  fsync(folderFd);
+  close(folderFd);
+}
+
 }  // namespace
+
+std::string TemporaryOf(const std::string& path) { return path + ".quillmarch-new"; }
+
+void MoveIntoPlace(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) Fail(to, errno);
+  SyncFolderOf(to);
+}
+
+void RemoveDurably(const std::string& path) {
+  if (unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    throw Failure("Cannot remove \"" + path + "\": " + ErrorText(errno));
+  }
+  SyncFolderOf(path);
+}
 
 struct NewFile::Handle {
   int fd = -1;
 };
 
 NewFile::NewFile(std::string path)
-    : path_(std::move(path)), temporary_(path_ + ".quillmarch-new"), handle_(new Handle) {
+    : path_(std::move(path)), temporary_(TemporaryOf(path_)), handle_(new Handle) {
   handle_->fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (handle_->fd < 0) throw Failure("Cannot write \"" + temporary_ + "\": " + ErrorText(errno));
   // A file that is replaced keeps its permissions.
@@ -56,15 +81,8 @@ void NewFile::Commit() {
   const int closed = close(handle_->fd);
   handle_->fd = -1;
   if (closed != 0) Fail(path_, errno);
-  if (rename(temporary_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
   // The rename itself lasts once the folder is flushed.
-  const std::string folder = PathFromUtf8(path_).parent_path().string();
-  const int folderFd =
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
-  }
+  MoveIntoPlace(temporary_, path_);
   committed_ = true;
 }
 

@@ -30,12 +30,26 @@ std::string ErrorText(DWORD error) {
 
 }  // namespace
 
+std::string TemporaryOf(const std::string& path) { return path + ".quillmarch-new"; }
+
+void MoveIntoPlace(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(PathFromUtf8(from).c_str(), PathFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    Fail(to, GetLastError());
+}
+
+void RemoveDurably(const std::string& path) {
+  if (DeleteFileW(PathFromUtf8(path).c_str())) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+  throw Failure("Cannot remove \"" + path + "\": " + ErrorText(error));
+}
+
 struct NewFile::Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
 };
 
 NewFile::NewFile(std::string path)
-    : path_(std::move(path)), temporary_(path_ + ".quillmarch-new"), handle_(new Handle) {
+    : path_(std::move(path)), temporary_(TemporaryOf(path_)), handle_(new Handle) {
   handle_->file = CreateFileW(PathFromUtf8(temporary_).c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_->file == INVALID_HANDLE_VALUE) Fail(temporary_, GetLastError());
