@@ -9,6 +9,7 @@
 #include "common/Failure.h"
 #include "locate/Sources.h"
 #include "locate/StoreFinder.h"
+#include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
 #include "operations/SlotPackage.h"
@@ -562,6 +563,8 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
 
 int Run(const Options& options, std::ostream& out, std::ostream& err,
         const Environment& environment) {
+  // A change that was cut short is put back first; on stderr, so that what scripts read stays.
+  for (const std::string& line : FinishInterruptedChanges(environment)) err << line << '\n';
   switch (options.command) {
     case Command::kWhere:
       PrintWhere(FindGameStore(environment), options.json, out);

@@ -205,6 +205,16 @@ std::vector<std::string> FinishInterruptedChanges(const std::string& root) {
   return said;
 }
 
+std::vector<std::string> FinishInterruptedChanges(const Environment& environment) {
+  std::string root;
+  try {
+    root = BackupRoot(environment);
+  } catch (const Failure&) {
+    return {};  // no home folder: no backup was ever taken here
+  }
+  return FinishInterruptedChanges(root);
+}
+
 void CheckNoInterruptedChange(const std::string& root, const std::string& storePath) {
   for (const Backup& backup : ListBackups(root)) {
     if (!backup.unfinished) continue;

@@ -49,6 +49,9 @@ PutBackOutcome PutBackChange(const Backup& backup);
 // Every change under `root` that was cut short, put back where the game is closed; the half-made
 // backups removed. One line for the player per change found, saying what was done.
 std::vector<std::string> FinishInterruptedChanges(const std::string& root);
+// The same under this system's backup folder: what every front end does before its first
+// command, so that no command sees half a change. Nothing where there is no backup folder.
+std::vector<std::string> FinishInterruptedChanges(const Environment& environment);
 
 // Refuses a change to `storePath` while a change to it that was cut short is not put back.
 void CheckNoInterruptedChange(const std::string& root, const std::string& storePath);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "Desktop.h"
@@ -64,7 +65,7 @@ QWidget* MakeControl(const window::ControlInfo& info, QWidget* parent) {
 }  // namespace
 
 MainWindow::MainWindow(Environment environment, QWidget* parent)
-    : QWidget(parent), presenter_(std::move(environment)) {
+    : QWidget(parent), presenter_(std::move(environment)), started_(presenter_.Start()) {
   InitialiseAssets();
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(Text(window::kWindowTitle));
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
   UpdateSourceTabStops();
   As<QRadioButton>(Control::kOfflineRadio)->setToolTip(Text(presenter_.OfflineTip()));
   UpdateSlotTips();
+  if (started_.report) QTimer::singleShot(0, this, [this] { Show(started_); });
 }
 
 void MainWindow::UpdateSlotTips() { Show(presenter_.SlotTips(State())); }

@@ -65,6 +65,7 @@ class MainWindow : public QWidget {
   void OnBannerRelease(const QMouseEvent& mouse);
 
   window::Presenter presenter_;
+  window::Outcome started_;  // what Start put back, shown once the window is up
   std::array<QWidget*, std::tuple_size_v<std::decay_t<decltype(window::Controls())>>> widgets_{};
   AddressOpener openAddress_;
   bool shown_ = false;

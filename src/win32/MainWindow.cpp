@@ -57,7 +57,8 @@ MainWindow* Self(HWND window) {
 
 }  // namespace
 
-MainWindow::MainWindow(Environment environment) : presenter_(std::move(environment)) {
+MainWindow::MainWindow(Environment environment)
+    : presenter_(std::move(environment)), started_(presenter_.Start()) {
   const auto [red, green, blue] = window::kWindowColour;
   background_ = CreateSolidBrush(RGB(red, green, blue));
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -419,6 +420,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM w, LPA
 int MainWindow::Run(int show) {
   ShowWindow(window_, show);
   UpdateWindow(window_);
+  if (started_.report) Show(started_);
   const HWND cash = Handle(Control::kCashEdit);
   SetFocus(cash);
   SendMessageW(cash, EM_SETSEL, 0, -1);

@@ -54,6 +54,7 @@ class MainWindow {
   void MoveByArrow(window::Control from, bool forward);
 
   window::Presenter presenter_;
+  window::Outcome started_;  // what Start put back, shown once the window is up
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
   HFONT font_ = nullptr;

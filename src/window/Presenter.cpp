@@ -8,6 +8,7 @@
 #include "common/Failure.h"
 #include "locate/Sources.h"
 #include "locate/StoreFinder.h"
+#include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
 #include "operations/SlotPackage.h"
@@ -352,6 +353,13 @@ bool IsTabStop(Control control, bool onlineChecked) {
 std::string_view BannerAddress() { return build::kHomePageUrl; }
 
 Presenter::Presenter(Environment environment) : environment_(std::move(environment)) {}
+
+Outcome Presenter::Start() {
+  Outcome outcome;
+  const std::vector<std::string> said = FinishInterruptedChanges(environment_);
+  if (!said.empty()) outcome.report = Report{Report::Kind::kDone, Lines(said), "", false};
+  return outcome;
+}
 
 std::string Presenter::OfflineTip() const { return OfflineTipOf(FindGameStore(environment_)); }
 

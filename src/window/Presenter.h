@@ -216,6 +216,11 @@ class Presenter {
   // `environment` is the system whose game store the Offline source finds.
   explicit Presenter(Environment environment);
 
+  // What the window does first, before it reads any store: puts back every change that was
+  // cut short (a kill, a crash, a power cut), and reports what it did; no report where there
+  // was none.
+  Outcome Start();
+
   // The Offline button's tooltip: the store the Offline source will use.
   std::string OfflineTip() const;
 
