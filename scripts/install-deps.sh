@@ -10,6 +10,7 @@ packages=(
   fonts-wine fonts-dejavu-core
   clang libclang-rt-dev clang-tidy
   xvfb xauth
+  strace
 )
 if [ "${QUILLMARCH_BENCH:-0}" = 1 ]; then packages+=(libbenchmark-dev); fi
 

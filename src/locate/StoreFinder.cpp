@@ -49,8 +49,7 @@ std::vector<std::string> SteamRootPlaces(const Environment& environment) {
     return {JoinPath(system, *home, {"Library", "Application Support", "Steam"})};
   return {JoinPath(system, *home, {".local", "share", "Steam"}),
           JoinPath(system, *home, {".steam", "steam"}), JoinPath(system, *home, {".steam", "root"}),
-          JoinPath(system, *home,
-                   {".var", "app", kFlatpakSteam, ".local", "share", "Steam"}),
+          JoinPath(system, *home, {".var", "app", kFlatpakSteam, ".local", "share", "Steam"}),
           JoinPath(system, *home, {"snap", "steam", "common", ".local", "share", "Steam"})};
 }
 
@@ -218,8 +217,8 @@ std::vector<GamePlace> GamePlaces(const Environment& environment) {
       if (home) {
         // Flatpak's and Snap's Steam give their games a config folder of their own.
         const std::string flatpak = JoinPath(system, *home, {".var", "app", kFlatpakSteam});
-        for (const std::string& root : RootsAmong(
-                 roots, {JoinPath(system, flatpak, {".local", "share", "Steam"})}))
+        for (const std::string& root :
+             RootsAmong(roots, {JoinPath(system, flatpak, {".local", "share", "Steam"})}))
           both(JoinPath(system, flatpak, {"config"}), {root}, {kSteamBuildFolder});
         const std::string snap = JoinPath(system, *home, {"snap", "steam", "common"});
         for (const std::string& root :

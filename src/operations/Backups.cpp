@@ -27,9 +27,7 @@ constexpr std::string_view kBeforeRestoreLabel = "before-restore";
 
 // A backup being made lies under a hidden name: ".<its name>.partial".
 constexpr std::string_view kHalfMadeEnd = ".partial";
-std::string HalfMadeName(const std::string& name) {
-  return "." + name + std::string(kHalfMadeEnd);
-}
+std::string HalfMadeName(const std::string& name) { return "." + name + std::string(kHalfMadeEnd); }
 bool IsHalfMade(const std::string& name) {
   return name.size() > kHalfMadeEnd.size() + 1 && name.front() == '.' &&
          name.compare(name.size() - kHalfMadeEnd.size(), kHalfMadeEnd.size(), kHalfMadeEnd) == 0;
@@ -283,8 +281,7 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
 void RemoveHalfMadeBackups(const std::string& root) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(PathFromUtf8(root), error)) {
-    if (IsHalfMade(Utf8FromPath(entry.path().filename())))
-      fs::remove_all(entry.path(), error);
+    if (IsHalfMade(Utf8FromPath(entry.path().filename()))) fs::remove_all(entry.path(), error);
   }
 }
 
@@ -324,6 +321,5 @@ void CheckBackupWhole(const Backup& backup) {
                     "\" is damaged: it is not the file that was backed up. Nothing was changed.");
   }
 }
-
 
 }  // namespace quillmarch

@@ -17,19 +17,26 @@ Failure NoKnownSave(Slot slot) {
                  " holds no save that this editor knows: it has no cash.");
 }
 
+std::string StoreJournalOf(const std::string& storePath) { return storePath + "-journal"; }
+
 // A rollback journal beside the store whose header is not zeroed holds a change that was
-// never finished. SQLite would roll it back into the store; the editor leaves that to the game.
-void CheckNoUnfinishedChange(const std::string& storePath) {
-  const std::string journal = storePath + "-journal";
-  std::ifstream file(PathFromUtf8(journal), std::ios::binary);
+// never finished: SQLite would roll it back into the store. One whose header is zero is none.
+bool HasUnfinishedChange(const std::string& storePath) {
+  std::ifstream file(PathFromUtf8(StoreJournalOf(storePath)), std::ios::binary);
   char header[8] = {};
-  if (!file || !file.read(header, sizeof header)) return;
+  if (!file || !file.read(header, sizeof header)) return false;
   for (const char byte : header) {
-    if (byte != 0) {
-      throw Failure("The store has an unfinished change in \"" + journal +
-                    "\". Start the game and quit it once, so that the change is finished or "
-                    "undone; then edit.");
-    }
+    if (byte != 0) return true;
+  }
+  return false;
+}
+
+// The editor leaves an unfinished change of the game's to the game.
+void CheckNoUnfinishedChange(const std::string& storePath) {
+  if (HasUnfinishedChange(storePath)) {
+    throw Failure("The store has an unfinished change in \"" + StoreJournalOf(storePath) +
+                  "\". Start the game and quit it once, so that the change is finished or "
+                  "undone; then edit.");
   }
 }
 

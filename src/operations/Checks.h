@@ -12,7 +12,11 @@ namespace quillmarch {
 Failure NoSave(Slot slot);
 Failure NoKnownSave(Slot slot);
 
-// Refuses a store with a change SQLite never finished (see Checks.cpp).
+// SQLite's rollback journal beside a store, and whether it holds a change SQLite never
+// finished (see Checks.cpp).
+std::string StoreJournalOf(const std::string& storePath);
+bool HasUnfinishedChange(const std::string& storePath);
+// Refuses a store with a change SQLite never finished.
 void CheckNoUnfinishedChange(const std::string& storePath);
 
 // Refuses a file this process may not replace, or whose folder takes no new file.

@@ -4,8 +4,8 @@
 
 #include "common/Failure.h"
 #include "common/Fingerprint.h"
-#include "operations/Journal.h"
 #include "operations/Checks.h"
+#include "operations/Journal.h"
 #include "operations/SlotCopies.h"
 #include "system/Files.h"
 #include "system/GameProcess.h"
@@ -46,7 +46,8 @@ Journal JournalOf(const Backup& backup, const ChangeSet& changes) {
   for (const RowChange& row : changes.rows)
     journal.rows.push_back({row.key, Fingerprint::Of(row.bytes)});
   for (std::size_t i = 0; i < changes.files.size(); ++i)
-    journal.files.push_back({backup.files[i + 1].originalPath, Fingerprint::Of(changes.files[i].bytes)});
+    journal.files.push_back(
+        {backup.files[i + 1].originalPath, Fingerprint::Of(changes.files[i].bytes)});
   return journal;
 }
 
@@ -55,10 +56,10 @@ Journal JournalOf(const Backup& backup, const ChangeSet& changes) {
 Backup TakeBackup(const BackupTarget& target, const std::string& storePath,
                   const ChangeSet& changes) {
   try {
-    return CreateBackup(
-        target.root, target.slot, target.reason, BackupFilesOf(storePath, changes),
-        changes.headerDateAfter,
-        [&](const Backup& backup) { return JournalText(JournalOf(backup, changes)); });
+    return CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes),
+                        changes.headerDateAfter, [&](const Backup& backup) {
+                          return JournalText(JournalOf(backup, changes));
+                        });
   } catch (const Failure& failure) {
     throw failure.Adding("Nothing was changed.");
   }

@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "common/Fingerprint.h"
+#include "operations/Checks.h"
 #include "operations/SlotCopies.h"
 #include "store/Store.h"
 #include "system/Files.h"
@@ -92,8 +93,11 @@ State FileState(const Backup& backup, const Journal::File& file) {
   return Fingerprint::Of(*now) == file.fingerprint ? State::kChanged : State::kOther;
 }
 
-// Removes the temporary files a replacement cut short leaves beside the files of the change.
+// Removes the temporary files a replacement cut short leaves beside the files of the change,
+// and SQLite's journal of a transaction killed before it wrote its header (SQLite ignores one
+// whose header is zero, and leaves it; a hot one it has rolled back by now).
 void RemoveTemporaryFiles(const Journal& journal) {
+  if (!HasUnfinishedChange(journal.store)) RemoveDurably(StoreJournalOf(journal.store));
   RemoveDurably(TemporaryOf(journal.store));
   for (const Journal::File& file : journal.files) RemoveDurably(TemporaryOf(file.path));
 }
@@ -114,7 +118,8 @@ std::string ChangeNamed(const Backup& backup, const std::string& store) {
 std::string JournalText(const Journal& journal) {
   std::string text = std::string(kHeading) + "\n";
   text += "store\t" + journal.store + "\n";
-  for (const Journal::Row& row : journal.rows) text += "row\t" + row.fingerprint + "\t" + row.key + "\n";
+  for (const Journal::Row& row : journal.rows)
+    text += "row\t" + row.fingerprint + "\t" + row.key + "\n";
   for (const Journal::File& file : journal.files)
     text += "file\t" + file.fingerprint + "\t" + file.path + "\n";
   return text;
@@ -129,7 +134,8 @@ PutBackOutcome PutBackChange(const Backup& backup) {
   const Journal journal = ReadJournal(backup);
   const BackupFile* storeCopy = BackedUp(backup, journal.store);
   if (storeCopy == nullptr || storeCopy->absent)
-    throw Failure("The backup \"" + backup.folder + "\" holds no copy of \"" + journal.store + "\"");
+    throw Failure("The backup \"" + backup.folder + "\" holds no copy of \"" + journal.store +
+                  "\"");
   std::vector<const Journal::Row*> rowsToPutBack;
   std::vector<const Journal::File*> filesToPutBack;
   bool savedSince = false;
@@ -220,8 +226,8 @@ void CheckNoInterruptedChange(const std::string& root, const std::string& storeP
     if (!backup.unfinished) continue;
     for (const BackupFile& file : backup.files) {
       if (file.kind != BackupFile::Kind::kStore || file.originalPath != storePath) continue;
-      throw Failure(ChangeNamed(backup, storePath) +
-                    " and is not put back yet (its backup is \"" + backup.folder +
+      throw Failure(ChangeNamed(backup, storePath) + " and is not put back yet (its backup is \"" +
+                    backup.folder +
                     "\"). Close the game and start Quillmarch again. Nothing was changed.");
     }
   }

@@ -36,8 +36,8 @@ void CloseJournal(const Backup& backup);
 
 // How a change that was cut short ended.
 enum class PutBackOutcome {
-  kPutBack,        // every copy is as it was before the change
-  kSavedSince,     // the game has saved the slot since: its files were left as they are
+  kPutBack,     // every copy is as it was before the change
+  kSavedSince,  // the game has saved the slot since: its files were left as they are
 };
 
 // Puts back what the change of `backup` (one with a journal) wrote, removes the temporary files

@@ -180,10 +180,11 @@ std::vector<Store::KeyedValue> Store::RowsMatching(std::string_view key) {
     KeyedValue row{name == nullptr ? "" : name, std::nullopt};
     if (sqlite3_column_type(statement.get(), 1) != SQLITE_NULL) {
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 1));
-      row.value = bytes == nullptr
-                      ? std::string()
-                      : std::string(bytes, static_cast<std::size_t>(
-                                               sqlite3_column_bytes(statement.get(), 1)));
+      row.value =
+          bytes == nullptr
+              ? std::string()
+              : std::string(bytes,
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 1)));
     }
     rows.push_back(std::move(row));
   }

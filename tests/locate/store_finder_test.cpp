@@ -211,9 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
         PairingCase{"Native",
                     "home/.config/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage",
                     "home/.local/share/Steam/userdata/7/239820/remote"},
-        PairingCase{"NativeWrittenWithDots",
-                    "home/.config/x/../Game Dev Tycoon - Steam/Local Storage/./file__0.localstorage",
-                    "home/.local/share/Steam/userdata/7/239820/remote"},
+        PairingCase{
+            "NativeWrittenWithDots",
+            "home/.config/x/../Game Dev Tycoon - Steam/Local Storage/./file__0.localstorage",
+            "home/.local/share/Steam/userdata/7/239820/remote"},
         PairingCase{"Flatpak",
                     "home/.var/app/com.valvesoftware.Steam/config/Game Dev Tycoon - Steam/Local "
                     "Storage/file__0.localstorage",

@@ -181,8 +181,9 @@ TEST(StoreFaults, FullDiskFailsTheWriteAndChangesNothing) {
       [&] {
         return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
       });
-  EXPECT_EQ(message.rfind("Cannot take the backup in \"" + dir.File("backups") + "\": Cannot write", 0),
-            0U)
+  EXPECT_EQ(
+      message.rfind("Cannot take the backup in \"" + dir.File("backups") + "\": Cannot write", 0),
+      0U)
       << message;
   EXPECT_NE(message.find("File too large. Nothing was changed."), std::string::npos) << message;
   EXPECT_EQ(ReadFileBytes(path), before);

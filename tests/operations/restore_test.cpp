@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 
 #include "SteamTree.h"
-#include "operations/ReadSlot.h"
 #include "common/Fingerprint.h"
 #include "operations/Journal.h"
+#include "operations/ReadSlot.h"
 #include "operations/Restore.h"
 #include "operations/WriteSlot.h"
 

@@ -1,0 +1,183 @@
+// Every change of the command line killed at each of its file-changing system calls (strace
+// injects SIGKILL at the Nth call), then the next command run: every copy of the slot is all
+// as before the change or all as after it, and no temporary file, journal or half-made backup
+// is left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SteamTree.h"
+#include "operations/Backups.h"
+#include "operations/SlotPackage.h"
+#include "operations/WriteSlot.h"
+
+extern char** environ;
+
+namespace quillmarch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SteamTree;
+
+// The program found on PATH; "" where there is none.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', at), folders.size());
+    const fs::path candidate = fs::path(folders.substr(at, end - at)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    at = end + 1;
+  }
+  return "";
+}
+
+// Runs a program with only HOME set (the tree's), its output thrown away; its wait status.
+int RunProgram(const std::vector<std::string>& arguments, const fs::path& home) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::string homeVariable = "HOME=" + home.string();
+  char* envp[] = {homeVariable.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// What the game reads of the tree: every row of the store, every cloud file.
+std::map<std::string, std::string> Entries(const SteamTree& tree) { return tree.Entries(); }
+
+// The files a finished command must not leave: temporary files, journals (SQLite's too),
+// half-made backups.
+std::vector<std::string> Leftovers(const SteamTree& tree) {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(tree.dir().path())) {
+    const std::string name = entry.path().filename().string();
+    const bool temporary = name.ends_with(".quillmarch-new");
+    const bool journal = name == kJournalFile;
+    const bool halfMade = name.starts_with(".") && name.ends_with(".partial");
+    const bool storeJournal = name.ends_with(".localstorage-journal") && fs::file_size(entry) > 0;
+    if (temporary || journal || halfMade || storeJournal) left.push_back(entry.path().string());
+  }
+  return left;
+}
+
+struct CrashCase {
+  const char* name;
+  // What the tree holds before the command: a Write, an export file, as the case needs.
+  void (*prepare)(const SteamTree& tree);
+  std::vector<std::string> (*command)(const SteamTree& tree);
+};
+
+std::string ExportFile(const SteamTree& tree) {
+  return (tree.dir().path() / "company.gdtsave").string();
+}
+
+const CrashCase kCases[] = {
+    {"Write", [](const SteamTree&) {},
+     [](const SteamTree&) {
+       return std::vector<std::string>{"write", "--cash", "5"};
+     }},
+    {"Copy", [](const SteamTree&) {},
+     [](const SteamTree&) {
+       return std::vector<std::string>{"copy", "--slot", "1", "--to", "4"};
+     }},
+    {"Import",
+     [](const SteamTree& tree) { ExportSlot(tree.Location(), Slot::k1, ExportFile(tree)); },
+     [](const SteamTree& tree) {
+       return std::vector<std::string>{"import", ExportFile(tree), "--slot", "2"};
+     }},
+    {"Restore",
+     [](const SteamTree& tree) {
+       WriteSlot(tree.Location(), Slot::k1, test::CashAndName("5", "Crashed"), tree.Backups());
+     },
+     [](const SteamTree&) { return std::vector<std::string>{"restore"}; }},
+};
+
+class CrashTest : public testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashTest, KilledAtEveryFileChangeLeavesEveryCopyOldOrNew) {
+  const std::string strace = OnPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: the crash test does not run";
+  const CrashCase& crash = GetParam();
+  const auto fresh = [&] {
+    auto tree = SteamTree::Usual();
+    crash.prepare(*tree);
+    return tree;
+  };
+  const auto arguments = [&](const SteamTree& tree) {
+    std::vector<std::string> all{QUILLMARCH_CLI};
+    for (std::string& argument : crash.command(tree)) all.push_back(std::move(argument));
+    return all;
+  };
+  // The states a killed command may leave once the next command has run.
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;
+  {
+    const auto tree = fresh();
+    before = Entries(*tree);
+    const int status = RunProgram(arguments(*tree), tree->dir().path() / "home");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command itself fails";
+    after = Entries(*tree);
+    ASSERT_NE(before, after);
+  }
+  int killed = 0;
+  for (const char* call : {"rename", "unlink", "fsync", "fdatasync", "write", "pwrite64"}) {
+    for (int n = 1;; ++n) {
+      const auto tree = fresh();
+      std::vector<std::string> traced{
+          strace,
+          "-f",
+          "-qq",
+          "-o",
+          "/dev/null",
+          "-e",
+          std::string("trace=") + call,
+          "-e",
+          std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n)};
+      for (std::string& argument : arguments(*tree)) traced.push_back(std::move(argument));
+      const int status = RunProgram(traced, tree->dir().path() / "home");
+      const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      ASSERT_TRUE(finished || WIFSIGNALED(status) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
+          << call << " " << n << ": status " << status;
+      // The next command finishes or puts back what the killed one left.
+      RunProgram({QUILLMARCH_CLI, "slots"}, tree->dir().path() / "home");
+      const std::map<std::string, std::string> now = Entries(*tree);
+      EXPECT_TRUE(now == before || now == after)
+          << crash.name << " killed at " << call << " " << n << " leaves the copies mixed";
+      EXPECT_EQ(Leftovers(*tree), std::vector<std::string>{})
+          << crash.name << " killed at " << call << " " << n;
+      if (finished) break;
+      ++killed;
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(killed, 0);
+  std::cout << crash.name << ": killed at " << killed << " system calls\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CrashTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CrashCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace quillmarch
