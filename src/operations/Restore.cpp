@@ -101,7 +101,16 @@ std::string CompanyName(const std::optional<std::string>& header) {
 void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot slot,
                         const std::optional<std::string>& dateAfterChange) {
   for (std::size_t i = 0; i < now.headers.size(); ++i) {
-    if (!now.headers[i] || !saved.headers[i]) continue;
+    if (!now.headers[i]) continue;
+    if (!saved.headers[i]) {
+      // The slot was empty before the change: a header the change did not leave is the game's.
+      const std::optional<std::string> nowDate = HeaderDate(*now.headers[i]);
+      if (nowDate == dateAfterChange) continue;
+      throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " +
+                    nowDate.value_or("(no date)") + " (\"" + CompanyName(now.headers[i]) +
+                    "\"), after this backup, which holds the slot empty; restoring it would " +
+                    "empty the slot and throw that play away. Add --force to restore it anyway.");
+    }
     const std::optional<std::string> nowDate = HeaderDate(*now.headers[i]);
     const std::optional<std::string> savedDate = HeaderDate(*saved.headers[i]);
     if (!nowDate || !savedDate || *nowDate == *savedDate || nowDate == dateAfterChange) continue;
@@ -202,11 +211,14 @@ ChangeSet PlanRestore(const EntryStates& now, const EntryStates& saved, Slot slo
   return planned;
 }
 
+// How a change shows a value where the slot holds none (an emptied slot).
+constexpr const char* kNoValue = "(none)";
+
 std::vector<FieldChange> ValueChanges(const FieldValues& before, const FieldValues& after) {
   std::vector<FieldChange> changes;
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (before[i] != after[i])
-      changes.push_back({i, before[i].value_or(""), after[i].value_or("")});
+      changes.push_back({i, before[i].value_or(kNoValue), after[i].value_or(kNoValue)});
   }
   return changes;
 }

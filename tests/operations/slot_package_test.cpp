@@ -143,6 +143,32 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   }
 }
 
+// A slot that was empty before a copy and that the game has saved since is not emptied again
+// without force: that would throw the play away.
+TEST(PlaceSlot, RestoreOfACopyIntoAnEmptySlotRefusesWhereTheGameSavedItSince) {
+  const auto tree = TreeWithSlotOne();
+  const StoreLocation location = tree->Location();
+  const PlaceResult placed =
+      PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups());
+  ASSERT_TRUE(placed.backup);
+  {
+    // The game saves slot 4: its header gets the date of that save.
+    Store store(location.storePath);
+    store.SetValue("4", Utf16(Replaced(Replaced(HeaderNamed("Alpha"), "{", R"({"slot":4,)"), kDate,
+                                       "2025-01-02T03:04:05.678Z")));
+  }
+  const std::map<std::string, std::string> saved = tree->Entries();
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {placed.backup->id, false}); }),
+            "The game saved slot 4 on 2025-01-02T03:04:05.678Z (\"Alpha\"), after this backup, which holds the slot empty; restoring it would "
+                "empty the slot and throw that play away. Add --force to restore it anyway.");
+  EXPECT_EQ(tree->Entries(), saved);
+  const RestoreResult forced = RestoreBackup(tree->Backups(), {placed.backup->id, true});
+  ASSERT_FALSE(forced.changes.empty());
+  EXPECT_EQ(forced.changes.front().newValue, "(none)");
+  Store store(location.storePath);
+  EXPECT_TRUE(SlotCopies(store, location, Slot::k4).Empty());
+}
+
 // A company exported from a store of another build (no `general`, no cloud) comes into a
 // Steam home's slot 3 with its own name, cash and fans on the load screen.
 TEST(PlaceSlot, AnExportFromAnotherBuildShowsInASteamSlot) {
