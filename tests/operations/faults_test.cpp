@@ -14,6 +14,7 @@
 #include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/Journal.h"
 #include "operations/WriteSlot.h"
 #include "store/Store.h"
 
@@ -241,6 +242,8 @@ TEST(CrashSafety, WriteKilledAtRandomMomentsLeavesTheOldOrTheNewSaveWhole) {
       [&](int cash) { WriteSlot(At(path), Slot::k1, CashEdit(cash), dir.File("backups")); },
       [&](int cash) {
         ASSERT_EQ(IntegrityCheck(path), "ok") << "run " << cash;
+        // What the next command does first: a change cut short is put back.
+        FinishInterruptedChanges(dir.File("backups"));
         const std::vector<StoreRow> rows = ReadAllRows(path);
         ASSERT_EQ(rows.size(), 1U);
         const std::string text = ConvertText(*rows[0].value, "UTF-16LE", "UTF-8");

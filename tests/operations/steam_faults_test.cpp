@@ -9,6 +9,7 @@
 #include "Processes.h"
 #include "SteamTree.h"
 #include "common/Failure.h"
+#include "operations/Journal.h"
 #include "operations/SlotPackage.h"
 #include "operations/WriteSlot.h"
 
@@ -124,8 +125,9 @@ TEST(SteamCopies, CopyOnAFullDiskLeavesEveryFileAndNoBackup) {
                          "/slot_4\": No space left on device. Nothing was changed.\nunchanged\n0");
 }
 
-// SIGKILL at any moment of a Write leaves the store whole and each cloud file old or new.
-TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesNoHalfFile) {
+// SIGKILL at any moment of a Write, then what the next command does first: the store and the
+// cloud file hold the same save, the old or the new one, never half of either.
+TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesTheSlotOldOrNew) {
   std::string staff;
   for (int i = 0; i < 1500; ++i)
     staff += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"speedF":0.5})";
@@ -139,28 +141,23 @@ TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesNoHalfFile) {
   const StoreLocation location = tree->Location();
   const std::string backups = tree->Backups();
   const std::string cloudSlot = *location.cloudFolder + "/slot_1";
-  std::string oldStore = save(3);  // after the three whole runs
-  std::string oldCloud = save(3);
-  std::set<std::string> storeSeen;
-  std::set<std::string> cloudSeen;
+  std::string old = save(3);  // after the three whole runs
+  std::set<std::string> seen;
   test::KillAtRandomMoments(
       80, 3, 20261216,
       [&](int cash) {
         WriteSlot(location, Slot::k1, CashAndName(std::to_string(cash), "Kill"), backups);
       },
       [&](int cash) {
+        FinishInterruptedChanges(backups);
         const std::string storeNow = tree->StoreValue("slot_1");
-        const std::string cloudNow = ReadFileBytes(cloudSlot);
-        ASSERT_TRUE(storeNow == oldStore || storeNow == save(cash)) << "run " << cash;
-        ASSERT_TRUE(cloudNow == oldCloud || cloudNow == save(cash)) << "run " << cash;
-        storeSeen.insert(storeNow == oldStore ? "old" : "new");
-        cloudSeen.insert(cloudNow == oldCloud ? "old" : "new");
-        oldStore = storeNow;
-        oldCloud = cloudNow;
+        ASSERT_EQ(ReadFileBytes(cloudSlot), storeNow) << "run " << cash;
+        ASSERT_TRUE(storeNow == old || storeNow == save(cash)) << "run " << cash;
+        seen.insert(storeNow == old ? "old" : "new");
+        old = storeNow;
       });
   // Kills that all landed before or all after the writes would prove nothing.
-  EXPECT_EQ(cloudSeen.size(), 2U);
-  EXPECT_EQ(storeSeen.size(), 2U);
+  EXPECT_EQ(seen.size(), 2U);
 }
 
 }  // namespace
