@@ -55,6 +55,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The mount points at or below a folder, deepest first.
+mounts_below() {
+  findmnt -rn -o TARGET | awk -v r="$1" '$0 == r || index($0, r "/") == 1' | sort -r
+}
+# Removes a root only when nothing is mounted below it: a bind mount a killed run left would
+# let rm reach the host's X socket folder or apt cache. Unmounts what is left first, checks,
+# and refuses where a mount stays; rm never crosses into another file system either.
+remove_root() {
+  local r=$1 target
+  [ -e "$r" ] || return 0
+  while read -r target; do
+    [ -n "$target" ] || continue
+    umount "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || true
+  done < <(mounts_below "$r")
+  if [ -n "$(mounts_below "$r")" ]; then
+    echo "test-linux-release: something is still mounted below $r; it is not removed:" >&2
+    mounts_below "$r" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$r"
+}
+
 # A fresh root from a cached tar: `base` the minimal root, `desktop` that with a desktop's
 # libraries. Made once and kept.
 make_cached() {
@@ -62,7 +84,7 @@ make_cached() {
   [ -f "$tar" ] && return 0
   mkdir -p "$cache"
   local build=$work/making-$name
-  rm -rf "$build"
+  remove_root "$build"
   if [ "$name" = base ]; then
     echo "making a minimal Debian 12 root from $mirror (once; cached)"
     debootstrap --variant=minbase bookworm "$build" "$mirror" >"$work/debootstrap.log" 2>&1 ||
@@ -76,7 +98,7 @@ make_cached() {
     release_root
   fi
   tar -C "$build" -cf "$tar.part" . && mv "$tar.part" "$tar"
-  rm -rf "$build"
+  remove_root "$build"
 }
 
 # Mounts what a program in the root needs: /proc, the host's X socket folder, the host's name
@@ -135,7 +157,7 @@ export DISPLAY=:$display
 echo "== The tarball in a root with a desktop's libraries only"
 make_cached desktop
 root=$work/desktop-root
-rm -rf "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/desktop.tar"
+remove_root "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/desktop.tar"
 prepare_root "$root"
 cp "$tarball" "$root/tmp/quillmarch.tar.gz" && chmod 644 "$root/tmp/quillmarch.tar.gz"
 check "the tarball unpacks as the player" as_player tar -xzf /tmp/quillmarch.tar.gz -C /home/player
@@ -196,7 +218,7 @@ release_root
 echo "== The Debian package in a fresh root"
 make_cached base
 root=$work/deb-root
-rm -rf "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/base.tar"
+remove_root "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/base.tar"
 prepare_root "$root"
 cp "$deb" "$root/tmp/" && chmod 644 "$root/tmp/$(basename "$deb")"
 apt_installs() {
