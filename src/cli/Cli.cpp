@@ -526,9 +526,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   Slot targetSlot = options.slot;
   std::string what;
   if (options.command == Command::kImport) {
-    const std::optional<std::string> text = ReadWholeFile(*options.importFile);
-    if (!text) throw Failure("Cannot read \"" + *options.importFile + "\". Nothing was changed");
-    package = ReadExport(*text, *options.importFile);
+    package = ReadExportFile(*options.importFile);
     what = "imported " + *options.importFile;
   } else {
     package = PackSlot(source, options.slot);
@@ -543,7 +541,8 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   if (options.json) {
     out << "{\"slot\":\"" << into << "\",\"company\":" << JsonText(placed.company)
         << ",\"replaced\":" << (placed.replaced ? JsonText(*placed.replaced) : "null")
-        << ",\"dryRun\":" << (options.dryRun ? "true" : "false") << ",\"changed\":[";
+        << ",\"dryRun\":" << (options.dryRun ? "true" : "false")
+        << ",\"compacted\":" << (package.compacted ? "true" : "false") << ",\"changed\":[";
     for (std::size_t f = 0; f < placed.changedFiles.size(); ++f)
       out << (f == 0 ? "" : ",") << JsonText(placed.changedFiles[f]);
     out << "],\"backup\":" << (placed.backup ? JsonText(placed.backup->folder) : "null") << "}\n";
@@ -555,6 +554,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   }
   out << what << " (\"" << placed.company << "\") " << (options.dryRun ? "would go " : "")
       << "into slot " << into << '\n';
+  if (package.compacted) out << "note: " << kCompactedNote << '\n';
   if (placed.replaced) out << "replaced: \"" << *placed.replaced << "\"\n";
   PrintChanges({}, placed.changedFiles,
                options.dryRun ? "would change: " : "changed: ", placed.backup, out);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/Failure.h"
+#include "encoding/ConvertText.h"
 #include "operations/Checks.h"
 #include "operations/SlotCopies.h"
 #include "save/SaveText.h"
@@ -138,6 +139,24 @@ SlotExport PackSlot(const StoreLocation& location, Slot slot) {
       exported.snapshots[static_cast<std::size_t>(level - 1)] = std::move(snapshot);
   }
   return exported;
+}
+
+SlotExport ReadExportFile(const std::string& file) {
+  std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) throw Failure("Cannot read \"" + file + "\". Nothing was changed.");
+  const auto startsWith = [&](std::string_view mark) { return text->starts_with(mark); };
+  try {
+    if (startsWith("\xEF\xBB\xBF"))
+      text->erase(0, 3);
+    else if (startsWith("\xFF\xFE"))
+      text = ConvertText(std::string_view(*text).substr(2), "UTF-16LE", "UTF-8");
+    else if (startsWith("\xFE\xFF"))
+      text = ConvertText(std::string_view(*text).substr(2), "UTF-16BE", "UTF-8");
+  } catch (const Failure&) {
+    throw Failure("The file \"" + file +
+                  "\" is UTF-16 text that is damaged: it cannot be read. Nothing was changed.");
+  }
+  return ReadExport(*text, file);
 }
 
 std::string ExportFileName(const SlotExport& slot) {

@@ -16,6 +16,14 @@ namespace quillmarch {
 // slot without a save, copies that disagree and a store beside an unfinished journal.
 SlotExport PackSlot(const StoreLocation& location, Slot slot);
 
+// Reads and checks an export file (ReadExport): UTF-8, with or without a byte-order mark, or
+// UTF-16 with one (an editor may save it so). Throws Failure naming the file.
+SlotExport ReadExportFile(const std::string& file);
+// What the player is told of an export whose texts were not in the form the game writes.
+inline constexpr std::string_view kCompactedNote =
+    "The save in the file was not in the form the game writes (indented or with other line "
+    "ends); it was stored compact, as the game stores it.";
+
 // The export file's name for a slot: "<company>-slot<N>.gdtsave" (the company as the header
 // names it, else the save), the company's name kept to
 // letters, digits, spaces, '-' and '_' (anything else, '/' and '.' among them, becomes '_'),

@@ -383,6 +383,28 @@ std::optional<std::size_t> AfterOpening(std::string_view text, std::size_t at, s
 
 }  // namespace
 
+std::string CompactJson(std::string_view text) {
+  std::string compact;
+  compact.reserve(text.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      compact += c;
+      if (c == '\\' && i + 1 < text.size()) {
+        compact += text[++i];
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == '"') inString = true;
+    compact += c;
+  }
+  return compact;
+}
+
 bool IsJsonText(std::string_view text) {
   if (!IsValidUtf8(text)) return false;
   // Open arrays and objects, innermost last: no recursion, however deep a damaged text nests.

@@ -58,6 +58,10 @@ std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_vi
 std::optional<std::string> StringMember(std::string_view text, std::string_view name);
 
 bool IsJsonNumber(std::string_view text);
+// A JSON text without the white space between its tokens (spaces, tabs, line ends, CRLF), as
+// JSON.stringify writes one: every string and number stays byte for byte, so JSON.parse reads
+// the same value. `text` must be JSON text (IsJsonText).
+std::string CompactJson(std::string_view text);
 // Whether `text` is one JSON value, as JSON.parse would take it (white space around it
 // allowed), in well-formed UTF-8.
 bool IsJsonText(std::string_view text);

@@ -1,9 +1,13 @@
 #include "save/SlotExport.h"
 
+#include <functional>
 #include <vector>
 
 #include "common/Failure.h"
 #include "save/Json.h"
+#include "save/NumberRules.h"
+#include "save/SaveText.h"
+#include "save/SlotHeader.h"
 
 namespace quillmarch {
 namespace {
@@ -48,6 +52,80 @@ SaveWithHeader ReadSaveWithHeader(std::string_view object, const std::string& fi
   return entry;
 }
 
+// A text in the form the game writes it (compact); `compacted` marks one that was not.
+void TakeCompact(std::string& text, bool& compacted) {
+  std::string compact = CompactJson(text);
+  if (compact == text) return;
+  text = std::move(compact);
+  compacted = true;
+}
+
+// A value as a message shows it: a text as it stands in the file, anything else in quotes.
+std::string Shown(std::string_view value) {
+  if (!value.empty() && value.front() == '"') return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
+// The save's numbers the game must hold, as a Write would leave them; its header agreeing.
+void CheckEntry(const SaveWithHeader& entry, const std::string& what,
+                const std::function<Failure(const std::string&)>& refuse) {
+  const FieldValues values = ScanFields({entry.save, TextEncoding::kUtf8});
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
+    const SaveField& field = kSaveFields[i];
+    if (field.kind != FieldKind::kNumber || !values[i]) continue;
+    if (!IsJsonNumber(*values[i]))
+      throw refuse("holds a save for " + what + " whose " + std::string(field.label) + " is " +
+                   Shown(*values[i]) + ", not a number");
+    try {
+      CheckGameCanHold(field, *values[i]);
+    } catch (const Failure& failure) {
+      throw refuse("holds a save for " + what + " that the game cannot load: " + failure.Message());
+    }
+  }
+  if (!entry.header) return;
+  const HeaderFacts header = ReadHeaderFacts(*entry.header);
+  if (header.name && values[kNameField] && *header.name != *values[kNameField])
+    throw refuse("holds a header for " + what + " that names another company (\"" + *header.name +
+                 "\") than its save (\"" + *values[kNameField] + "\")");
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(*entry.header);
+  for (const std::size_t i : {kCashField, kFansField}) {
+    const JsonMember* member = members ? LastMemberNamed(*members, kSaveFields[i].id) : nullptr;
+    if (member == nullptr) continue;
+    const std::string_view shown = ValueOf(*entry.header, *member);
+    const std::string label(kSaveFields[i].label);
+    if (member->isString || !IsJsonNumber(shown))
+      throw refuse("holds a header for " + what + " whose " + label + " is " + Shown(shown) +
+                   ", not a number");
+    if (values[i] && JsonNumberValue(shown) != JsonNumberValue(*values[i]))
+      throw refuse("holds a header for " + what + " whose " + label + " (" + std::string(shown) +
+                   ") is not its save's (" + *values[i] + ")");
+  }
+}
+
+// Every text compact, every entry one the game loads, every snapshot of the save's company.
+void CheckLoadable(SlotExport& slot, const std::function<Failure(const std::string&)>& refuse) {
+  const std::string name(SlotName(slot.slot));
+  const auto compact = [&](SaveWithHeader& entry) {
+    TakeCompact(entry.save, slot.compacted);
+    if (entry.header) TakeCompact(*entry.header, slot.compacted);
+  };
+  compact(slot.main);
+  // The save itself must be one the editor knows; a snapshot is checked where it holds values.
+  if (!HoldsCash({slot.main.save, TextEncoding::kUtf8}))
+    throw refuse("holds a save for slot " + name + " without cash");
+  CheckEntry(slot.main, "slot " + name, refuse);
+  const std::optional<std::string> company = CompanyUid(slot.main.save);
+  for (int level = 1; level <= kSnapshotLevels; ++level) {
+    std::optional<SaveWithHeader>& snapshot = slot.snapshots[static_cast<std::size_t>(level - 1)];
+    if (!snapshot) continue;
+    const std::string what = "snapshot " + EntryName({slot.slot, level});
+    compact(*snapshot);
+    CheckEntry(*snapshot, what, refuse);
+    if (CompanyUid(snapshot->save) != company)
+      throw refuse("holds a " + what + " of another company than its save");
+  }
+}
+
 }  // namespace
 
 std::string ExportText(const SlotExport& slot) {
@@ -89,7 +167,10 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
   exported.slot = *slot;
   exported.main = ReadSaveWithHeader(text, file, "slot " + std::string(SlotName(*slot)));
   const JsonMember* snapshots = LastMemberNamed(*top, "snapshots");
-  if (snapshots == nullptr) return exported;
+  if (snapshots == nullptr) {
+    CheckLoadable(exported, refuse);
+    return exported;
+  }
   const std::string_view object = ValueOf(text, *snapshots);
   const std::optional<std::vector<JsonMember>> members =
       snapshots->isString ? std::nullopt : ObjectMembers(object);
@@ -105,6 +186,7 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
     exported.snapshots[static_cast<std::size_t>(level - 1)] =
         ReadSaveWithHeader(ValueOf(object, member), file, "snapshot " + member.name);
   }
+  CheckLoadable(exported, refuse);
   return exported;
 }
 

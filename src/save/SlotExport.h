@@ -22,6 +22,9 @@ struct SlotExport {
   Slot slot = Slot::k1;  // the slot it came from
   SaveWithHeader main;
   std::array<std::optional<SaveWithHeader>, kSnapshotLevels> snapshots;
+  // Read from a file whose texts were not in the form the game writes (indented, CRLF line
+  // ends): they are held compact, as the game writes them.
+  bool compacted = false;
 };
 
 // The file: UTF-8 JSON, {"format":"quillmarch-slot","version":1,"slot":"1","header":{...},
@@ -36,7 +39,9 @@ inline constexpr std::string_view kExportExtension = ".gdtsave";
 std::string ExportText(const SlotExport& slot);
 // Reads an export file's text; `file` names it in messages. Throws Failure, saying what is
 // wrong, for a text that is not JSON (damaged), not such an export, of a newer version, or
-// that holds no save the game would load.
+// that holds no save the game would load as a Write would leave it: every number the game
+// must hold a number it can hold, each header agreeing with its save (company, cash, fans),
+// every snapshot of the save's own company. Texts are taken in the form the game writes.
 SlotExport ReadExport(std::string_view text, const std::string& file);
 
 }  // namespace quillmarch

@@ -533,6 +533,7 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   const PlaceResult placed =
       PlaceSlot(store.location, to, package, replace, BackupRoot(environment_));
   std::vector<std::string> details{what + " (\"" + placed.company + "\") into " + SlotCaption(to)};
+  if (package.compacted) details.emplace_back(kCompactedNote);
   if (placed.replaced) details.push_back("Replaced: \"" + *placed.replaced + "\"");
   for (const std::string& file : placed.changedFiles) details.push_back("Written: " + file);
   if (placed.backup) details.push_back("Backup: " + placed.backup->folder);
@@ -559,9 +560,7 @@ Outcome Presenter::ImportSlot(const WindowState& state, const std::string& file,
                               bool replace) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
-    const std::optional<std::string> text = ReadWholeFile(file);
-    if (!text) throw Failure("Cannot read \"" + file + "\". Nothing was changed");
-    PlaceAndReport(store, to, ReadExport(*text, file), replace, "Imported " + file, outcome);
+    PlaceAndReport(store, to, ReadExportFile(file), replace, "Imported " + file, outcome);
   });
 }
 

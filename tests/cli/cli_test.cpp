@@ -151,11 +151,13 @@ TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
       Run({"copy", "--path", path_, "--to", "2", "--replace", "--dry-run", "--json"});
   EXPECT_EQ(dry.code, 0) << dry.err;
   // The save came without a header: the copy dates a new one, so the store would change.
-  EXPECT_EQ(dry.out, R"({"slot":"2","company":"Tab\tCo","replaced":"Tab\tCo","dryRun":true,)"
-                     R"("changed":[")" +
-                         EscapeJsonString(path_) +
-                         R"("],"backup":null})"
-                         "\n");
+  EXPECT_EQ(
+      dry.out,
+      R"({"slot":"2","company":"Tab\tCo","replaced":"Tab\tCo","dryRun":true,"compacted":false,)"
+      R"("changed":[")" +
+          EscapeJsonString(path_) +
+          R"("],"backup":null})"
+          "\n");
   EXPECT_EQ(test::ReadFileBytes(path_), before);
   EXPECT_EQ(Run({"import", dir_.File("missing.gdtsave"), "--path", path_, "--slot", "3"}).err,
             "Cannot read \"" + dir_.File("missing.gdtsave") + "\". Nothing was changed.\n");

@@ -12,9 +12,9 @@
 #include "Processes.h"
 #include "TestSupport.h"
 #include "encoding/ConvertText.h"
+#include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
-#include "operations/Journal.h"
 #include "operations/WriteSlot.h"
 #include "store/Store.h"
 

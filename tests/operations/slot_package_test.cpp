@@ -1,7 +1,10 @@
 // A slot packed as the game shares one, and its export file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "SteamTree.h"
+#include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
 #include "operations/SlotCopies.h"
@@ -18,9 +21,9 @@ std::string HeaderNamed(std::string_view name) {
   return Replaced(Header(kDate), R"("name":"Studio")", "\"name\":\"" + std::string(name) + "\"");
 }
 
-std::string SaveOf(std::string_view uid, std::string_view cash) {
-  return R"({"slot":1,"company":{"uid":")" + std::string(uid) + R"(","name":"Studio","cash":)" +
-         std::string(cash) + "}}";
+std::string SaveOf(std::string_view uid, std::string_view cash, std::string_view name = "Studio") {
+  return R"({"slot":1,"company":{"uid":")" + std::string(uid) + R"(","name":")" +
+         std::string(name) + R"(","cash":)" + std::string(cash) + "}}";
 }
 
 // The save and snapshots the game loads (the cloud's where it holds one), the header its load
@@ -31,11 +34,11 @@ TEST(PackSlot, TheGamesViewOfTheSlotAndItsCompanysSnapshots) {
                         {"slot_1L1", Utf16(SaveOf("u1", "11"))},
                         {"slot_1L2", Utf16(SaveOf("other", "12"))},
                         {"slot_1L4", std::string()}},
-                       {{"slot_1", SaveOf("u1", "2")},
+                       {{"slot_1", SaveOf("u1", "70000", "Cloud")},
                         {"slot_1L3", SaveOf("u1", "13")},
                         {"general", General(HeaderNamed("Cloud"), 6)}});
   const SlotExport packed = PackSlot(tree.Location(), Slot::k1);
-  EXPECT_EQ(packed.main.save, SaveOf("u1", "2"));
+  EXPECT_EQ(packed.main.save, SaveOf("u1", "70000", "Cloud"));
   ASSERT_TRUE(packed.main.header);
   EXPECT_EQ(ReadHeaderFacts(*packed.main.header).name, "Cloud");
   ASSERT_TRUE(packed.snapshots[0]);
@@ -158,9 +161,12 @@ TEST(PlaceSlot, RestoreOfACopyIntoAnEmptySlotRefusesWhereTheGameSavedItSince) {
                                        "2025-01-02T03:04:05.678Z")));
   }
   const std::map<std::string, std::string> saved = tree->Entries();
-  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {placed.backup->id, false}); }),
-            "The game saved slot 4 on 2025-01-02T03:04:05.678Z (\"Alpha\"), after this backup, which holds the slot empty; restoring it would "
-                "empty the slot and throw that play away. Add --force to restore it anyway.");
+  EXPECT_EQ(FailureOf([&] {
+              RestoreBackup(tree->Backups(), {placed.backup->id, false});
+            }),
+            "The game saved slot 4 on 2025-01-02T03:04:05.678Z (\"Alpha\"), after this backup, "
+            "which holds the slot empty; restoring it would "
+            "empty the slot and throw that play away. Add --force to restore it anyway.");
   EXPECT_EQ(tree->Entries(), saved);
   const RestoreResult forced = RestoreBackup(tree->Backups(), {placed.backup->id, true});
   ASSERT_FALSE(forced.changes.empty());
@@ -208,6 +214,31 @@ TEST(PlaceSlot, AnExportFromAnotherBuildShowsInASteamSlot) {
   ASSERT_TRUE(replaced.backup);
   RestoreBackup(tree->Backups(), {replaced.backup->id, false});
   EXPECT_EQ(SummariseSlots(tree->Location()).at(0).facts.name, "Alpha");
+}
+
+// An export saved again by an editor that adds a byte-order mark, or writes UTF-16, is read as
+// the same file; UTF-16 that is cut in a character is named for what it is.
+TEST(ReadExportFile, TakesAByteOrderMarkAndUtf16) {
+  SlotExport slot;
+  slot.slot = Slot::k1;
+  slot.main = {std::nullopt, GameSave("Ünïcode")};
+  const std::string text = ExportText(slot);
+  const TempDir dir;
+  const auto file = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir.File(name), std::ios::binary) << bytes;
+    return dir.File(name);
+  };
+  for (const std::string& bytes :
+       {"\xEF\xBB\xBF" + text, "\xFF\xFE" + ConvertText(text, "UTF-8", "UTF-16LE"),
+        "\xFE\xFF" + ConvertText(text, "UTF-8", "UTF-16BE")}) {
+    EXPECT_EQ(ReadExportFile(file("marked.gdtsave", bytes)).main.save, GameSave("Ünïcode"));
+  }
+  const std::string cut =
+      file("cut.gdtsave", "\xFF\xFE" + ConvertText(text, "UTF-8", "UTF-16LE") + "\x3D");
+  EXPECT_EQ(FailureOf([&] { ReadExportFile(cut); }),
+            "The file \"" + cut +
+                "\" is UTF-16 text that is damaged: it cannot be read. Nothing "
+                "was changed.");
 }
 
 struct NameCase {

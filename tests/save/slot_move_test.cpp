@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "save/SaveText.h"
 #include "save/SlotExport.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
@@ -79,7 +80,7 @@ TEST(GeneralWithHeader, SetsAddsAndEmptiesAHeaderAsTheGameDoes) {
 SlotExport Sample() {
   SlotExport slot;
   slot.slot = Slot::k2;
-  // Texts as the game stores them, with spacing and escapes that writing anew would change.
+  // Texts with escapes and a number form that writing anew would change, and a space.
   slot.main = {R"({"name":"Ståle \"Games\"","slot":2, "cash":1e5})",
                R"({"slot":2,"company":{"uid":"u","name":"Ståle \"Games\"","cash":1e5}})"};
   slot.snapshots[1] = SaveWithHeader{std::nullopt, R"({"slot":2,"company":{"uid":"u"}})"};
@@ -91,12 +92,31 @@ TEST(SlotExport, ReadingTheFileGivesEveryTextBackByteForByte) {
   const std::string file = ExportText(written);
   const SlotExport read = ReadExport(file, "s.gdtsave");
   EXPECT_EQ(read.slot, Slot::k2);
-  EXPECT_EQ(read.main.header, written.main.header);
+  // Taken in the form the game writes, without the space, and saying so.
+  EXPECT_EQ(read.main.header, R"({"name":"Ståle \"Games\"","slot":2,"cash":1e5})");
+  EXPECT_TRUE(read.compacted);
   EXPECT_EQ(read.main.save, written.main.save);
   EXPECT_FALSE(read.snapshots[0]);
   ASSERT_TRUE(read.snapshots[1]);
   EXPECT_EQ(read.snapshots[1]->save, written.snapshots[1]->save);
   EXPECT_FALSE(read.snapshots[1]->header);
+}
+
+// A save indented by hand, with CRLF line ends, is read by its structure: the company's name
+// is the company's, not the R&D project's that comes first.
+TEST(SlotExport, AnIndentedSaveIsTakenCompact) {
+  SlotExport slot = Sample();
+  slot.main.header = std::nullopt;
+  slot.main.save =
+      "{\r\n  \"currentRnDProject\": { \"name\": \"License Game Engines\" },\r\n"
+      "  \"company\": {\r\n    \"uid\": \"u\",\r\n    \"name\": \"Indented Co\",\r\n"
+      "    \"cash\": 5,\r\n    \"fans\": 2\r\n  }\r\n}\r\n";
+  const SlotExport read = ReadExport(ExportText(slot), "s.gdtsave");
+  EXPECT_TRUE(read.compacted);
+  EXPECT_EQ(read.main.save,
+            R"({"currentRnDProject":{"name":"License Game Engines"},"company":{"uid":"u",)"
+            R"("name":"Indented Co","cash":5,"fans":2}})");
+  EXPECT_EQ(ScanFields({read.main.save, TextEncoding::kUtf8})[kNameField], "Indented Co");
 }
 
 TEST(SlotExport, RefusesASaveThatIsNotJson) {
@@ -139,7 +159,30 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"format":"quillmarch-slot","version":1,"slot":"1","save":{"a":1}})",
                     "holds a save for slot 1 that is no Game Dev Tycoon save (it has no company)"},
         RefusalCase{"SnapshotOfAnotherSlot", test::Replaced(kGood, R"("2L2":)", R"("3L2":)"),
-                    "holds a snapshot \"3L2\" that is not one of slot 2"}),
+                    "holds a snapshot \"3L2\" that is not one of slot 2"},
+        // Files the game could not load as a Write would leave them.
+        RefusalCase{"CashInTheSaveIsNoNumber",
+                    test::Replaced(kGood, R"("name":"Ståle \"Games\"","cash":1e5)",
+                                   R"("name":"Ståle \"Games\"","cash":"lots")"),
+                    "holds a save for slot 2 whose cash is \"lots\", not a number"},
+        RefusalCase{"CashInTheHeaderIsNoNumber",
+                    test::Replaced(kGood, R"("slot":2, "cash":1e5)", R"("slot":2, "cash":"lots")"),
+                    "holds a header for slot 2 whose cash is \"lots\", not a number"},
+        RefusalCase{"HeaderOfAnotherCompany",
+                    test::Replaced(kGood, R"({"name":"Ståle \"Games\"","slot":2)",
+                                   R"({"name":"Other","slot":2)"),
+                    "holds a header for slot 2 that names another company (\"Other\") than its "
+                    "save (\"Ståle \"Games\"\")"},
+        RefusalCase{"CashTheGameReadsAsInfinity",
+                    test::Replaced(kGood, R"("uid":"u","name":"Ståle \"Games\"","cash":1e5)",
+                                   R"("uid":"u","name":"Ståle \"Games\"","cash":1e999)"),
+                    "holds a save for slot 2 that the game cannot load: Out of range for cash: "
+                    "\"1e999\" is beyond ±1.7976931348623157e308, the largest number the game "
+                    "holds"},
+        RefusalCase{"SnapshotOfAnotherCompany",
+                    test::Replaced(kGood, R"({"slot":2,"company":{"uid":"u"}})",
+                                   R"({"slot":2,"company":{"uid":"v"}})"),
+                    "holds a snapshot 2L2 of another company than its save"}),
     [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
