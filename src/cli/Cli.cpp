@@ -374,10 +374,7 @@ void PrintSlotJson(const SlotSummary& slot, std::ostream& out) {
   out << ",\"name\":" << JsonText(facts.name) << ",\"cash\":" << facts.cash.value_or("null")
       << ",\"fans\":" << facts.fans.value_or("null") << ",\"year\":" << year
       << ",\"month\":" << month << ",\"week\":" << week << ",\"date\":" << JsonText(facts.date)
-      << ",\"file\":" << JsonText(slot.file) << ",\"warning\":"
-      << JsonText(slot.copiesDisagree ? std::optional<std::string>(kCopiesDisagreeNote)
-                                      : std::nullopt)
-      << '}';
+      << ",\"file\":" << JsonText(slot.file) << ",\"warning\":" << JsonText(slot.warning) << '}';
 }
 
 void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
@@ -395,7 +392,7 @@ void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
   }
   if (facts.date) out << ", saved " << *facts.date;
   out << " (" << slot.file << ")";
-  if (slot.copiesDisagree) out << "; warning: " << kCopiesDisagreeNote;
+  if (slot.warning) out << "; warning: " << *slot.warning;
   out << '\n';
 }
 

@@ -192,21 +192,34 @@ std::optional<SlotCopies::Header> SlotCopies::ShownHeader() const {
   return std::nullopt;
 }
 
-bool SlotCopies::CopiesDisagree() const {
+SlotCopies::Disagreement SlotCopies::HowCopiesDisagree() const {
   const std::optional<std::string> local = HeaderIn(storeGeneral_);
   const std::optional<std::string> cloud = HeaderIn(cloudGeneral_);
-  return local && cloud && HeaderDate(*local) != HeaderDate(*cloud);
+  if (!local || !cloud) return Disagreement::kNone;
+  if (HeaderDate(*local) != HeaderDate(*cloud)) return Disagreement::kDates;
+  const HeaderFacts a = ReadHeaderFacts(*local);
+  const HeaderFacts b = ReadHeaderFacts(*cloud);
+  if (a.name != b.name || a.cash != b.cash || a.fans != b.fans) return Disagreement::kContent;
+  return Disagreement::kNone;
 }
 
 void SlotCopies::CheckCopiesAgree() const {
-  if (!CopiesDisagree()) return;
-  const std::optional<std::string> localDate = HeaderDate(*HeaderIn(storeGeneral_));
-  const std::optional<std::string> cloudDate = HeaderDate(*HeaderIn(cloudGeneral_));
-  throw Failure("The game keeps two copies of slot " + EntryName(entry_) +
-                " that disagree: the store's is dated " + localDate.value_or("(none)") +
-                ", the Steam Cloud's " + cloudDate.value_or("(none)") +
-                ", so the game would ask which to load. Start the game, load the slot, save and "
-                "quit; then edit it here.");
+  const Disagreement how = HowCopiesDisagree();
+  if (how == Disagreement::kNone) return;
+  const HeaderFacts local = ReadHeaderFacts(*HeaderIn(storeGeneral_));
+  const HeaderFacts cloud = ReadHeaderFacts(*HeaderIn(cloudGeneral_));
+  std::string message =
+      "The game keeps two copies of slot " + EntryName(entry_) + " that disagree: ";
+  if (how == Disagreement::kDates) {
+    message += "the store's is dated " + local.date.value_or("(none)") + ", the Steam Cloud's " +
+               cloud.date.value_or("(none)") + ", so the game would ask which to load.";
+  } else {
+    message += "the store's holds \"" + local.name.value_or("(no name)") + "\" (cash " +
+               local.cash.value_or("(none)") + "), the Steam Cloud's \"" +
+               cloud.name.value_or("(no name)") + "\" (cash " + cloud.cash.value_or("(none)") +
+               "), and the game loads the Steam Cloud's.";
+  }
+  throw Failure(message + " Start the game, load the slot, save and quit; then edit it here.");
 }
 
 }  // namespace quillmarch

@@ -75,8 +75,13 @@ class SlotCopies {
   };
   std::optional<Header> ShownHeader() const;
 
-  // Both `general` copies hold header n, with different dates: the game would ask.
-  bool CopiesDisagree() const;
+  // How the store's and the Steam Cloud's copies of the slot disagree: both `general` copies
+  // hold header n with different dates (the game would ask which to load), or with the same
+  // date and another company, cash or fans (the copies hold different saves, which no save of
+  // the game leaves: a change cut short, or a store paired with another machine's cloud).
+  enum class Disagreement { kNone, kDates, kContent };
+  Disagreement HowCopiesDisagree() const;
+  bool CopiesDisagree() const { return HowCopiesDisagree() != Disagreement::kNone; }
   // Throws the message that says so.
   void CheckCopiesAgree() const;
 

@@ -16,9 +16,19 @@ HeaderFacts FactsOfSave(const FieldValues& values) {
 }
 
 SlotSummary Summarise(const SlotCopies& copies) {
-  SlotSummary summary{copies.slot(), copies.Empty(), {}, copies.LoadedFile(), false};
+  SlotSummary summary{copies.slot(), copies.Empty(), {}, copies.LoadedFile(), false, {}};
   if (summary.empty) return summary;
-  summary.copiesDisagree = copies.CopiesDisagree();
+  switch (copies.HowCopiesDisagree()) {
+    case SlotCopies::Disagreement::kNone:
+      break;
+    case SlotCopies::Disagreement::kDates:
+      summary.warning = kCopiesDisagreeNote;
+      break;
+    case SlotCopies::Disagreement::kContent:
+      summary.warning = kCopiesDifferNote;
+      break;
+  }
+  summary.copiesDisagree = summary.warning.has_value();
   if (const std::optional<SlotCopies::Header> header = copies.ShownHeader()) {
     summary.facts = ReadHeaderFacts(header->text);
     summary.file = header->file;
@@ -50,7 +60,7 @@ std::string SlotTip(const SlotSummary& summary) {
            ", week " + std::to_string(date.week);
   }
   if (facts.date) tip += "\nSaved " + *facts.date;
-  if (summary.copiesDisagree) tip += "\nWarning: " + std::string(kCopiesDisagreeNote) + ".";
+  if (summary.warning) tip += "\nWarning: " + *summary.warning + ".";
   return tip;
 }
 

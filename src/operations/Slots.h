@@ -16,13 +16,18 @@ struct SlotSummary {
   bool empty = true;  // no save in the slot
   HeaderFacts facts;
   std::string file;  // where the facts come from
-  // The two `general` copies disagree about the slot's date: the game will ask which to load.
+  // The store's and the Steam Cloud's copies disagree (SlotCopies::HowCopiesDisagree), and
+  // what the window and the command line say of it; none where they agree.
   bool copiesDisagree = false;
+  std::optional<std::string> warning;
 };
 
-// What the window and the command line say of a slot whose copies disagree.
+// What the window and the command line say of a slot whose copies disagree: about the date
+// (the game will ask), or about what they hold.
 inline constexpr const char* kCopiesDisagreeNote =
     "the store and Steam Cloud disagree; the game will ask which to load";
+inline constexpr const char* kCopiesDifferNote =
+    "the store and Steam Cloud hold different saves; the game loads the Steam Cloud's";
 
 // Every slot of a store, as the game's load screen shows it (see SlotCopies): from the
 // headers and the saves' sizes; only a save without any header is scanned for its own name,

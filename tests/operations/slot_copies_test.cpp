@@ -103,22 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                    SaveCopy::kStore,
                    "70000",
                    "Last"},
-        CopiesCase{"HigherCloudVersionGivesTheHeader",
-                   {{"slot_1", Utf16(kSave)},
-                    {"1", Utf16(HeaderNamed("Plain"))},
-                    {"general", Utf16(General(HeaderNamed("Local"), 5))}},
-                   {{"general", General(HeaderNamed("Cloud"), 6)}},
-                   SaveCopy::kStore,
-                   "70000",
-                   "Cloud"},
-        CopiesCase{"LowerCloudVersionLeavesTheStoresHeader",
-                   {{"slot_1", Utf16(kSave)},
-                    {"1", Utf16(HeaderNamed("Plain"))},
-                    {"general", Utf16(General(HeaderNamed("Local"), 7))}},
-                   {{"general", General(HeaderNamed("Cloud"), 6)}},
-                   SaveCopy::kStore,
-                   "70000",
-                   "Local"},
         CopiesCase{"CloudHeaderWhereTheStoreHasNone",
                    {{"slot_1", Utf16(kSave)}, {"general", Utf16(R"({"version":9})")}},
                    {{"general", General(HeaderNamed("Cloud"), 1)}},
@@ -132,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "1",
                    "Studio",
                    true},
+        CopiesCase{"HeadersOfAnotherCompanyAreDifferentSaves",
+                   {{"slot_1", Utf16(kSave)}, {"general", Utf16(General(HeaderNamed("Mine"), 1))}},
+                   {{"slot_1", kCloudSave}, {"general", General(HeaderNamed("Friend's"), 2)}},
+                   SaveCopy::kCloud,
+                   "1",
+                   "Friend's",
+                   true},
         CopiesCase{"EmptySlotWithALeftOverHeader",
                    {{"1", Utf16(HeaderNamed("Gone"))}},
                    {},
@@ -139,6 +130,26 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    "Gone"}),
     [](const testing::TestParamInfo<CopiesCase>& p) { return std::string(p.param.name); });
+
+// The load screen takes header n from the `general` whose version is higher: the store's and
+// the cloud's agree in what they show, and differ here in the week only.
+TEST(SlotCopiesHeader, TheHigherGeneralVersionGivesTheHeader) {
+  const auto weekOf = [](double week) {
+    return Replaced(Header(kDate), R"("currentWeek":12.5)",
+                    "\"currentWeek\":" + std::to_string(static_cast<int>(week)));
+  };
+  for (const auto& [storeVersion, cloudWeek] : {std::pair{5, 20.0}, std::pair{7, 10.0}}) {
+    const SteamTree tree({{"slot_1", Utf16(kSave)},
+                          {"1", Utf16(weekOf(30))},
+                          {"general", Utf16(General(weekOf(10), storeVersion))}},
+                         {{"general", General(weekOf(20), 6)}});
+    Store store(tree.Location().storePath);
+    const SlotCopies copies(store, tree.Location(), Slot::k1);
+    EXPECT_FALSE(copies.CopiesDisagree());
+    ASSERT_TRUE(copies.ShownHeader());
+    EXPECT_EQ(ReadHeaderFacts(copies.ShownHeader()->text).currentWeek, cloudWeek) << storeVersion;
+  }
+}
 
 // A stored save of more than one piece is converted a piece at a time: pieces end in a
 // character of two and of three UTF-8 bytes and inside a surrogate pair, and the text is that

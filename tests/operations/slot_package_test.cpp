@@ -30,7 +30,7 @@ std::string SaveOf(std::string_view uid, std::string_view cash, std::string_view
 // screen shows, and only the snapshots of the same company.
 TEST(PackSlot, TheGamesViewOfTheSlotAndItsCompanysSnapshots) {
   const SteamTree tree({{"slot_1", Utf16(SaveOf("u1", "1"))},
-                        {"general", Utf16(General(HeaderNamed("Local"), 5))},
+                        {"general", Utf16(General(HeaderNamed("Cloud"), 5))},
                         {"slot_1L1", Utf16(SaveOf("u1", "11"))},
                         {"slot_1L2", Utf16(SaveOf("other", "12"))},
                         {"slot_1L4", std::string()}},
