@@ -264,6 +264,9 @@ Options Parse(const std::vector<std::string>& args) {
         "--level"};
   if (options.command == Command::kImport && (!options.importFile || !options.slotGiven))
     throw UsageError{"import needs the file and the slot to put it in: import FILE --slot N"};
+  // The autosave is the game's own: a save goes into a numbered slot, as copy --to takes.
+  if (options.command == Command::kImport && options.slot == Slot::kAuto)
+    throw UsageError{"import puts a save into slot 1, 2, 3, 4 or 5, not the autosave"};
   if (options.command == Command::kCopy && !options.to)
     throw UsageError{"copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"};
   if (options.toSource && options.toPath)
@@ -531,6 +534,12 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
     if (options.toPath) target = NamedStore(*options.toPath, environment);
     targetSlot = *options.to;
     what = "copied slot " + std::string(SlotName(options.slot));
+    // A slot copied onto itself already holds that save, however it was named.
+    if (targetSlot == options.slot &&
+        CanonicalPath(target.storePath) == CanonicalPath(source.storePath)) {
+      out << NothingToChange(targetSlot) << '\n';
+      return 0;
+    }
   }
   const PlaceResult placed =
       PlaceSlot(target, targetSlot, package, options.replace, BackupRoot(environment), mode);

@@ -188,6 +188,10 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   if (std::filesystem::exists(PathFromUtf8(result.file), error))
     throw Failure("The file \"" + result.file +
                   "\" exists already: name another with --out. Nothing was changed.");
+  const std::filesystem::path folder = PathFromUtf8(AbsolutePath(result.file)).parent_path();
+  if (!std::filesystem::is_directory(folder, error))
+    throw Failure("Cannot write \"" + result.file + "\": the folder \"" + Utf8FromPath(folder) +
+                  "\" does not exist. Nothing was changed.");
   NewFile out(result.file);
   out.Write(text);
   out.Commit();

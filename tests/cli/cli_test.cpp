@@ -161,6 +161,16 @@ TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
   EXPECT_EQ(test::ReadFileBytes(path_), before);
   EXPECT_EQ(Run({"import", dir_.File("missing.gdtsave"), "--path", path_, "--slot", "3"}).err,
             "Cannot read \"" + dir_.File("missing.gdtsave") + "\". Nothing was changed.\n");
+  // A slot copied onto itself already holds that save: nothing is written or backed up.
+  EXPECT_EQ(Run({"copy", "--path", path_, "--slot", "2", "--to", "2", "--replace"}).out,
+            "Nothing to change: slot 2 already holds these values.\n");
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+  EXPECT_EQ(ListBackups(BackupRoot(home_)).size(), 1U);
+  // An export into a folder that is not there names the folder, not a temporary file.
+  const std::string lost = dir_.File("no-such-folder/out.gdtsave");
+  EXPECT_EQ(Run({"export", "--path", path_, "--out", lost}).err,
+            "Cannot write \"" + lost + "\": the folder \"" + dir_.File("no-such-folder") +
+                "\" does not exist. Nothing was changed.\n");
 }
 
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
@@ -282,6 +292,7 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"import", "f.gdtsave"},
       {"copy", "--slot", "1"},
       {"copy", "--to", "auto"},
+      {"import", "f.gdtsave", "--slot", "auto"},
       {"copy", "--to", "2", "--to-offline", "--to-path", "x"},
       {"export", "--replace"},
   };
