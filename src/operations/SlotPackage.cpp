@@ -141,6 +141,17 @@ SlotExport PackSlot(const StoreLocation& location, Slot slot) {
   return exported;
 }
 
+namespace {
+
+// UTF-16BE as UTF-16LE: every pair of bytes swapped (a last odd byte stays, and is refused).
+std::string SwappedPairs(std::string_view bytes) {
+  std::string swapped(bytes);
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  return swapped;
+}
+
+}  // namespace
+
 SlotExport ReadExportFile(const std::string& file) {
   std::optional<std::string> text = ReadWholeFile(file);
   if (!text) throw Failure("Cannot read \"" + file + "\". Nothing was changed.");
@@ -151,7 +162,7 @@ SlotExport ReadExportFile(const std::string& file) {
     else if (startsWith("\xFF\xFE"))
       text = ConvertText(std::string_view(*text).substr(2), "UTF-16LE", "UTF-8");
     else if (startsWith("\xFE\xFF"))
-      text = ConvertText(std::string_view(*text).substr(2), "UTF-16BE", "UTF-8");
+      text = ConvertText(SwappedPairs(std::string_view(*text).substr(2)), "UTF-16LE", "UTF-8");
   } catch (const Failure&) {
     throw Failure("The file \"" + file +
                   "\" is UTF-16 text that is damaged: it cannot be read. Nothing was changed.");

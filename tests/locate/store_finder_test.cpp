@@ -190,8 +190,11 @@ TEST_P(PairingTest, PairsAStoreByItsPlace) {
   const fs::path flatpak = home / ".var/app/com.valvesoftware.Steam/.local/share/Steam";
   const fs::path library = dir.path() / "SteamLibrary";
   fs::create_directories(native / "steamapps");
+  std::string escaped;  // Steam writes a path's backslashes (Windows) escaped
+  for (const char c : library.string())
+    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
   std::ofstream(native / "steamapps/libraryfolders.vdf")
-      << "\"libraryfolders\" { \"1\" { \"path\" \"" << library.string() << "\" } }";
+      << "\"libraryfolders\" { \"1\" { \"path\" \"" << escaped << "\" } }";
   for (const fs::path& root : {native, flatpak})
     fs::create_directories(root / "userdata/7/239820/remote");
   fs::create_directories(library);

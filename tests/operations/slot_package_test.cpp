@@ -228,9 +228,10 @@ TEST(ReadExportFile, TakesAByteOrderMarkAndUtf16) {
     std::ofstream(dir.File(name), std::ios::binary) << bytes;
     return dir.File(name);
   };
-  for (const std::string& bytes :
-       {"\xEF\xBB\xBF" + text, "\xFF\xFE" + ConvertText(text, "UTF-8", "UTF-16LE"),
-        "\xFE\xFF" + ConvertText(text, "UTF-8", "UTF-16BE")}) {
+  const std::string little = ConvertText(text, "UTF-8", "UTF-16LE");
+  std::string big = little;
+  for (std::size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+  for (const std::string& bytes : {"\xEF\xBB\xBF" + text, "\xFF\xFE" + little, "\xFE\xFF" + big}) {
     EXPECT_EQ(ReadExportFile(file("marked.gdtsave", bytes)).main.save, GameSave("Ünïcode"));
   }
   const std::string cut =

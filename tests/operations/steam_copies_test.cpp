@@ -21,6 +21,7 @@
 #include "save/Json.h"
 #include "save/Staff.h"
 #include "store/Store.h"
+#include "system/Files.h"
 
 namespace quillmarch {
 namespace {
@@ -291,7 +292,8 @@ TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
   const auto tree = SteamTree::Usual();
   const std::string store = tree->Location().storePath;
   const StoreLocation named = NamedStore(store, tree->environment());
-  EXPECT_EQ(named, tree->Location());
+  EXPECT_EQ(test::Slashed(named.storePath), test::Slashed(store));
+  EXPECT_EQ(test::Slashed(named.cloudFolder), test::Slashed(tree->Location().cloudFolder));
   EXPECT_EQ(named.cloudNote, std::nullopt);
   WriteSlot(named, Slot::k1, Cash("31"), tree->Backups());
   EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "31");
@@ -303,7 +305,8 @@ TEST(SteamCopies, StoreNamedByHandReachesItsCloudCopy) {
   std::ostringstream err;
   EXPECT_EQ(RunCli({"read", "--path", store, "--json"}, out, err, noSteam), 0);
   EXPECT_EQ(err.str(), std::string(kCloudOfNoStoreNote) + "\n");
-  EXPECT_NE(out.str().find(R"("readFrom":")" + EscapeJsonString(store) + "\"}"), std::string::npos)
+  EXPECT_NE(out.str().find(R"("readFrom":")" + EscapeJsonString(AbsolutePath(store)) + "\"}"),
+            std::string::npos)
       << out.str();
 }
 
