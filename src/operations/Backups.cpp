@@ -18,11 +18,14 @@ namespace fs = std::filesystem;
 constexpr const char* kManifest = "manifest.txt";
 // Version 1 named the slot only in the folder's name; version 2 names it in the manifest;
 // version 3 gives each file's SHA-256 before its name; version 4 also names the cloud files
-// that were not there ("absent").
+// that were not there ("absent"); version 5 ends with a line "end", so that a manifest cut short
+// is known as such.
 constexpr std::string_view kManifestHeadingV1 = "quillmarch backup 1";
 constexpr std::string_view kManifestHeadingV2 = "quillmarch backup 2";
 constexpr std::string_view kManifestHeadingV3 = "quillmarch backup 3";
-constexpr std::string_view kManifestHeading = "quillmarch backup 4";
+constexpr std::string_view kManifestHeadingV4 = "quillmarch backup 4";
+constexpr std::string_view kManifestHeading = "quillmarch backup 5";
+constexpr std::string_view kManifestEnd = "end";
 constexpr std::string_view kBeforeRestoreLabel = "before-restore";
 
 // A backup being made lies under a hidden name: ".<its name>.partial".
@@ -97,7 +100,7 @@ std::string ManifestText(const Backup& backup) {
     text += KindName(file.kind) + "\t" + file.sha256 + "\t" + file.name + "\t" + file.originalPath +
             "\n";
   }
-  return text;
+  return text + std::string(kManifestEnd) + "\n";
 }
 
 // One manifest line after the heading; false when it is none the manifest may hold.
@@ -161,24 +164,32 @@ Backup ReadBackup(const fs::path& folder) {
   }
   std::istringstream lines(*manifest);
   std::string line;
-  if (!std::getline(lines, line) || (line != kManifestHeading && line != kManifestHeadingV3 &&
-                                     line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
+  if (!std::getline(lines, line) ||
+      (line != kManifestHeading && line != kManifestHeadingV4 && line != kManifestHeadingV3 &&
+       line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
     backup.damage = "its manifest.txt is not one this program wrote";
     return backup;
   }
-  const bool withDigest = line == kManifestHeading || line == kManifestHeadingV3;
-  const bool withAbsent = line == kManifestHeading;
+  const bool withEnd = line == kManifestHeading;
+  const bool withDigest = withEnd || line == kManifestHeadingV4 || line == kManifestHeadingV3;
+  const bool withAbsent = withEnd || line == kManifestHeadingV4;
   if (line == kManifestHeadingV1) {
     backup.slot = SlotFromId(backup.id);
     if (backup.id.find(kBeforeRestoreLabel) != std::string::npos)
       backup.reason = BackupReason::kBeforeRestore;
   }
+  bool ended = false;
   for (int number = 2; std::getline(lines, line); ++number) {
-    if (!ReadManifestLine(line, withDigest, withAbsent, backup)) {
+    if (withEnd && !ended && line == kManifestEnd) {
+      ended = true;
+      continue;
+    }
+    if (ended || !ReadManifestLine(line, withDigest, withAbsent, backup)) {
       backup.damage = "line " + std::to_string(number) + " of its manifest.txt cannot be read";
       return backup;
     }
   }
+  if (withEnd && !ended) backup.damage = "its manifest.txt is cut short";
   return backup;
 }
 

@@ -59,7 +59,7 @@ TEST(Restore, RefusesADamagedBackupNamingTheFile) {
   // A backup from before the digests is checked as the game would read it: as JSON.
   const std::string manifest = BackupCopy(*written.backup, "manifest.txt");
   std::string text = ReadFileBytes(manifest);
-  text = Replaced(text, "quillmarch backup 4", "quillmarch backup 2");
+  text = Replaced(Replaced(text, "quillmarch backup 5", "quillmarch backup 2"), "\nend\n", "\n");
   for (const BackupFile& file : written.backup->files)
     text = Replaced(text, file.sha256 + "\t", "");
   std::ofstream(manifest, std::ios::binary | std::ios::trunc) << text;
@@ -76,6 +76,14 @@ TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
   fs::create_directories(broken);
   std::ofstream(broken / "manifest.txt", std::ios::binary)
       << "quillmarch backup 3\nslot\t1\nnonsense\n";
+
+  // A manifest cut short: what it lists may be only part of what was backed up.
+  const std::string manifest = written.backup->folder + "/manifest.txt";
+  const std::string whole = ReadFileBytes(manifest);
+  std::ofstream(manifest, std::ios::binary | std::ios::trunc)
+      << whole.substr(0, whole.find("\ncloud"));
+  EXPECT_EQ(ListBackups(tree->Backups())[1].damage, "its manifest.txt is cut short");
+  std::ofstream(manifest, std::ios::binary | std::ios::trunc) << whole;
 
   const std::vector<Backup> backups = ListBackups(tree->Backups());
   ASSERT_EQ(backups.size(), 2U);
