@@ -517,6 +517,18 @@ int RunBackupCommand(const Options& options, std::ostream& out, const Environmen
   return 0;
 }
 
+// The outcome of an import or copy as one JSON object.
+void PrintPlacedJson(const PlaceResult& placed, const std::string& into, bool dryRun,
+                     bool compacted, std::ostream& out) {
+  out << "{\"slot\":\"" << into << "\",\"company\":" << JsonText(placed.company)
+      << ",\"replaced\":" << (placed.replaced ? JsonText(*placed.replaced) : "null")
+      << ",\"dryRun\":" << (dryRun ? "true" : "false")
+      << ",\"compacted\":" << (compacted ? "true" : "false") << ",\"changed\":[";
+  for (std::size_t f = 0; f < placed.changedFiles.size(); ++f)
+    out << (f == 0 ? "" : ",") << JsonText(placed.changedFiles[f]);
+  out << "],\"backup\":" << (placed.backup ? JsonText(placed.backup->folder) : "null") << "}\n";
+}
+
 // import and copy: a packed slot put into another.
 int RunPlaceCommand(const Options& options, const StoreLocation& source, std::ostream& out,
                     const Environment& environment) {
@@ -545,13 +557,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
       PlaceSlot(target, targetSlot, package, options.replace, BackupRoot(environment), mode);
   const std::string into(SlotName(targetSlot));
   if (options.json) {
-    out << "{\"slot\":\"" << into << "\",\"company\":" << JsonText(placed.company)
-        << ",\"replaced\":" << (placed.replaced ? JsonText(*placed.replaced) : "null")
-        << ",\"dryRun\":" << (options.dryRun ? "true" : "false")
-        << ",\"compacted\":" << (package.compacted ? "true" : "false") << ",\"changed\":[";
-    for (std::size_t f = 0; f < placed.changedFiles.size(); ++f)
-      out << (f == 0 ? "" : ",") << JsonText(placed.changedFiles[f]);
-    out << "],\"backup\":" << (placed.backup ? JsonText(placed.backup->folder) : "null") << "}\n";
+    PrintPlacedJson(placed, into, options.dryRun, package.compacted, out);
     return 0;
   }
   if (placed.changedFiles.empty()) {

@@ -35,7 +35,7 @@ std::uint64_t Step(std::uint64_t lane, std::uint64_t word) {
 }  // namespace
 
 void Fingerprint::Block(const unsigned char* block) {
-  for (int i = 0; i < 4; ++i) lanes_[i] = Step(lanes_[i], LittleEndianWord(block + 8 * i));
+  for (std::size_t i = 0; i < 4; ++i) lanes_[i] = Step(lanes_[i], LittleEndianWord(block + 8 * i));
 }
 
 void Fingerprint::Add(std::string_view bytes) {

@@ -166,6 +166,7 @@ struct GamePlace {
 std::vector<std::string> RootsAmong(const std::vector<std::string>& roots,
                                     const std::vector<std::string>& places) {
   std::vector<std::string> identities;
+  identities.reserve(places.size());
   for (const std::string& place : places) identities.push_back(FolderIdentity(place));
   std::vector<std::string> chosen;
   for (const std::string& root : roots) {
@@ -180,66 +181,88 @@ std::vector<std::string> RootsAmong(const std::vector<std::string>& roots,
 // that this Steam install gives its games (native, Flatpak, Snap, or the Proton prefix in one
 // of its libraries). The folder's name alone pairs nothing: a copy kept elsewhere is another
 // machine's or another Steam's store.
+// The places of a system's builds, each with the Steam folders whose cloud it is paired with.
+class PlaceList {
+ public:
+  explicit PlaceList(HostSystem system) : system_(system) {}
+
+  // The builds' stores under `dataFolder`, in `order`; the Steam build's paired with `roots`.
+  void Add(const std::string& dataFolder, const std::vector<std::string>& roots,
+           std::initializer_list<std::string_view> order) {
+    for (const std::string_view build : order) {
+      places_.push_back({StoreUnder(system_, dataFolder, build),
+                         build == kSteamBuildFolder ? roots : std::vector<std::string>{}});
+    }
+  }
+  std::vector<GamePlace> Take() { return std::move(places_); }
+
+ private:
+  HostSystem system_;
+  std::vector<GamePlace> places_;
+};
+
+// Linux: the config folder (native Steam), Flatpak's and Snap's own config folders, the Proton
+// prefix in every library, and Wine's folder.
+void AddLinuxPlaces(const Environment& environment, const std::vector<std::string>& roots,
+                    PlaceList& places) {
+  const HostSystem system = environment.system;
+  const std::optional<std::string> home = environment.Home();
+  std::optional<std::string> config = environment.Get("XDG_CONFIG_HOME");
+  if (!config && home) config = JoinPath(system, *home, {".config"});
+  if (config) {
+    const std::vector<std::string> native =
+        home ? RootsAmong(roots, {JoinPath(system, *home, {".local", "share", "Steam"}),
+                                  JoinPath(system, *home, {".steam", "steam"}),
+                                  JoinPath(system, *home, {".steam", "root"})})
+             : std::vector<std::string>{};
+    places.Add(*config, native, {kSteamBuildFolder, kClassicBuildFolder});
+  }
+  if (home) {
+    // Flatpak's and Snap's Steam give their games a config folder of their own.
+    const std::string flatpak = JoinPath(system, *home, {".var", "app", kFlatpakSteam});
+    for (const std::string& root :
+         RootsAmong(roots, {JoinPath(system, flatpak, {".local", "share", "Steam"})}))
+      places.Add(JoinPath(system, flatpak, {"config"}), {root}, {kSteamBuildFolder});
+    const std::string snap = JoinPath(system, *home, {"snap", "steam", "common"});
+    for (const std::string& root :
+         RootsAmong(roots, {JoinPath(system, snap, {".local", "share", "Steam"})}))
+      places.Add(JoinPath(system, snap, {".config"}), {root}, {kSteamBuildFolder});
+  }
+  // The Windows build under Proton keeps its store inside the game's prefix, in a library of
+  // the Steam folder whose cloud it uses.
+  for (const std::string& root : roots) {
+    for (const std::string& library : SteamLibraries({root}, system)) {
+      places.Add(JoinPath(system, library,
+                          {"steamapps", "compatdata", kSteamAppId, "pfx", "drive_c", "users",
+                           "steamuser", "AppData", "Local"}),
+                 {root}, {kSteamBuildFolder, kClassicBuildFolder});
+    }
+  }
+  // Wine, and a store planted for a try-out.
+  if (const std::optional<std::string> localAppData = environment.Get("LOCALAPPDATA"))
+    places.Add(*localAppData, {}, {kClassicBuildFolder});
+}
+
 std::vector<GamePlace> GamePlaces(const Environment& environment) {
   const HostSystem system = environment.system;
-  std::vector<GamePlace> places;
-  const auto both = [&](const std::string& dataFolder, const std::vector<std::string>& roots,
-                        std::initializer_list<std::string_view> order) {
-    for (const std::string_view build : order) {
-      places.push_back({StoreUnder(system, dataFolder, build),
-                        build == kSteamBuildFolder ? roots : std::vector<std::string>{}});
-    }
-  };
+  PlaceList list(system);
   const std::optional<std::string> home = environment.Home();
-  const std::optional<std::string> localAppData = environment.Get("LOCALAPPDATA");
   const std::vector<std::string> roots = FindSteamRoots(environment);
   switch (system) {
     case HostSystem::kWindows:
-      if (localAppData) both(*localAppData, roots, {kClassicBuildFolder, kSteamBuildFolder});
+      if (const std::optional<std::string> localAppData = environment.Get("LOCALAPPDATA"))
+        list.Add(*localAppData, roots, {kClassicBuildFolder, kSteamBuildFolder});
       break;
     case HostSystem::kMacOs:
       if (home)
-        both(JoinPath(system, *home, {"Library", "Application Support"}), roots,
-             {kSteamBuildFolder, kClassicBuildFolder});
+        list.Add(JoinPath(system, *home, {"Library", "Application Support"}), roots,
+                 {kSteamBuildFolder, kClassicBuildFolder});
       break;
-    case HostSystem::kLinux: {
-      std::optional<std::string> config = environment.Get("XDG_CONFIG_HOME");
-      if (!config && home) config = JoinPath(system, *home, {".config"});
-      if (config && home) {
-        both(*config,
-             RootsAmong(roots, {JoinPath(system, *home, {".local", "share", "Steam"}),
-                                JoinPath(system, *home, {".steam", "steam"}),
-                                JoinPath(system, *home, {".steam", "root"})}),
-             {kSteamBuildFolder, kClassicBuildFolder});
-      } else if (config) {
-        both(*config, {}, {kSteamBuildFolder, kClassicBuildFolder});
-      }
-      if (home) {
-        // Flatpak's and Snap's Steam give their games a config folder of their own.
-        const std::string flatpak = JoinPath(system, *home, {".var", "app", kFlatpakSteam});
-        for (const std::string& root :
-             RootsAmong(roots, {JoinPath(system, flatpak, {".local", "share", "Steam"})}))
-          both(JoinPath(system, flatpak, {"config"}), {root}, {kSteamBuildFolder});
-        const std::string snap = JoinPath(system, *home, {"snap", "steam", "common"});
-        for (const std::string& root :
-             RootsAmong(roots, {JoinPath(system, snap, {".local", "share", "Steam"})}))
-          both(JoinPath(system, snap, {".config"}), {root}, {kSteamBuildFolder});
-      }
-      // The Windows build under Proton keeps its store inside the game's prefix, in a library
-      // of the Steam folder whose cloud it uses.
-      for (const std::string& root : roots) {
-        for (const std::string& library : SteamLibraries({root}, system)) {
-          both(JoinPath(system, library,
-                        {"steamapps", "compatdata", kSteamAppId, "pfx", "drive_c", "users",
-                         "steamuser", "AppData", "Local"}),
-               {root}, {kSteamBuildFolder, kClassicBuildFolder});
-        }
-      }
-      // Wine, and a store planted for a try-out.
-      if (localAppData) both(*localAppData, {}, {kClassicBuildFolder});
+    case HostSystem::kLinux:
+      AddLinuxPlaces(environment, roots, list);
       break;
-    }
   }
+  std::vector<GamePlace> places = list.Take();
   // A library listed by two Steam folders is one place; the first one found keeps it.
   std::vector<GamePlace> unique;
   std::vector<std::string> seen;

@@ -92,13 +92,16 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
     const JsonMember* member = members ? LastMemberNamed(*members, kSaveFields[i].id) : nullptr;
     if (member == nullptr) continue;
     const std::string_view shown = ValueOf(*entry.header, *member);
-    const std::string label(kSaveFields[i].label);
+    std::string why = "holds a header for " + what + " whose ";
+    why.append(kSaveFields[i].label);
     if (member->isString || !IsJsonNumber(shown))
-      throw refuse("holds a header for " + what + " whose " + label + " is " + Shown(shown) +
-                   ", not a number");
+      throw refuse(why.append(" is ").append(Shown(shown)).append(", not a number"));
     if (values[i] && JsonNumberValue(shown) != JsonNumberValue(*values[i]))
-      throw refuse("holds a header for " + what + " whose " + label + " (" + std::string(shown) +
-                   ") is not its save's (" + *values[i] + ")");
+      throw refuse(why.append(" (")
+                       .append(shown)
+                       .append(") is not its save's (")
+                       .append(*values[i])
+                       .append(")"));
   }
 }
 
