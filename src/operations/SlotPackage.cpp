@@ -38,7 +38,8 @@ std::string CompanyOf(const std::optional<std::string>& header, std::string_view
 }
 
 // The texts one entry of the target takes: its save ("" for an empty one) and its header
-// (none: the header stays as it is).
+// (none: a header the entry holds is emptied, as the game empties one, so that no header of
+// the replaced company stays beside a snapshot it no longer has).
 struct EntryTexts {
   std::string save;
   std::optional<std::string> header;
@@ -69,7 +70,8 @@ struct GeneralsBeingPlaced {
   bool storeChanged = false;
   bool cloudChanged = false;
 
-  void SetHeader(SlotEntry entry, const std::string& header) {
+  // Sets the header (none: null, as the game empties one, where the member is there).
+  void SetHeader(SlotEntry entry, const std::optional<std::string>& header) {
     if (std::optional<std::string> general = EditStoredGeneral(
             store, [&](const std::string& text) { return GeneralWithHeader(text, entry, header); },
             "Cannot set the header of slot " + EntryName(entry) +
@@ -95,8 +97,10 @@ void PlanEntry(const SlotCopies& entry, const EntryTexts& texts, GeneralsBeingPl
     const std::string storedHeader = StoredValue::FromUtf8(*texts.header);
     if (entry.PlainHeaderBytes() != storedHeader)
       planned.rows.push_back({EntryName(entry.entry()), storedHeader});
-    generals.SetHeader(entry.entry(), *texts.header);
+  } else if (entry.PlainHeaderBytes()) {
+    planned.rows.push_back({EntryName(entry.entry()), StoredValue::FromUtf8("null")});
   }
+  generals.SetHeader(entry.entry(), texts.header);
   if (const std::optional<std::string>& path = entry.CloudSavePath()) {
     const std::optional<std::string> present = entry.CloudSave();
     if (texts.save.empty() ? present.has_value() : present != texts.save)

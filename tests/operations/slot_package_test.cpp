@@ -146,6 +146,33 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   }
 }
 
+// A copy of a company with fewer snapshots empties the replaced company's snapshot headers
+// too, in the plain key and both `general`s: none of its snapshots shows on the load screen.
+TEST(PlaceSlot, TheReplacedCompanysSnapshotHeadersAreEmptied) {
+  const std::string header = Replaced(HeaderNamed("Alpha"), "{", R"({"slot":1,)");
+  const std::string old = Replaced(HeaderNamed("Old"), "{", R"({"slot":4,)");
+  std::string general = General(header, 7);
+  for (const int level : {0, 3})
+    general = *GeneralWithHeader(general, SlotEntry{Slot::k4, level}, old);
+  const SteamTree tree({{"slot_1", Utf16(GameSave("Alpha"))},
+                        {"1", Utf16(header)},
+                        {"slot_4", Utf16(InFour(GameSave("Old")))},
+                        {"4", Utf16(old)},
+                        {"slot_4L3", Utf16(InFour(GameSave("Old")))},
+                        {"4L3", Utf16(old)},
+                        {"general", Utf16(general)}},
+                       {{"slot_1", GameSave("Alpha")}, {"general", general}});
+  const StoreLocation location = tree.Location();
+  PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), true, tree.Backups());
+  Store store(location.storePath);
+  const SlotCopies level3(store, location, SlotEntry{Slot::k4, 3});
+  EXPECT_TRUE(level3.Empty());
+  EXPECT_FALSE(level3.ShownHeader());
+  EXPECT_EQ(tree.StoreValue("4L3"), "null");
+  EXPECT_EQ(GeneralHeader(*level3.StoreGeneral(), SlotEntry{Slot::k4, 3}), std::nullopt);
+  EXPECT_EQ(GeneralHeader(*level3.CloudGeneral(), SlotEntry{Slot::k4, 3}), std::nullopt);
+}
+
 // A slot that was empty before a copy and that the game has saved since is not emptied again
 // without force: that would throw the play away.
 TEST(PlaceSlot, RestoreOfACopyIntoAnEmptySlotRefusesWhereTheGameSavedItSince) {
