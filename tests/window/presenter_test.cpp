@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "TestSupport.h"
+#include "common/Fingerprint.h"
+#include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Slots.h"
 #include "store/Store.h"
@@ -405,6 +407,35 @@ TEST_F(SlotMenuTest, ExportThenImportIntoAnotherSlot) {
   ASSERT_TRUE(foreign.report);
   EXPECT_EQ(foreign.report->kind, Report::Kind::kFailure);
   EXPECT_FALSE(Holds(Slot::k3));
+}
+
+// The window puts back a change that was cut short before it reads any store, and says so;
+// with nothing to put back it says nothing.
+TEST(PresenterStart, PutsBackAnInterruptedChangeAndSaysSo) {
+  const TempDir dir;
+  const Environment home = test::HomeAt(dir.path() / "home");
+  EXPECT_FALSE(Presenter(home).Start().report);
+
+  const std::string store = dir.File("store.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(test::kStudioSave)}});
+  const std::string edited = Utf16(test::Replaced(test::kStudioSave, "70000", "5"));
+  // A Write killed after the store's commit, before its journal went.
+  CreateBackup(BackupRoot(home), Slot::k1, BackupReason::kWrite,
+               {{BackupFile::Kind::kStore, "store", store, ""}}, std::nullopt,
+               [&](const Backup& backup) {
+                 return JournalText(
+                     {backup.files[0].originalPath, {{"slot_1", Fingerprint::Of(edited)}}, {}});
+               });
+  Store(store).SetValue("slot_1", edited);
+
+  const Outcome started = Presenter(home).Start();
+  ASSERT_TRUE(started.report);
+  EXPECT_TRUE(started.report->text.starts_with("A change to slot 1 of \"" + store + "\" on "))
+      << started.report->text;
+  EXPECT_TRUE(started.report->text.ends_with(
+      "was interrupted; every copy of the slot was put back as it was before it."));
+  EXPECT_EQ(ReadSlot({store}, Slot::k1).values[kCashField], "70000");
+  EXPECT_TRUE(ListBackups(BackupRoot(home)).empty());
 }
 
 }  // namespace
