@@ -84,6 +84,7 @@ struct CrashCase {
   // What the tree holds before the command: a Write, an export file, as the case needs.
   void (*prepare)(const SteamTree& tree);
   std::vector<std::string> (*command)(const SteamTree& tree);
+  friend void PrintTo(const CrashCase& crash, std::ostream* os) { *os << crash.name; }
 };
 
 std::string ExportFile(const SteamTree& tree) {
