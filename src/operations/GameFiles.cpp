@@ -44,10 +44,11 @@ std::vector<BackupFile> BackupFilesOf(const std::string& storePath, const Change
 Journal JournalOf(const Backup& backup, const ChangeSet& changes) {
   Journal journal{backup.files.front().originalPath, {}, {}};
   for (const RowChange& row : changes.rows)
-    journal.rows.push_back({row.key, Fingerprint::Of(row.bytes)});
+    journal.rows.push_back({row.key, row.remove ? kRemovedMark : Fingerprint::Of(row.bytes)});
   for (std::size_t i = 0; i < changes.files.size(); ++i)
     journal.files.push_back(
-        {backup.files[i + 1].originalPath, Fingerprint::Of(changes.files[i].bytes)});
+        {backup.files[i + 1].originalPath,
+         changes.files[i].remove ? kRemovedMark : Fingerprint::Of(changes.files[i].bytes)});
   return journal;
 }
 
@@ -73,9 +74,17 @@ Backup TakeBackup(const BackupTarget& target, const std::string& storePath,
 void ApplyOrPutBack(Store& store, StoreTransaction& transaction, const std::string& storePath,
                     const ChangeSet& changes, ChangeOutcome& outcome) {
   try {
-    for (const RowChange& row : changes.rows) store.SetValue(row.key, row.bytes);
+    for (const RowChange& row : changes.rows) {
+      if (row.remove)
+        store.ReplaceRows(row.key, {});
+      else
+        store.SetValue(row.key, row.bytes);
+    }
     for (const FileChange& file : changes.files) {
-      ReplaceFile(file.path, file.bytes);
+      if (file.remove)
+        RemoveDurably(file.path);
+      else
+        ReplaceFile(file.path, file.bytes);
       outcome.changedFiles.push_back(file.path);
     }
     transaction.Commit();

@@ -18,13 +18,17 @@ enum class WriteMode { kWrite, kDryRun };
 
 // What a command changes in the game's files: rows of the store (stored bytes) and whole
 // files (the cloud's), each in the order the game itself writes them.
+// A row or file that `remove` marks goes (a restore empties a slot again exactly as it was:
+// what was not there is not there).
 struct RowChange {
   std::string key;
   std::string bytes;
+  bool remove = false;
 };
 struct FileChange {
   std::string path;
   std::string bytes;
+  bool remove = false;
 };
 struct ChangeSet {
   std::vector<RowChange> rows;

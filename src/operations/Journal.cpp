@@ -71,7 +71,7 @@ std::string CopyOf(const Backup& backup, const BackupFile& file) {
 State RowState(Store& live, Store& saved, const Journal::Row& row) {
   const std::vector<Store::KeyedValue> now = live.RowsMatching(row.key);
   if (now == saved.RowsMatching(row.key)) return State::kAsBefore;
-  if (now.empty()) return State::kOther;
+  if (now.empty()) return row.fingerprint == kRemovedMark ? State::kChanged : State::kOther;
   for (const Store::KeyedValue& value : now) {
     if (!value.value || Fingerprint::Of(*value.value) != row.fingerprint) return State::kOther;
   }
@@ -87,7 +87,8 @@ State FileState(const Backup& backup, const Journal::File& file) {
   if (saved->absent && !exists) return State::kAsBefore;
   if (!now) {
     if (exists) throw Failure("Cannot read \"" + file.path + "\"");
-    return State::kOther;  // removed since
+    // Removed by the change, or by someone else since.
+    return file.fingerprint == kRemovedMark ? State::kChanged : State::kOther;
   }
   if (!saved->absent && ReadWholeFile(CopyOf(backup, *saved)) == now) return State::kAsBefore;
   return Fingerprint::Of(*now) == file.fingerprint ? State::kChanged : State::kOther;

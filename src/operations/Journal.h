@@ -30,6 +30,9 @@ struct Journal {
   std::vector<File> files;
 };
 
+// The fingerprint a journal gives a row or file that the change removes.
+inline constexpr const char* kRemovedMark = "removed";
+
 std::string JournalText(const Journal& journal);
 // Removes the journal of a change whose every file is in place: the change is finished.
 void CloseJournal(const Backup& backup);

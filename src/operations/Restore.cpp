@@ -28,6 +28,10 @@ struct SlotEntries {
   // The header of the slot in each copy (UTF-8): the plain key, the store's `general`, the
   // cloud's.
   std::array<std::optional<std::string>, 3> headers;
+  // Whether the rows were there at all, and whether the cloud file was not (a backup's).
+  bool saveRow = false;
+  bool headerRow = false;
+  bool cloudAbsent = false;
 };
 
 SlotEntries ReadEntries(const SlotCopies& copies) {
@@ -47,6 +51,8 @@ SlotEntries ReadEntries(const SlotCopies& copies) {
     return general ? GeneralHeader(*general, copies.slot()) : std::nullopt;
   };
   if (entries.header) entries.headers[0] = StoredValue(*entries.header).ToUtf8();
+  entries.saveRow = copies.HasSaveRow();
+  entries.headerRow = copies.HasHeaderRow();
   entries.headers[1] = inGeneral(copies.StoreGeneral());
   entries.headers[2] = inGeneral(copies.CloudGeneral());
   return entries;
@@ -158,14 +164,14 @@ struct GeneralBeingRestored {
   }
 };
 
-// Puts back one row: the backup's value where it differs now, or the empty value where the
-// backup held nothing and the row holds something now.
+// Puts back one row: the backup's value where it differs now; where the backup held nothing
+// and the row holds something now, the empty value, or no row where there was none.
 void RestoreRow(const std::optional<std::string>& present, const std::optional<std::string>& old,
-                std::string key, const std::string& empty, ChangeSet& planned) {
+                bool hadRow, std::string key, const std::string& empty, ChangeSet& planned) {
   if (old && present != old)
     planned.rows.push_back({std::move(key), *old});
   else if (!old && present)
-    planned.rows.push_back({std::move(key), empty});
+    planned.rows.push_back({std::move(key), hadRow ? empty : "", !hadRow});
 }
 
 // The store's `general` given the backup's header of one entry.
@@ -193,14 +199,15 @@ ChangeSet PlanRestore(const EntryStates& now, const EntryStates& saved, Slot slo
   GeneralBeingRestored cloudGeneral{now[0].cloudGeneral};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const SlotEntry entry = entries[i];
-    RestoreRow(now[i].save, saved[i].save, EntryKey(entry), "", planned);
-    RestoreRow(now[i].header, saved[i].header, EntryName(entry), StoredValue::FromUtf8("null"),
-               planned);
+    RestoreRow(now[i].save, saved[i].save, saved[i].saveRow, EntryKey(entry), "", planned);
+    RestoreRow(now[i].header, saved[i].header, saved[i].headerRow, EntryName(entry),
+               StoredValue::FromUtf8("null"), planned);
     storeGeneral.Take(RestoredStoreGeneral(storeGeneral, saved[i], entry));
     if (const std::optional<std::string>& path = copies[i].CloudSavePath()) {
       if (saved[i].cloudSave && now[i].cloudSave != saved[i].cloudSave)
         planned.files.push_back({*path, *saved[i].cloudSave});
-      if (!saved[i].cloudSave && now[i].cloudSave) planned.files.push_back({*path, ""});
+      if (!saved[i].cloudSave && now[i].cloudSave)
+        planned.files.push_back({*path, "", saved[i].cloudAbsent});
     }
     if (copies[i].CloudGeneralPath() && saved[i].cloudGeneral)
       cloudGeneral.Take(RestoredGeneral(cloudGeneral.text, *saved[i].cloudGeneral, entry));
@@ -267,6 +274,7 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
     for (std::size_t i = 0; i < entries.size(); ++i) {
       saved[i] = ReadEntries(SlotCopies(backupStore, CopyIn(chosen, storeFile), entries[i],
                                         {copy(cloudSaves[i]), copy(cloudGeneral)}));
+      saved[i].cloudAbsent = cloudSaves[i] != nullptr && cloudSaves[i]->absent;
       CheckEntriesAreJson(saved[i], chosen, entries[i]);
     }
   }

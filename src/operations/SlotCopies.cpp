@@ -103,6 +103,7 @@ SlotCopies::SlotCopies(Store& store, std::string storePath, SlotEntry entry, Clo
       cloudGeneralPath_(std::move(cloud.general)) {
   storeSave_ = store.LastRow(EntryKey(entry));
   plainHeader_ = LastValue(store, EntryName(entry));
+  headerRow_ = store.LastRow(EntryName(entry)).has_value();
   // The game empties a slot's header by writing null.
   if (plainHeader_ && StoredValue(*plainHeader_).ToUtf8() == "null") plainHeader_.reset();
   storeGeneralBytes_ = LastValue(store, kGeneralKey);

@@ -95,6 +95,11 @@ class SlotCopies {
   // holds nothing.
   std::optional<std::string> StoreSaveBytes() const;
   std::optional<std::string> CloudSave() const;
+  // Whether the store has a row for the entry's save and for its plain header at all (one that
+  // holds nothing among them): a restore that empties a slot again removes a row that was not
+  // there, and leaves one that was empty.
+  bool HasSaveRow() const { return storeSave_.has_value(); }
+  bool HasHeaderRow() const { return headerRow_; }
   // The cloud files of the slot; none without a cloud folder.
   const std::optional<std::string>& CloudSavePath() const { return cloudSavePath_; }
   const std::optional<std::string>& CloudGeneralPath() const { return cloudGeneralPath_; }
@@ -108,6 +113,7 @@ class SlotCopies {
   std::optional<Store::Row> storeSave_;
   std::uint64_t cloudSaveSize_ = 0;
   std::optional<std::string> plainHeader_;
+  bool headerRow_ = false;
   std::optional<std::string> storeGeneralBytes_;
   std::optional<std::string> storeGeneral_;
   std::optional<std::string> cloudGeneral_;

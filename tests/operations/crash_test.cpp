@@ -110,6 +110,13 @@ const CrashCase kCases[] = {
        WriteSlot(tree.Location(), Slot::k1, test::CashAndName("5", "Crashed"), tree.Backups());
      },
      [](const SteamTree&) { return std::vector<std::string>{"restore"}; }},
+    // A restore that empties a slot again removes the rows and files the copy made.
+    {"RestoreOfACopy",
+     [](const SteamTree& tree) {
+       PlaceSlot(tree.Location(), Slot::k4, PackSlot(tree.Location(), Slot::k1), false,
+                 tree.Backups());
+     },
+     [](const SteamTree&) { return std::vector<std::string>{"restore"}; }},
 };
 
 class CrashTest : public testing::TestWithParam<CrashCase> {};
