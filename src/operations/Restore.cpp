@@ -136,12 +136,16 @@ void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot s
   }
 }
 
-// A `general` text given the backup's header of an entry, or null where the backup's lacks it
-// (the entry was empty then); the whole backup's text where there is none now.
+// A `general` text given the backup's header of an entry: null where the backup's holds none
+// (the entry was empty then), no member where the backup's had none at all; the whole backup's
+// text where there is none now.
 std::optional<std::string> RestoredGeneral(const std::optional<std::string>& present,
                                            const std::string& old, SlotEntry entry) {
   if (!present) return old;
   if (GeneralHeader(old, entry)) return CopyGeneralHeader(*present, old, entry);
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(old);
+  if (members && LastMemberNamed(*members, EntryName(entry)) == nullptr)
+    return WithoutMember(*present, EntryName(entry));
   return GeneralWithHeader(*present, entry, std::nullopt);
 }
 

@@ -192,6 +192,7 @@ std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
   if (at < text.size() && text[at] == '}') return members;
   for (;;) {
     if (at >= text.size() || text[at] != '"') return std::nullopt;
+    const std::size_t nameBegin = at;
     const std::optional<std::size_t> nameEnd = StringEnd(text, at);
     if (!nameEnd) return std::nullopt;
     std::string name = DecodeJsonString(text.substr(at + 1, *nameEnd - at - 2));
@@ -201,8 +202,8 @@ std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
     const std::optional<std::size_t> valueEnd = JsonValueEnd(text, at);
     if (!valueEnd) return std::nullopt;
     const bool isString = text[at] == '"';
-    members.push_back(
-        {std::move(name), isString ? at + 1 : at, isString ? *valueEnd - 1 : *valueEnd, isString});
+    members.push_back({std::move(name), isString ? at + 1 : at,
+                       isString ? *valueEnd - 1 : *valueEnd, isString, nameBegin});
     at = SkipSpace(text, *valueEnd);
     if (at < text.size() && text[at] == '}') return members;
     if (at >= text.size() || text[at] != ',') return std::nullopt;
@@ -225,6 +226,35 @@ std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
     if (at >= text.size() || text[at] != ',') return std::nullopt;
     at = SkipSpace(text, at + 1);
   }
+}
+
+std::optional<std::string> WithoutMember(std::string_view text, std::string_view name) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  if (!members || members->empty()) return std::nullopt;
+  // A member's whole span runs to its value's end, a string's closing quotation mark included.
+  const auto end = [](const JsonMember& member) {
+    return member.valueEnd + (member.isString ? 1 : 0);
+  };
+  std::string kept(text.substr(0, members->front().nameBegin));
+  bool removed = false;
+  bool first = true;
+  for (std::size_t i = 0; i < members->size(); ++i) {
+    const JsonMember& member = (*members)[i];
+    if (member.name == name) {
+      removed = true;
+      continue;
+    }
+    // A member after the first one kept keeps the comma (and spacing) that stood before it.
+    if (!first) {
+      const std::size_t before = end((*members)[i - 1]);
+      kept.append(text.substr(before, member.nameBegin - before));
+    }
+    kept.append(text.substr(member.nameBegin, end(member) - member.nameBegin));
+    first = false;
+  }
+  if (!removed) return std::nullopt;
+  kept.append(text.substr(end(members->back())));
+  return kept;
 }
 
 const JsonMember* LastMemberNamed(const std::vector<JsonMember>& members, std::string_view name) {

@@ -22,6 +22,7 @@ struct JsonMember {
   std::size_t valueBegin;
   std::size_t valueEnd;
   bool isString;
+  std::size_t nameBegin = 0;  // where the member starts: its name's opening quotation mark
 };
 
 // The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
@@ -50,6 +51,10 @@ std::optional<std::string_view> NumberMember(std::string_view text,
 // object.
 std::optional<std::string> WithMemberValue(std::string_view text, std::string_view name,
                                            std::string_view value, bool add);
+
+// The object `text` holds without any member `name` (every one of that name, the commas
+// between members kept right); none when there is no such member or `text` is no object.
+std::optional<std::string> WithoutMember(std::string_view text, std::string_view name);
 
 // Member `name` of the object `text` holds, when its value is a string (the last of several
 // members of one name). None when there is no such member.

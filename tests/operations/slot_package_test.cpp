@@ -138,15 +138,8 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   EXPECT_EQ(ListBackups(tree->Backups()).size(), 1U);
 
   RestoreBackup(tree->Backups(), {placed.backup->id, false});
-  // Exactly as before the copy: no row or cloud file that was not there (`general` keeps a
-  // null member where the header was).
-  std::map<std::string, std::string> restored = tree->Entries();
-  std::map<std::string, std::string> original = before;
-  for (auto* entries : {&restored, &original}) {
-    entries->erase("store:general");
-    entries->erase("cloud:general");
-  }
-  EXPECT_EQ(restored, original);
+  // Exactly as before the copy: no row, `general` member or cloud file that was not there.
+  EXPECT_EQ(tree->Entries(), before);
   Store store(location.storePath);
   for (int level = 0; level <= kSnapshotLevels; ++level) {
     const SlotCopies entry(store, location, SlotEntry{Slot::k4, level});

@@ -200,6 +200,20 @@ TEST(IsJsonText, TakesJsonOnly) {
   EXPECT_FALSE(IsJsonText(std::string(100000, '[')));  // no recursion to run out of stack
 }
 
+// A member taken out of an object leaves valid JSON with every other member byte for byte, in
+// any position, with spacing, every member of the name gone; and a text in the game's form
+// without white space once compacted.
+TEST(JsonMembers, WithoutMemberAndCompact) {
+  EXPECT_EQ(WithoutMember(R"({"4":"x","version":3})", "4"), R"({"version":3})");
+  EXPECT_EQ(WithoutMember(R"({"version":3,"4":null})", "4"), R"({"version":3})");
+  EXPECT_EQ(WithoutMember(R"({"a":1,"4":"{\"n\":1}","b":[2]})", "4"), R"({"a":1,"b":[2]})");
+  EXPECT_EQ(WithoutMember("{ \"4\" : 1 , \"a\" : 2 , \"4\" : 3 }", "4"), "{ \"a\" : 2 }");
+  EXPECT_EQ(WithoutMember(R"({"4":1})", "4"), "{}");
+  EXPECT_EQ(WithoutMember(R"({"a":1})", "4"), std::nullopt);
+  EXPECT_EQ(WithoutMember("[1]", "4"), std::nullopt);
+  EXPECT_EQ(CompactJson("{\r\n \"a b\" : [ 1 ,\t\"x \\\" y\" ]\n}"), R"({"a b":[1,"x \" y"]})");
+}
+
 TEST(Sha256, KnownDigests) {
   const auto digest = [](std::string_view text) {
     Sha256 sha;
