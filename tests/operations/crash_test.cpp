@@ -42,12 +42,15 @@ std::string OnPath(const std::string& name) {
 }
 
 // Runs a program with only HOME set (the tree's), its output thrown away; its wait status.
+// LeakSanitizer cannot work under ptrace and would fail a sanitized build's run under strace:
+// it is off for every run, the untraced ones too, so that all run alike.
 int RunProgram(const std::vector<std::string>& arguments, const fs::path& home) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::string homeVariable = "HOME=" + home.string();
-  char* envp[] = {homeVariable.data(), nullptr};
+  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  char* envp[] = {homeVariable.data(), sanitizer.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
