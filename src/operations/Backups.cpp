@@ -323,10 +323,21 @@ std::vector<Backup> ListBackups(const std::string& root) {
   return backups;
 }
 
+std::string CopyPath(const Backup& backup, const BackupFile& file) {
+  return Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name));
+}
+
+const BackupFile* StoreFileOf(const Backup& backup) {
+  for (const BackupFile& file : backup.files) {
+    if (file.kind == BackupFile::Kind::kStore) return &file;
+  }
+  return nullptr;
+}
+
 void CheckBackupWhole(const Backup& backup) {
   for (const BackupFile& file : backup.files) {
     if (file.sha256.empty()) continue;
-    const std::string copy = Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name));
+    const std::string copy = CopyPath(backup, file);
     if (DigestOfFile(copy) != file.sha256)
       throw Failure("The backup's copy \"" + copy + "\" of \"" + file.originalPath +
                     "\" is damaged: it is not the file that was backed up. Nothing was changed.");

@@ -77,6 +77,11 @@ void PruneBackups(const std::string& root);
 // Every backup under `root`, the newest first, damaged ones among them.
 std::vector<Backup> ListBackups(const std::string& root);
 
+// Where the backup keeps its copy of one of its files.
+std::string CopyPath(const Backup& backup, const BackupFile& file);
+// The backup's copy of the store; null for a backup that holds none.
+const BackupFile* StoreFileOf(const Backup& backup);
+
 // Refuses, naming the file, a backup whose copies are not the files it took: each copy's
 // SHA-256 against the manifest's (older backups have none, and are checked otherwise).
 void CheckBackupWhole(const Backup& backup);

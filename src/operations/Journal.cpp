@@ -64,10 +64,6 @@ const BackupFile* BackedUp(const Backup& backup, const std::string& path) {
   return nullptr;
 }
 
-std::string CopyOf(const Backup& backup, const BackupFile& file) {
-  return Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name));
-}
-
 State RowState(Store& live, Store& saved, const Journal::Row& row) {
   const std::vector<Store::KeyedValue> now = live.RowsMatching(row.key);
   if (now == saved.RowsMatching(row.key)) return State::kAsBefore;
@@ -90,7 +86,7 @@ State FileState(const Backup& backup, const Journal::File& file) {
     // Removed by the change, or by someone else since.
     return file.fingerprint == kRemovedMark ? State::kChanged : State::kOther;
   }
-  if (!saved->absent && ReadWholeFile(CopyOf(backup, *saved)) == now) return State::kAsBefore;
+  if (!saved->absent && ReadWholeFile(CopyPath(backup, *saved)) == now) return State::kAsBefore;
   return Fingerprint::Of(*now) == file.fingerprint ? State::kChanged : State::kOther;
 }
 
@@ -143,7 +139,7 @@ PutBackOutcome PutBackChange(const Backup& backup) {
   {
     // Opening the store lets SQLite roll back a commit the change had not finished.
     Store live = OpenStore(journal.store);
-    Store saved = OpenStore(CopyOf(backup, *storeCopy));
+    Store saved = OpenStore(CopyPath(backup, *storeCopy));
     for (const Journal::Row& row : journal.rows) {
       const State state = RowState(live, saved, row);
       savedSince = savedSince || state == State::kOther;
@@ -167,7 +163,7 @@ PutBackOutcome PutBackChange(const Backup& backup) {
       if (saved.absent)
         RemoveDurably(file->path);
       else
-        CopyFileWhole(CopyOf(backup, saved), file->path);
+        CopyFileWhole(CopyPath(backup, saved), file->path);
     }
   }
   RemoveTemporaryFiles(journal);
@@ -182,10 +178,7 @@ std::vector<std::string> FinishInterruptedChanges(const std::string& root) {
   std::vector<std::string> said;
   for (const Backup& backup : ListBackups(root)) {
     if (!backup.unfinished) continue;
-    const BackupFile* store = nullptr;
-    for (const BackupFile& file : backup.files) {
-      if (file.kind == BackupFile::Kind::kStore) store = &file;
-    }
+    const BackupFile* store = StoreFileOf(backup);
     const std::string storePath = store ? store->originalPath : "(no store)";
     const std::string change = ChangeNamed(backup, storePath);
     try {
@@ -224,13 +217,11 @@ std::vector<std::string> FinishInterruptedChanges(const Environment& environment
 
 void CheckNoInterruptedChange(const std::string& root, const std::string& storePath) {
   for (const Backup& backup : ListBackups(root)) {
-    if (!backup.unfinished) continue;
-    for (const BackupFile& file : backup.files) {
-      if (file.kind != BackupFile::Kind::kStore || file.originalPath != storePath) continue;
-      throw Failure(ChangeNamed(backup, storePath) + " and is not put back yet (its backup is \"" +
-                    backup.folder +
-                    "\"). Close the game and start Quillmarch again. Nothing was changed.");
-    }
+    const BackupFile* store = StoreFileOf(backup);
+    if (!backup.unfinished || store == nullptr || store->originalPath != storePath) continue;
+    throw Failure(ChangeNamed(backup, storePath) + " and is not put back yet (its backup is \"" +
+                  backup.folder +
+                  "\"). Close the game and start Quillmarch again. Nothing was changed.");
   }
 }
 

@@ -69,14 +69,8 @@ const BackupFile* BackupCloudFile(const Backup& backup, std::string_view name) {
 }
 
 const BackupFile& BackupStoreFile(const Backup& backup) {
-  for (const BackupFile& file : backup.files) {
-    if (file.kind == BackupFile::Kind::kStore) return file;
-  }
+  if (const BackupFile* store = StoreFileOf(backup)) return *store;
   throw Failure("The backup \"" + backup.folder + "\" holds no store");
-}
-
-std::string CopyIn(const Backup& backup, const BackupFile& file) {
-  return Utf8FromPath(PathFromUtf8(backup.folder) / PathFromUtf8(file.name));
 }
 
 // A backup taken before its files had digests is checked as the game would read it: every
@@ -87,14 +81,14 @@ void CheckEntriesAreJson(const SlotEntries& saved, const Backup& backup, SlotEnt
       throw Failure("The backup's copy \"" + file + "\" is damaged: the slot's entries in it " +
                     "are not JSON. Nothing was changed.");
   };
-  const std::string store = CopyIn(backup, BackupStoreFile(backup));
+  const std::string store = CopyPath(backup, BackupStoreFile(backup));
   check(saved.save ? std::optional(StoredValue(*saved.save).ToUtf8()) : std::nullopt, store);
   check(saved.headers[0], store);
   check(saved.general ? GeneralText(saved.general) : std::nullopt, store);
   if (const BackupFile* file = BackupCloudFile(backup, EntryKey(entry)))
-    check(saved.cloudSave, CopyIn(backup, *file));
+    check(saved.cloudSave, CopyPath(backup, *file));
   if (const BackupFile* file = BackupCloudFile(backup, kGeneralKey))
-    check(saved.cloudGeneral, CopyIn(backup, *file));
+    check(saved.cloudGeneral, CopyPath(backup, *file));
 }
 
 std::string CompanyName(const std::optional<std::string>& header) {
@@ -266,7 +260,7 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
   };
   // A file that was not there when the backup was taken has no copy: it held nothing.
   const auto copy = [&](const BackupFile* file) {
-    return file && !file->absent ? std::optional(CopyIn(chosen, *file)) : std::nullopt;
+    return file && !file->absent ? std::optional(CopyPath(chosen, *file)) : std::nullopt;
   };
   // The cloud files the backup names, entry by entry; a file it does not name stays as it is.
   std::array<const BackupFile*, 1 + kSnapshotLevels> cloudSaves{};
@@ -274,9 +268,9 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
     cloudSaves[i] = BackupCloudFile(chosen, EntryKey(entries[i]));
   EntryStates saved;
   {
-    Store backupStore = OpenStore(CopyIn(chosen, storeFile));
+    Store backupStore = OpenStore(CopyPath(chosen, storeFile));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      saved[i] = ReadEntries(SlotCopies(backupStore, CopyIn(chosen, storeFile), entries[i],
+      saved[i] = ReadEntries(SlotCopies(backupStore, CopyPath(chosen, storeFile), entries[i],
                                         {copy(cloudSaves[i]), copy(cloudGeneral)}));
       saved[i].cloudAbsent = cloudSaves[i] != nullptr && cloudSaves[i]->absent;
       CheckEntriesAreJson(saved[i], chosen, entries[i]);
