@@ -97,7 +97,6 @@ struct LatestWritten {
   }
 };
 
-// A store kept under the Steam build's folder name belongs to a Steam install.
 }  // namespace
 
 bool IsSteamBuildStore(const std::string& storePath) {
