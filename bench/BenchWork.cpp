@@ -3,6 +3,9 @@
 #include "StoreWriter.h"
 #include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"
+#include "save/SlotMove.h"
+#include "system/Files.h"
+#include "system/NewFile.h"
 
 namespace quillmarch::bench {
 namespace {
@@ -21,6 +24,37 @@ std::string BaseSave() {
 }
 
 constexpr const char* kSlotQuery = "select value from ItemTable where key like 'slot_1'";
+
+// Runs one statement; the bench's own SQL, no outside input.
+void Execute(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+std::string SlotKey(int slot) { return "slot_" + std::to_string(slot); }
+
+// The blob of `key`, copied out of SQLite as the least any command must.
+std::string ReadRowBare(sqlite3* db, const std::string& key) {
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, "select value from ItemTable where key = ?", -1, &query, nullptr);
+  sqlite3_bind_text(query, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  std::string blob;
+  if (sqlite3_step(query) == SQLITE_ROW)
+    blob.assign(static_cast<const char*>(sqlite3_column_blob(query, 0)),
+                static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+  sqlite3_finalize(query);
+  return blob;
+}
+
+// Binds `bytes` into the row `key` (made where it is not there) and commits.
+void PutRowBare(sqlite3* db, const std::string& key, const std::string& bytes) {
+  Execute(db, "BEGIN IMMEDIATE");
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO ItemTable (key, value) VALUES (?, ?)", -1,
+                     &update, nullptr);
+  sqlite3_bind_text(update, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  sqlite3_bind_blob64(update, 2, bytes.data(), bytes.size(), SQLITE_STATIC);
+  sqlite3_step(update);
+  sqlite3_finalize(update);
+  Execute(db, "COMMIT");
+}
 
 }  // namespace
 
@@ -90,6 +124,51 @@ void WriteBlobBare(const std::string& path, const std::string& bytes) {
   sqlite3_bind_blob64(update, 1, bytes.data(), bytes.size(), SQLITE_STATIC);
   sqlite3_step(update);
   sqlite3_finalize(update);
+}
+
+BenchStore MakeCopyStore(const std::filesystem::path& folder, std::size_t bytes) {
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / ("copy-" + std::to_string(bytes) + ".localstorage")).string();
+  const std::string first = SaveOfSize(bytes);
+  std::string second = first;
+  // Another save of the same size: one letter of the padding's key differs.
+  second.replace(second.find("quillmarchPadding"), 17, "quillmarchPaddinh");
+  const auto stored = [](const std::string& text) { return ConvertText(text, "UTF-8", "UTF-16LE"); };
+  const std::string date = "2026-12-16T10:00:00.000Z";
+  std::filesystem::remove(path);
+  CreateStore(path, {{"slot_1", stored(InSlot(first, Slot::k1))},
+                     {"1", stored(HeaderForSave(InSlot(first, Slot::k1), date))},
+                     {"slot_3", stored(InSlot(second, Slot::k3))},
+                     {"3", stored(HeaderForSave(InSlot(second, Slot::k3), date))}});
+  const std::string cash = *ReadSlot({path, std::nullopt}, Slot::k1).values[kCashField];
+  return {path, stored(first).size(), cash};
+}
+
+int SourceSlot(bool round) { return round ? 3 : 1; }
+
+void CopyBare(const std::string& path, int from, int to, const std::string& backup) {
+  CopyFileWhole(path, backup);
+  const Connection connection(path);
+  PutRowBare(connection.db, SlotKey(to), ReadRowBare(connection.db, SlotKey(from)));
+}
+
+void ExportBare(const std::string& path, int from, const std::string& file) {
+  std::string text;
+  {
+    const Connection connection(path);
+    text = ConvertText(ReadRowBare(connection.db, SlotKey(from)), "UTF-16LE", "UTF-8");
+  }
+  NewFile out(file);
+  out.Write(text);
+  out.Commit();
+}
+
+void ImportBare(const std::string& path, const std::string& file, int to,
+                const std::string& backup) {
+  const std::string value = ConvertText(*ReadWholeFile(file), "UTF-8", "UTF-16LE");
+  CopyFileWhole(path, backup);
+  const Connection connection(path);
+  PutRowBare(connection.db, SlotKey(to), value);
 }
 
 }  // namespace quillmarch::bench

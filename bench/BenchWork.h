@@ -37,4 +37,23 @@ std::string BlobOf(const std::string& path);
 // Bare SQLite: the read, then one UPDATE that binds `bytes`.
 void WriteBlobBare(const std::string& path, const std::string& bytes);
 
+// A store like MakeBenchStore's with a second company in slot 3 (the same save with another
+// cash), so that copies and imports into slot 2 alternate between two saves and always change
+// it. Slot 2 is filled by the first copy.
+BenchStore MakeCopyStore(const std::filesystem::path& folder, std::size_t bytes);
+// The slot a copy or import of round `round` takes its save from: 1, then 3.
+int SourceSlot(bool round);
+
+// The least a copy of one slot into another can do: the backup every change takes (the store
+// file copied to `backup`, flushed), the source's blob read and bound into the target's row,
+// one commit.
+void CopyBare(const std::string& path, int from, int to, const std::string& backup);
+// The least an export can do: the blob read, converted to UTF-8 and written to `file` whole
+// (a new file flushed, then renamed into place).
+void ExportBare(const std::string& path, int from, const std::string& file);
+// The least an import can do: the file read whole and converted to the store's UTF-16LE, the
+// backup copy of the store, the value bound into the target's row, one commit.
+void ImportBare(const std::string& path, const std::string& file, int to,
+                const std::string& backup);
+
 }  // namespace quillmarch::bench

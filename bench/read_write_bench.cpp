@@ -20,6 +20,7 @@
 #include "encoding/ConvertText.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "system/Memory.h"
@@ -63,6 +64,8 @@ using quillmarch::bench::BenchStore;
 using quillmarch::bench::BlobOf;
 using quillmarch::bench::Connection;
 using quillmarch::bench::MakeBenchStore;
+using quillmarch::bench::MakeCopyStore;
+using quillmarch::bench::SourceSlot;
 using quillmarch::bench::ReadBlobBare;
 using quillmarch::bench::WriteBlobBare;
 
@@ -188,6 +191,115 @@ void BM_Write(benchmark::State& state) {
   quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, BackupFolder());
 }
 
+// Stores with two saves of the given size (slots 1 and 3) that copies and imports put into
+// slot 2 in turn.
+const BenchStore& CopyStoreOfSize(std::size_t bytes) {
+  static std::map<std::size_t, BenchStore> stores;
+  auto found = stores.find(bytes);
+  if (found != stores.end()) return found->second;
+  return stores.emplace(bytes, MakeCopyStore(BenchFolder(), bytes)).first->second;
+}
+
+std::string BareBackupFile() { return (BenchFolder() / "bare-backup").string(); }
+std::string ExportedFile() { return (BenchFolder() / "exported.gdtsave").string(); }
+
+quillmarch::Slot SlotOf(int number) { return *quillmarch::ParseSlot(std::to_string(number)); }
+
+// Bare: the backup's copy of the store, the source's blob bound into slot 2, one commit.
+void BM_CopyBare(benchmark::State& state) {
+  const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  StartMeasuring();
+  bool flip = false;
+  for (auto _ : state)
+    quillmarch::bench::CopyBare(store.path, SourceSlot(flip = !flip), 2, BareBackupFile());
+  Report(state, store, {});
+}
+
+// What `copy --slot 1|3 --to 2 --replace` does: the source packed, placed into slot 2 with
+// its backup.
+void BM_Copy(benchmark::State& state) {
+  const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  bool flip = false;
+  for (auto _ : state) {
+    const quillmarch::Slot from = SlotOf(SourceSlot(flip = !flip));
+    quillmarch::PlaceSlot(location, quillmarch::Slot::k2, quillmarch::PackSlot(location, from),
+                          true, BackupFolder());
+  }
+  Report(state, store,
+         {"copy", "--path", store.path, "--slot", std::to_string(SourceSlot(!flip)), "--to", "2",
+          "--replace"});
+}
+
+void BM_ExportBare(benchmark::State& state) {
+  const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  StartMeasuring();
+  for (auto _ : state) {
+    std::filesystem::remove(ExportedFile());
+    quillmarch::bench::ExportBare(store.path, 1, ExportedFile());
+  }
+  Report(state, store, {});
+}
+
+void BM_Export(benchmark::State& state) {
+  const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  for (auto _ : state) {
+    std::filesystem::remove(ExportedFile());
+    quillmarch::ExportSlot(location, quillmarch::Slot::k1, ExportedFile());
+  }
+  std::filesystem::remove(ExportedFile());
+  Report(state, store, {"export", "--path", store.path, "--slot", "1", "--out", ExportedFile()});
+}
+
+// Export files of slots 1 and 3 of the copy store of `bytes`, made once.
+const std::pair<std::string, std::string>& ExportsOfSize(std::size_t bytes) {
+  static std::map<std::size_t, std::pair<std::string, std::string>> files;
+  auto found = files.find(bytes);
+  if (found != files.end()) return found->second;
+  const BenchStore& store = CopyStoreOfSize(bytes);
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  std::pair<std::string, std::string> made;
+  for (const int slot : {1, 3}) {
+    const std::string file =
+        (BenchFolder() / ("import-" + std::to_string(bytes) + "-" + std::to_string(slot)))
+            .string();
+    std::filesystem::remove(file);
+    quillmarch::ExportSlot(location, SlotOf(slot), file);
+    (slot == 1 ? made.first : made.second) = file;
+  }
+  return files.emplace(bytes, made).first->second;
+}
+
+void BM_ImportBare(benchmark::State& state) {
+  const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const auto& [first, second] = ExportsOfSize(store.valueSize);
+  StartMeasuring();
+  bool flip = false;
+  for (auto _ : state)
+    quillmarch::bench::ImportBare(store.path, (flip = !flip) ? first : second, 2,
+                                  BareBackupFile());
+  Report(state, store, {});
+}
+
+// What `import FILE --slot 2 --replace` does: the file read and checked, placed into slot 2.
+void BM_Import(benchmark::State& state) {
+  const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const auto& [first, second] = ExportsOfSize(store.valueSize);
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  bool flip = false;
+  for (auto _ : state) {
+    quillmarch::PlaceSlot(location, quillmarch::Slot::k2,
+                          quillmarch::ReadExportFile((flip = !flip) ? first : second), true,
+                          BackupFolder());
+  }
+  Report(state, store,
+         {"import", !flip ? first : second, "--path", store.path, "--slot", "2", "--replace"});
+}
+
 constexpr std::int64_t kSizes[] = {414198, 8 << 20, 64 << 20};
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
@@ -201,6 +313,12 @@ BENCHMARK(BM_Slots)->Apply(Sizes);
 BENCHMARK(BM_Staff)->Apply(Sizes);
 BENCHMARK(BM_WriteBare)->Apply(Sizes);
 BENCHMARK(BM_Write)->Apply(Sizes);
+BENCHMARK(BM_CopyBare)->Apply(Sizes);
+BENCHMARK(BM_Copy)->Apply(Sizes);
+BENCHMARK(BM_ExportBare)->Apply(Sizes);
+BENCHMARK(BM_Export)->Apply(Sizes);
+BENCHMARK(BM_ImportBare)->Apply(Sizes);
+BENCHMARK(BM_Import)->Apply(Sizes);
 
 // Keeps every run so that the summary can set each command beside its baseline.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -217,7 +335,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const auto& [command, bare] : {std::pair{"Read", "ReadBare"},
                                         {"Slots", "ReadBare"},
                                         {"Staff", "ReadBare"},
-                                        {"Write", "WriteBare"}}) {
+                                        {"Write", "WriteBare"},
+                                        {"Copy", "CopyBare"},
+                                        {"Export", "ExportBare"},
+                                        {"Import", "ImportBare"}}) {
       for (const std::int64_t size : kSizes) {
         std::string suffix = "/";
         suffix += std::to_string(size);

@@ -7,10 +7,10 @@
 namespace quillmarch {
 
 // A 64-bit fingerprint of bytes, fed a piece at a time: what a change's journal keeps of the
-// bytes it writes, to know afterwards whether a file still holds them. It tells the editor's
-// own bytes from the game's later save, not a forgery from the real thing (that is what a
-// backup's SHA-256 is for), and runs at memory speed, so that a big save's change costs
-// next to nothing more for it.
+// bytes it writes, to know afterwards whether a file still holds them, and what a backup's
+// manifest keeps of each copy, to know it undamaged. It tells the editor's own bytes from the
+// game's later save and a sound copy from a damaged one, not a forgery from the real thing,
+// and runs at memory speed, so that a big save's change costs next to nothing more for it.
 class Fingerprint {
  public:
   void Add(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/Failure.h"
+#include "common/Fingerprint.h"
 #include "common/Sha256.h"
 #include "system/Files.h"
 
@@ -19,12 +20,15 @@ constexpr const char* kManifest = "manifest.txt";
 // Version 1 named the slot only in the folder's name; version 2 names it in the manifest;
 // version 3 gives each file's SHA-256 before its name; version 4 also names the cloud files
 // that were not there ("absent"); version 5 ends with a line "end", so that a manifest cut short
-// is known as such.
+// is known as such; version 6 gives a Fingerprint instead of the SHA-256: the digest only tells
+// a damaged copy from a sound one (whoever could forge a copy could rewrite the manifest too),
+// and SHA-256 (about 57 MB/s here) cost more than the copy itself on a big store.
 constexpr std::string_view kManifestHeadingV1 = "quillmarch backup 1";
 constexpr std::string_view kManifestHeadingV2 = "quillmarch backup 2";
 constexpr std::string_view kManifestHeadingV3 = "quillmarch backup 3";
 constexpr std::string_view kManifestHeadingV4 = "quillmarch backup 4";
-constexpr std::string_view kManifestHeading = "quillmarch backup 5";
+constexpr std::string_view kManifestHeadingV5 = "quillmarch backup 5";
+constexpr std::string_view kManifestHeading = "quillmarch backup 6";
 constexpr std::string_view kManifestEnd = "end";
 constexpr std::string_view kBeforeRestoreLabel = "before-restore";
 
@@ -97,7 +101,7 @@ std::string ManifestText(const Backup& backup) {
       text += "absent\t" + file.originalPath + "\n";
       continue;
     }
-    text += KindName(file.kind) + "\t" + file.sha256 + "\t" + file.name + "\t" + file.originalPath +
+    text += KindName(file.kind) + "\t" + file.digest + "\t" + file.name + "\t" + file.originalPath +
             "\n";
   }
   return text + std::string(kManifestEnd) + "\n";
@@ -165,12 +169,12 @@ Backup ReadBackup(const fs::path& folder) {
   std::istringstream lines(*manifest);
   std::string line;
   if (!std::getline(lines, line) ||
-      (line != kManifestHeading && line != kManifestHeadingV4 && line != kManifestHeadingV3 &&
+      (line != kManifestHeading && line != kManifestHeadingV5 && line != kManifestHeadingV4 && line != kManifestHeadingV3 &&
        line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
     backup.damage = "its manifest.txt is not one this program wrote";
     return backup;
   }
-  const bool withEnd = line == kManifestHeading;
+  const bool withEnd = line == kManifestHeading || line == kManifestHeadingV5;
   const bool withDigest = withEnd || line == kManifestHeadingV4 || line == kManifestHeadingV3;
   const bool withAbsent = withEnd || line == kManifestHeadingV4;
   if (line == kManifestHeadingV1) {
@@ -193,17 +197,27 @@ Backup ReadBackup(const fs::path& folder) {
   return backup;
 }
 
-std::string DigestOfFile(const std::string& path) {
+// A file's digest, read a piece at a time.
+template <typename Digest>
+std::string DigestOfFile(const std::string& path, Digest digest,
+                         std::string (Digest::*hex)()) {
   std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) throw Failure("Cannot read \"" + path + "\"");
-  Sha256 digest;
   std::string piece(std::size_t{1} << 20, '\0');
   while (file) {
     file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     digest.Add(std::string_view(piece.data(), static_cast<std::size_t>(file.gcount())));
   }
   if (file.bad()) throw Failure("Cannot read \"" + path + "\"");
-  return digest.HexDigest();
+  return (digest.*hex)();
+}
+
+constexpr std::size_t kSha256Digits = 64;
+
+// A file's digest of the kind `like` is (see BackupFile::digest).
+std::string DigestOfFile(const std::string& path, std::string_view like) {
+  if (like.size() == kSha256Digits) return DigestOfFile(path, Sha256(), &Sha256::HexDigest);
+  return DigestOfFile(path, Fingerprint(), &Fingerprint::Hex);
 }
 
 }  // namespace
@@ -271,7 +285,7 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
       if (file.absent) continue;
       const std::string copy = Utf8FromPath(making / PathFromUtf8(file.name));
       CopyFileWhole(file.originalPath, copy);
-      file.sha256 = DigestOfFile(copy);
+      file.digest = DigestOfFile(copy, Fingerprint(), &Fingerprint::Hex);
     }
     ReplaceFile(Utf8FromPath(making / kManifest), ManifestText(backup));
     if (journal) ReplaceFile(Utf8FromPath(making / kJournalFile), journal(backup));
@@ -336,9 +350,9 @@ const BackupFile* StoreFileOf(const Backup& backup) {
 
 void CheckBackupWhole(const Backup& backup) {
   for (const BackupFile& file : backup.files) {
-    if (file.sha256.empty()) continue;
+    if (file.digest.empty()) continue;
     const std::string copy = CopyPath(backup, file);
-    if (DigestOfFile(copy) != file.sha256)
+    if (DigestOfFile(copy, file.digest) != file.digest)
       throw Failure("The backup's copy \"" + copy + "\" of \"" + file.originalPath +
                     "\" is damaged: it is not the file that was backed up. Nothing was changed.");
   }

@@ -18,7 +18,9 @@ struct BackupFile {
   Kind kind;
   std::string name;          // in the backup folder
   std::string originalPath;  // where it came from (absolute), and where a restore puts it back
-  std::string sha256;        // of the copy when it was taken; empty in older backups
+  // Of the copy when it was taken, to know it undamaged: a Fingerprint (16 hex digits); a
+  // SHA-256 (64) in backups of versions 3 to 5; empty in older ones.
+  std::string digest;
   // A cloud file the change was to make: there was none to copy, and putting the backup back
   // removes the file again.
   bool absent = false;

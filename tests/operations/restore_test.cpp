@@ -5,6 +5,7 @@
 
 #include "SteamTree.h"
 #include "common/Fingerprint.h"
+#include "common/Sha256.h"
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
@@ -47,6 +48,13 @@ TEST(Restore, RefusesADamagedBackupNamingTheFile) {
   const auto tree = SteamTree::Usual();
   const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
   const std::map<std::string, std::string> before = tree->Entries();
+  // The SHA-256 of each sound copy, as backups of versions 3 to 5 give them.
+  std::map<std::string, std::string> sha256;
+  for (const BackupFile& file : written.backup->files) {
+    Sha256 digest;
+    digest.Add(ReadFileBytes(BackupCopy(*written.backup, file.name)));
+    sha256[file.digest] = digest.HexDigest();
+  }
   const std::string cloudCopy = BackupCopy(*written.backup, "cloud-slot_1");
   std::ofstream(cloudCopy, std::ios::binary | std::ios::app) << "x";
 
@@ -59,14 +67,29 @@ TEST(Restore, RefusesADamagedBackupNamingTheFile) {
   // A backup from before the digests is checked as the game would read it: as JSON.
   const std::string manifest = BackupCopy(*written.backup, "manifest.txt");
   std::string text = ReadFileBytes(manifest);
-  text = Replaced(Replaced(text, "quillmarch backup 5", "quillmarch backup 2"), "\nend\n", "\n");
+  const std::string whole = text;
+  text = Replaced(Replaced(text, "quillmarch backup 6", "quillmarch backup 2"), "\nend\n", "\n");
   for (const BackupFile& file : written.backup->files)
-    text = Replaced(text, file.sha256 + "\t", "");
+    text = Replaced(text, file.digest + "\t", "");
   std::ofstream(manifest, std::ios::binary | std::ios::trunc) << text;
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
             "The backup's copy \"" + cloudCopy +
                 "\" is damaged: the slot's entries in it are not JSON. Nothing was changed.");
   EXPECT_EQ(tree->Entries(), before);
+
+  // Backups of versions 3 to 5 give each copy's SHA-256, and are checked by it.
+  std::string version5 = Replaced(whole, "quillmarch backup 6", "quillmarch backup 5");
+  for (const auto& [fingerprint, digest] : sha256)
+    version5 = Replaced(version5, fingerprint + "\t", digest + "\t");
+  std::ofstream(manifest, std::ios::binary | std::ios::trunc) << version5;
+  EXPECT_TRUE(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); })
+                  .starts_with("The backup's copy \"" + cloudCopy + "\" of "));
+  EXPECT_EQ(tree->Entries(), before);
+  const std::string damaged = ReadFileBytes(cloudCopy);
+  std::ofstream(cloudCopy, std::ios::binary | std::ios::trunc)
+      << damaged.substr(0, damaged.size() - 1);
+  RestoreBackup(tree->Backups(), {written.backup->id});
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
 }
 
 TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
