@@ -553,11 +553,12 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
       return 0;
     }
   }
-  const PlaceResult placed =
-      PlaceSlot(target, targetSlot, package, options.replace, BackupRoot(environment), mode);
+  const bool compacted = package.compacted;
+  const PlaceResult placed = PlaceSlot(target, targetSlot, std::move(package), options.replace,
+                                       BackupRoot(environment), mode);
   const std::string into(SlotName(targetSlot));
   if (options.json) {
-    PrintPlacedJson(placed, into, options.dryRun, package.compacted, out);
+    PrintPlacedJson(placed, into, options.dryRun, compacted, out);
     return 0;
   }
   if (placed.changedFiles.empty()) {
@@ -566,7 +567,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   }
   out << what << " (\"" << placed.company << "\") " << (options.dryRun ? "would go " : "")
       << "into slot " << into << '\n';
-  if (package.compacted) out << "note: " << kCompactedNote << '\n';
+  if (compacted) out << "note: " << kCompactedNote << '\n';
   if (placed.replaced) out << "replaced: \"" << *placed.replaced << "\"\n";
   PrintChanges({}, placed.changedFiles,
                options.dryRun ? "would change: " : "changed: ", placed.backup, out);

@@ -120,6 +120,18 @@ std::optional<std::string> SlotCopies::StoreSaveBytes() const {
   return bytes;
 }
 
+bool SlotCopies::StoreSaveHolds(std::string_view bytes) const {
+  if (!storeSave_ || storeSave_->size == 0) return bytes.empty();
+  if (storeSave_->size != bytes.size()) return false;
+  bool same = true;
+  std::size_t at = 0;
+  store_.ForEachPiece(*storeSave_, kPieceBytes, [&](std::string_view piece) {
+    same = same && bytes.substr(at, piece.size()) == piece;
+    at += piece.size();
+  });
+  return same;
+}
+
 std::optional<std::string> SlotCopies::CloudSave() const {
   if (cloudSaveSize_ == 0) return std::nullopt;
   return ReadWholeFile(*cloudSavePath_);

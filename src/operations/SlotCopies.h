@@ -94,6 +94,9 @@ class SlotCopies {
   // The saves as they lie, whole: the store's as stored, the cloud's UTF-8; none where the copy
   // holds nothing.
   std::optional<std::string> StoreSaveBytes() const;
+  // Whether the store's save is `bytes` as stored (nothing counts as ""), compared a piece at
+  // a time, never read whole.
+  bool StoreSaveHolds(std::string_view bytes) const;
   std::optional<std::string> CloudSave() const;
   // Whether the store has a row for the entry's save and for its plain header at all (one that
   // holds nothing among them): a restore that empties a slot again removes a row that was not

@@ -45,18 +45,20 @@ struct EntryTexts {
   std::optional<std::string> header;
 };
 
-std::array<EntryTexts, 1 + kSnapshotLevels> TextsInSlot(const SlotExport& package, Slot target) {
+// Takes the package's texts (a big save is never held twice).
+std::array<EntryTexts, 1 + kSnapshotLevels> TextsInSlot(SlotExport package, Slot target) {
   std::array<EntryTexts, 1 + kSnapshotLevels> texts;
-  const auto take = [&](const SaveWithHeader& entry) {
-    return EntryTexts{InSlot(entry.save, target),
-                      entry.header ? std::optional(InSlot(*entry.header, target)) : std::nullopt};
+  const auto take = [&](SaveWithHeader& entry) {
+    PutInSlot(entry.save, target);
+    if (entry.header) PutInSlot(*entry.header, target);
+    return EntryTexts{std::move(entry.save), std::move(entry.header)};
   };
   texts[0] = take(package.main);
   // A save without a header gets one, as the game writes one with every save: the slot's old
   // header would show another company on the load screen.
   if (!texts[0].header) texts[0].header = HeaderForSave(texts[0].save, UtcNow());
   for (std::size_t level = 1; level < texts.size(); ++level) {
-    if (const std::optional<SaveWithHeader>& snapshot = package.snapshots[level - 1])
+    if (std::optional<SaveWithHeader>& snapshot = package.snapshots[level - 1])
       texts[level] = take(*snapshot);
   }
   return texts;
@@ -87,12 +89,16 @@ struct GeneralsBeingPlaced {
   }
 };
 
-// The changes that give one entry of the target its new texts: its rows, and its cloud file.
-void PlanEntry(const SlotCopies& entry, const EntryTexts& texts, GeneralsBeingPlaced& generals,
+// The changes that give one entry of the target its new texts (taken): its rows, and its cloud
+// file.
+void PlanEntry(const SlotCopies& entry, EntryTexts& texts, GeneralsBeingPlaced& generals,
                ChangeSet& planned) {
-  const std::string stored = texts.save.empty() ? "" : StoredValue::FromUtf8(texts.save);
-  if (entry.StoreSaveBytes().value_or("") != stored)
-    planned.rows.push_back({EntryKey(entry.entry()), stored});
+  std::string stored = texts.save.empty() ? "" : StoredValue::FromUtf8(texts.save);
+  const bool empty = texts.save.empty();
+  // The UTF-8 text is needed further only for a cloud file.
+  if (!entry.CloudSavePath()) texts.save = std::string();
+  if (!entry.StoreSaveHolds(stored))
+    planned.rows.push_back({EntryKey(entry.entry()), std::move(stored)});
   if (texts.header) {
     const std::string storedHeader = StoredValue::FromUtf8(*texts.header);
     if (entry.PlainHeaderBytes() != storedHeader)
@@ -103,15 +109,15 @@ void PlanEntry(const SlotCopies& entry, const EntryTexts& texts, GeneralsBeingPl
   generals.SetHeader(entry.entry(), texts.header);
   if (const std::optional<std::string>& path = entry.CloudSavePath()) {
     const std::optional<std::string> present = entry.CloudSave();
-    if (texts.save.empty() ? present.has_value() : present != texts.save)
-      planned.files.push_back({*path, texts.save});
+    if (empty ? present.has_value() : present != texts.save)
+      planned.files.push_back({*path, std::move(texts.save)});
   }
 }
 
 // The changes that give the target's entries their new texts, in the order the game writes
 // them: the store's rows in one transaction, then the cloud's saves, then its `general`.
 ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
-                    const std::array<EntryTexts, 1 + kSnapshotLevels>& texts) {
+                    std::array<EntryTexts, 1 + kSnapshotLevels>& texts) {
   ChangeSet planned;
   GeneralsBeingPlaced generals{copies[0].StoreGeneralBytes(), copies[0].CloudGeneral()};
   for (std::size_t i = 0; i < texts.size(); ++i) PlanEntry(copies[i], texts[i], generals, planned);
@@ -135,11 +141,14 @@ SlotExport PackSlot(const StoreLocation& location, Slot slot) {
   SlotExport exported;
   exported.slot = slot;
   exported.main = std::move(*main);
-  const std::optional<std::string> company = CompanyUid(exported.main.save);
+  // Asked only where there is a snapshot: it scans the whole save.
+  std::optional<std::optional<std::string>> company;
   for (int level = 1; level <= kSnapshotLevels; ++level) {
     std::optional<SaveWithHeader> snapshot = LoadedEntry(store, location, {slot, level});
+    if (!snapshot) continue;
+    if (!company) company = CompanyUid(exported.main.save);
     // Only the same company's: the game's own sharing leaves another company's behind.
-    if (snapshot && company && CompanyUid(snapshot->save) == company)
+    if (*company && CompanyUid(snapshot->save) == *company)
       exported.snapshots[static_cast<std::size_t>(level - 1)] = std::move(snapshot);
   }
   return exported;
@@ -213,9 +222,9 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   return result;
 }
 
-PlaceResult PlaceSlot(const StoreLocation& location, Slot target, const SlotExport& package,
+PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package,
                       bool replace, const std::string& backupRoot, WriteMode mode) {
-  const std::array<EntryTexts, 1 + kSnapshotLevels> texts = TextsInSlot(package, target);
+  std::array<EntryTexts, 1 + kSnapshotLevels> texts = TextsInSlot(std::move(package), target);
   PlaceResult result;
   result.company = CompanyOf(texts[0].header, texts[0].save);
   ChangeOutcome outcome = ChangeGameFiles(
@@ -226,8 +235,10 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, const SlotExpo
         copies[0].CheckCopiesAgree();
         if (!copies[0].Empty()) {
           const std::optional<SlotCopies::Header> shown = copies[0].ShownHeader();
-          result.replaced = CompanyOf(shown ? std::optional(shown->text) : std::nullopt,
-                                      copies[0].LoadedSaveUtf8());
+          // The save is converted only where no header names the company.
+          const std::optional<std::string> named =
+              shown ? ReadHeaderFacts(shown->text).name : std::nullopt;
+          result.replaced = named ? *named : CompanyOf(std::nullopt, copies[0].LoadedSaveUtf8());
           if (!replace)
             throw Failure("Slot " + std::string(SlotName(target)) + " holds a save of \"" +
                           *result.replaced +

@@ -56,8 +56,9 @@ struct PlaceResult {
 // package's or the empty text. A target that holds a save is replaced only with `replace`.
 // Every check of a Write comes first (the game closed, the copies in agreement, every file and
 // folder writable), then a backup of the target's entries (restore puts them back, or empties
-// the slot again); a failure leaves every file as it was.
-PlaceResult PlaceSlot(const StoreLocation& location, Slot target, const SlotExport& package,
+// the slot again); a failure leaves every file as it was. It takes the package, so that a big
+// save is not held twice.
+PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package,
                       bool replace, const std::string& backupRoot,
                       WriteMode mode = WriteMode::kWrite);
 

@@ -142,13 +142,25 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
   return at;
 }
 
+// What the skipping loops below stop at, one table lookup a byte: they run over whole saves.
+struct StopTable {
+  bool inString[256] = {};     // '"' and '\\'
+  bool inContainer[256] = {};  // '"' and the brackets
+  constexpr StopTable() {
+    inString[static_cast<unsigned char>('"')] = inString[static_cast<unsigned char>('\\')] = true;
+    for (const char c : {'"', '{', '[', '}', ']'}) inContainer[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr StopTable kStops;
+
 // The end of the string whose opening quotation mark is at `at`, after its closing one.
 std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
-  for (++at; at < text.size(); ++at) {
-    if (text[at] == '\\')
-      ++at;
-    else if (text[at] == '"')
-      return at + 1;
+  const std::size_t size = text.size();
+  for (++at; at < size; ++at) {
+    while (at < size && !kStops.inString[static_cast<unsigned char>(text[at])]) ++at;
+    if (at >= size) break;
+    if (text[at] == '"') return at + 1;
+    ++at;  // the escaped character
   }
   return std::nullopt;
 }
@@ -156,11 +168,14 @@ std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
 // The end of the value that starts at `at`: a string, an object or array with all it holds,
 // or a number or literal.
 std::optional<std::size_t> JsonValueEnd(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return std::nullopt;
+  const std::size_t size = text.size();
+  if (at >= size) return std::nullopt;
   if (text[at] == '"') return StringEnd(text, at);
   if (text[at] == '{' || text[at] == '[') {
     int depth = 0;
-    while (at < text.size()) {
+    while (at < size) {
+      while (at < size && !kStops.inContainer[static_cast<unsigned char>(text[at])]) ++at;
+      if (at >= size) break;
       const char c = text[at];
       if (c == '"') {
         const std::optional<std::size_t> end = StringEnd(text, at);
@@ -175,7 +190,7 @@ std::optional<std::size_t> JsonValueEnd(std::string_view text, std::size_t at) {
     return std::nullopt;
   }
   const std::size_t begin = at;
-  while (at < text.size() && !IsJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
+  while (at < size && !IsJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
          text[at] != ']')
     ++at;
   if (at == begin) return std::nullopt;
@@ -433,6 +448,24 @@ std::string CompactJson(std::string_view text) {
     compact += c;
   }
   return compact;
+}
+
+bool IsCompactJson(std::string_view text) {
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (IsJsonSpace(c)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool IsJsonText(std::string_view text) {

@@ -67,6 +67,9 @@ bool IsJsonNumber(std::string_view text);
 // JSON.stringify writes one: every string and number stays byte for byte, so JSON.parse reads
 // the same value. `text` must be JSON text (IsJsonText).
 std::string CompactJson(std::string_view text);
+// Whether CompactJson would leave the text as it is (no white space outside strings); it makes
+// no copy.
+bool IsCompactJson(std::string_view text);
 // Whether `text` is one JSON value, as JSON.parse would take it (white space around it
 // allowed), in well-formed UTF-8.
 bool IsJsonText(std::string_view text);

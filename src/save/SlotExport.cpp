@@ -12,32 +12,54 @@
 namespace quillmarch {
 namespace {
 
-std::string Member(std::string_view name, std::string_view value) {
-  return "\"" + EscapeJsonString(name) + "\":" + std::string(value);
+// Appends `"name":value` to `text`.
+void AppendMember(std::string& text, std::string_view name, std::string_view value) {
+  text += '"';
+  text += EscapeJsonString(name);
+  text += "\":";
+  text += value;
 }
 
-// A save and its header as members of an object, checked to be JSON.
-std::string SaveMembers(const SaveWithHeader& entry, const std::string& what) {
-  if (!IsJsonText(entry.save) || !ObjectMembers(entry.save))
+// A JSON object: one whose text opens with '{' (after white space).
+bool IsObjectText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
+// Checks that an entry's save and header are JSON, as the file must hold them.
+void CheckEntry(const SaveWithHeader& entry, const std::string& what) {
+  if (!IsObjectText(entry.save) || !IsJsonText(entry.save))
     throw Failure("Cannot export " + what + ": its save is not JSON text");
   if (entry.header && !IsJsonText(*entry.header))
     throw Failure("Cannot export " + what + ": its header is not JSON text");
-  return Member("header", entry.header ? *entry.header : "null") + "," + Member("save", entry.save);
+}
+
+// Appends an entry's save and header as members of an object.
+void AppendEntry(std::string& text, const SaveWithHeader& entry) {
+  AppendMember(text, "header", entry.header ? *entry.header : "null");
+  text += ',';
+  AppendMember(text, "save", entry.save);
+}
+
+// Room for the entry's members and a little more.
+std::size_t EntrySize(const SaveWithHeader& entry) {
+  return entry.save.size() + (entry.header ? entry.header->size() : 0) + 64;
 }
 
 std::string_view ValueOf(std::string_view text, const JsonMember& member) {
   return text.substr(member.valueBegin, member.valueEnd - member.valueBegin);
 }
 
-// The save and header members of an object of the file.
-SaveWithHeader ReadSaveWithHeader(std::string_view object, const std::string& file,
-                                  const std::string& what) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
+// The save and header members of an object of the file, whose members are `members`.
+SaveWithHeader ReadSaveWithHeader(std::string_view object,
+                                  const std::optional<std::vector<JsonMember>>& members,
+                                  const std::string& file, const std::string& what) {
   const JsonMember* save = members ? LastMemberNamed(*members, "save") : nullptr;
-  if (save == nullptr || save->isString || !ObjectMembers(ValueOf(object, *save)))
+  const std::optional<std::vector<JsonMember>> saveMembers =
+      save == nullptr || save->isString ? std::nullopt : ObjectMembers(ValueOf(object, *save));
+  if (!saveMembers)
     throw Failure("The file \"" + file + "\" holds no save for " + what + ": nothing was changed");
   SaveWithHeader entry{std::nullopt, std::string(ValueOf(object, *save))};
-  const std::optional<std::vector<JsonMember>> saveMembers = ObjectMembers(entry.save);
   const JsonMember* companyMember = LastMemberNamed(*saveMembers, "company");
   if (companyMember == nullptr || companyMember->isString)
     throw Failure("The file \"" + file + "\" holds a save for " + what +
@@ -54,9 +76,8 @@ SaveWithHeader ReadSaveWithHeader(std::string_view object, const std::string& fi
 
 // A text in the form the game writes it (compact); `compacted` marks one that was not.
 void TakeCompact(std::string& text, bool& compacted) {
-  std::string compact = CompactJson(text);
-  if (compact == text) return;
-  text = std::move(compact);
+  if (IsCompactJson(text)) return;
+  text = CompactJson(text);
   compacted = true;
 }
 
@@ -133,22 +154,40 @@ void CheckLoadable(SlotExport& slot, const std::function<Failure(const std::stri
 
 std::string ExportText(const SlotExport& slot) {
   const std::string name(SlotName(slot.slot));
-  std::string text = "{" + Member("format", "\"" + std::string(kExportFormat) + "\"") + "," +
-                     Member("version", std::to_string(kExportVersion)) + "," +
-                     Member("game", "\"Game Dev Tycoon\"") + "," +
-                     Member("slot", "\"" + name + "\"") + "," +
-                     SaveMembers(slot.main, "slot " + name) + "," + "\"snapshots\":{";
+  CheckEntry(slot.main, "slot " + name);
+  // Made at its final size: a big save is copied into it once.
+  std::size_t size = EntrySize(slot.main) + 256;
+  for (const std::optional<SaveWithHeader>& snapshot : slot.snapshots) {
+    if (snapshot) size += EntrySize(*snapshot);
+  }
+  std::string text;
+  text.reserve(size);
+  text += '{';
+  AppendMember(text, "format", "\"" + std::string(kExportFormat) + "\"");
+  text += ',';
+  AppendMember(text, "version", std::to_string(kExportVersion));
+  text += ',';
+  AppendMember(text, "game", "\"Game Dev Tycoon\"");
+  text += ',';
+  AppendMember(text, "slot", "\"" + name + "\"");
+  text += ',';
+  AppendEntry(text, slot.main);
+  text += ",\"snapshots\":{";
   bool first = true;
   for (int level = 1; level <= kSnapshotLevels; ++level) {
     const std::optional<SaveWithHeader>& snapshot =
         slot.snapshots[static_cast<std::size_t>(level - 1)];
     if (!snapshot) continue;
     const std::string snapshotName = EntryName({slot.slot, level});
-    text += (first ? "" : ",") +
-            Member(snapshotName, "{" + SaveMembers(*snapshot, "snapshot " + snapshotName) + "}");
+    CheckEntry(*snapshot, "snapshot " + snapshotName);
+    if (!first) text += ',';
+    AppendMember(text, snapshotName, "{");
+    AppendEntry(text, *snapshot);
+    text += '}';
     first = false;
   }
-  return text + "}}\n";
+  text += "}}\n";
+  return text;
 }
 
 SlotExport ReadExport(std::string_view text, const std::string& file) {
@@ -168,7 +207,7 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
 
   SlotExport exported;
   exported.slot = *slot;
-  exported.main = ReadSaveWithHeader(text, file, "slot " + std::string(SlotName(*slot)));
+  exported.main = ReadSaveWithHeader(text, top, file, "slot " + std::string(SlotName(*slot)));
   const JsonMember* snapshots = LastMemberNamed(*top, "snapshots");
   if (snapshots == nullptr) {
     CheckLoadable(exported, refuse);
@@ -186,8 +225,9 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
     if (level == 0 || member.isString)
       throw refuse("holds a snapshot \"" + member.name + "\" that is not one of slot " +
                    std::string(SlotName(*slot)));
+    const std::string_view entry = ValueOf(object, member);
     exported.snapshots[static_cast<std::size_t>(level - 1)] =
-        ReadSaveWithHeader(ValueOf(object, member), file, "snapshot " + member.name);
+        ReadSaveWithHeader(entry, ObjectMembers(entry), file, "snapshot " + member.name);
   }
   CheckLoadable(exported, refuse);
   return exported;

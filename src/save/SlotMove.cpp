@@ -26,7 +26,10 @@ std::optional<Splice> SlotSplice(std::string_view object, std::size_t offset,
 
 }  // namespace
 
-std::string InSlot(std::string_view text, Slot target) {
+namespace {
+
+// The splices that give the text's `slot` and `company.slot` the target's name.
+std::vector<Splice> SlotSplices(std::string_view text, Slot target) {
   if (target == Slot::kAuto)
     throw Failure("A save goes into slot 1 to 5: the autosave is the game's own");
   const std::optional<std::vector<JsonMember>> top = ObjectMembers(text);
@@ -43,8 +46,16 @@ std::string InSlot(std::string_view text, Slot target) {
         splices.push_back(std::move(*slot));
     }
   }
-  return Spliced(text, std::move(splices));
+  return splices;
 }
+
+}  // namespace
+
+std::string InSlot(std::string_view text, Slot target) {
+  return Spliced(text, SlotSplices(text, target));
+}
+
+void PutInSlot(std::string& text, Slot target) { SpliceInPlace(text, SlotSplices(text, target)); }
 
 std::string HeaderForSave(std::string_view save, std::string_view date) {
   const FieldValues values = ScanFields({save, TextEncoding::kUtf8});

@@ -19,6 +19,8 @@ namespace quillmarch {
 // not there is not added. Throws Failure for a text that is no JSON object, and for a target
 // that is not slot 1 to 5 (the autosave is the game's own).
 std::string InSlot(std::string_view text, Slot target);
+// The same, made in the text itself: a big save is not copied.
+void PutInSlot(std::string& text, Slot target);
 
 // A header for a save that came without one, as the game writes a header: the company's name,
 // cash and fans and its `currentWeek` as the save holds them, no mods, and `date` (ISO 8601,

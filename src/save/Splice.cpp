@@ -22,4 +22,11 @@ std::string Spliced(std::string_view text, std::vector<Splice> splices) {
   return edited;
 }
 
+void SpliceInPlace(std::string& text, std::vector<Splice> splices) {
+  std::sort(splices.begin(), splices.end(),
+            [](const Splice& a, const Splice& b) { return a.begin > b.begin; });
+  for (const Splice& splice : splices)
+    text.replace(splice.begin, splice.end - splice.begin, splice.text);
+}
+
 }  // namespace quillmarch

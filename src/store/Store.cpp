@@ -40,6 +40,21 @@ std::string PlainWords(int code, std::string_view libraryText, const std::string
   return "The store " + file + " cannot be used";
 }
 
+// Values at least this big are not bound: binding makes SQLite build the row whole, one more
+// copy of a big save in memory. They are set to zeros of their size, then written in place
+// through a blob handle, a piece at a time (see Store::WriteInPlace).
+constexpr std::size_t kWrittenInPlaceBytes = std::size_t{1} << 20;
+
+bool WrittenInPlace(std::string_view bytes) { return bytes.size() >= kWrittenInPlaceBytes; }
+
+int BindValue(sqlite3_stmt* statement, int index, std::string_view bytes) {
+  if (WrittenInPlace(bytes))
+    return sqlite3_bind_zeroblob64(statement, index, static_cast<sqlite3_uint64>(bytes.size()));
+  // A null pointer would bind NULL, not an empty blob.
+  const char* data = bytes.empty() ? "" : bytes.data();
+  return sqlite3_bind_blob64(statement, index, data, bytes.size(), SQLITE_STATIC);
+}
+
 }  // namespace
 
 Store::Store(const std::string& utf8Path) : path_(utf8Path) {
@@ -97,22 +112,50 @@ void Store::ForEachValue(std::string_view key, const std::function<void(std::str
 
 int Store::ExecuteWithBlob(const std::string& sql, std::string_view bytes) {
   Statement statement = Prepare(sql);
-  // A null pointer would bind NULL, not an empty blob.
-  const char* data = bytes.empty() ? "" : bytes.data();
-  if (sqlite3_bind_blob64(statement.get(), 1, data, bytes.size(), SQLITE_STATIC) != SQLITE_OK)
-    Raise(sql);
+  if (BindValue(statement.get(), 1, bytes) != SQLITE_OK) Raise(sql);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) Raise(sql);
   return sqlite3_changes(connection_.get());
 }
 
+void Store::WriteInPlace(long long rowid, std::string_view bytes) {
+  if (!WrittenInPlace(bytes)) return;
+  sqlite3_blob* raw = nullptr;
+  const std::string what = "writing the value of row " + std::to_string(rowid);
+  if (sqlite3_blob_open(connection_.get(), "main", "ItemTable", "value", rowid, 1, &raw) !=
+      SQLITE_OK) {
+    sqlite3_blob_close(raw);
+    Raise(what);
+  }
+  const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(raw, sqlite3_blob_close);
+  for (std::size_t at = 0; at < bytes.size(); at += kWrittenInPlaceBytes) {
+    const std::size_t length = std::min(kWrittenInPlaceBytes, bytes.size() - at);
+    if (sqlite3_blob_write(blob.get(), bytes.data() + at, static_cast<int>(length),
+                           static_cast<int>(at)) != SQLITE_OK)
+      Raise(what);
+  }
+}
+
 int Store::UpdateValue(std::string_view key, std::string_view bytes) {
-  return ExecuteWithBlob(ValueUpdateText(key), bytes);
+  const int changed = ExecuteWithBlob(ValueUpdateText(key), bytes);
+  if (!WrittenInPlace(bytes)) return changed;
+  const std::string sql = "select rowid from ItemTable where key like \"" + std::string(key) + "\"";
+  Statement statement = Prepare(sql);
+  std::vector<long long> rows;
+  for (int rc = sqlite3_step(statement.get()); rc != SQLITE_DONE;
+       rc = sqlite3_step(statement.get())) {
+    if (rc != SQLITE_ROW) Raise(sql);
+    rows.push_back(sqlite3_column_int64(statement.get(), 0));
+  }
+  statement.reset();
+  for (const long long row : rows) WriteInPlace(row, bytes);
+  return changed;
 }
 
 void Store::SetValue(std::string_view key, std::string_view bytes) {
   if (UpdateValue(key, bytes) > 0) return;
   ExecuteWithBlob("INSERT INTO ItemTable (key, value) VALUES (\"" + std::string(key) + "\", ?)",
                   bytes);
+  WriteInPlace(sqlite3_last_insert_rowid(connection_.get()), bytes);
 }
 
 std::optional<Store::Row> Store::LastRow(std::string_view key) {
@@ -203,10 +246,9 @@ void Store::ReplaceRows(std::string_view key, const std::vector<KeyedValue>& row
     Statement adding = Prepare(insert);
     int rc = sqlite3_bind_text64(adding.get(), 1, row.key.data(), row.key.size(), SQLITE_TRANSIENT,
                                  SQLITE_UTF8);
-    if (rc == SQLITE_OK && row.value)
-      rc = sqlite3_bind_blob64(adding.get(), 2, row.value->empty() ? "" : row.value->data(),
-                               row.value->size(), SQLITE_STATIC);
+    if (rc == SQLITE_OK && row.value) rc = BindValue(adding.get(), 2, *row.value);
     if (rc != SQLITE_OK || sqlite3_step(adding.get()) != SQLITE_DONE) Raise(insert);
+    if (row.value) WriteInPlace(sqlite3_last_insert_rowid(connection_.get()), *row.value);
   }
 }
 

@@ -81,7 +81,9 @@ class Store {
   using Statement = std::unique_ptr<sqlite3_stmt, detail::StatementFinalizer>;
   Statement Prepare(const std::string& sql);
   // Runs one statement with `bytes` bound as its blob; gives the number of rows it changed.
+  // A big value is bound as zeros of its size (see BindValue); this writes it into the row.
   int ExecuteWithBlob(const std::string& sql, std::string_view bytes);
+  void WriteInPlace(long long rowid, std::string_view bytes);
   [[noreturn]] void Raise(const std::string& sql) const;
 
   std::string path_;

@@ -34,12 +34,29 @@ std::string CanonicalPath(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream file(PathFromUtf8(path), std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
+  // Made at the file's size and read into once: a text grown as it is read would be copied
+  // as it grows and hold up to twice a big export's size.
+  const std::streamoff size = file.tellg();
+  std::string bytes;
+  if (size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    file.seekg(0);
+    file.read(bytes.data(), size);
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) return std::nullopt;
+    file.clear();
+  } else {
+    file.seekg(0);
+  }
+  // Whatever is there beyond the size first seen (a file still growing, or one whose size the
+  // system does not tell).
+  std::ostringstream rest;
+  if (file.peek() != std::ifstream::traits_type::eof()) rest << file.rdbuf();
   if (file.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  bytes += std::move(rest).str();
+  return bytes;
 }
 
 std::optional<std::uint64_t> ReadableFileSize(const std::string& path) {

@@ -212,6 +212,9 @@ TEST(JsonMembers, WithoutMemberAndCompact) {
   EXPECT_EQ(WithoutMember(R"({"a":1})", "4"), std::nullopt);
   EXPECT_EQ(WithoutMember("[1]", "4"), std::nullopt);
   EXPECT_EQ(CompactJson("{\r\n \"a b\" : [ 1 ,\t\"x \\\" y\" ]\n}"), R"({"a b":[1,"x \" y"]})");
+  EXPECT_TRUE(IsCompactJson(R"({"a b":[1,"x \" y \\"]})"));
+  EXPECT_FALSE(IsCompactJson("{\"a\":\r\n1}"));
+  EXPECT_FALSE(IsCompactJson("{\"a\\\\\" :1}"));
 }
 
 TEST(Sha256, KnownDigests) {

@@ -24,6 +24,9 @@ class InSlotTest : public testing::TestWithParam<InSlotCase> {};
 // else changes, a `slot` of a staff member or of another object least of all.
 TEST_P(InSlotTest, NamesTheNewSlotInItsOwnForm) {
   EXPECT_EQ(InSlot(GetParam().before, Slot::k4), GetParam().after);
+  std::string inPlace = GetParam().before;
+  PutInSlot(inPlace, Slot::k4);
+  EXPECT_EQ(inPlace, GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -123,6 +123,28 @@ TEST_F(StoreTest, UpdateRewritesEveryMatchingRowAndNoOther) {
   EXPECT_EQ(ValuesOf(store, "slot_2"), std::vector<std::string>{"keep"});
 }
 
+// A value of a megabyte or more is written in place through a blob handle, a piece at a time:
+// every way of writing one keeps every byte, the last piece's odd size included.
+TEST_F(StoreTest, BigValuesAreWrittenWholeByEveryWay) {
+  MakeStore({{"slot_1", std::string("old")},
+             {"Slot_1", std::string("old")},
+             {"slot_2", std::string("keep")}});
+  std::string big((3U << 20U) + 7U, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7U + i / 4096U);
+  const std::string other = big.substr(1) + "!";
+  Store store(path_);
+  {
+    StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
+    store.UpdateValue("slot_1", big);
+    store.SetValue("slot_4", big);
+    store.ReplaceRows("slot_2", {{"slot_2", other}, {"SLOT_2", std::string("small")}});
+    transaction.Commit();
+  }
+  EXPECT_EQ(ValuesOf(store, "slot_1"), (std::vector<std::string>{big, big}));
+  EXPECT_EQ(ValuesOf(store, "slot_4"), std::vector<std::string>{big});
+  EXPECT_EQ(ValuesOf(store, "slot_2"), (std::vector<std::string>{other, "small"}));
+}
+
 TEST_F(StoreTest, ReadOnlyFileReadsButRefusesTheUpdate) {
   if (const std::optional<std::string> why = test::PermissionsDoNotHold()) GTEST_SKIP() << *why;
   MakeStore({{"slot_1", std::string("old")}});
