@@ -47,8 +47,8 @@ std::string ReadRowBare(sqlite3* db, const std::string& key) {
 void PutRowBare(sqlite3* db, const std::string& key, const std::string& bytes) {
   Execute(db, "BEGIN IMMEDIATE");
   sqlite3_stmt* update = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO ItemTable (key, value) VALUES (?, ?)", -1,
-                     &update, nullptr);
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO ItemTable (key, value) VALUES (?, ?)", -1, &update,
+                     nullptr);
   sqlite3_bind_text(update, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_blob64(update, 2, bytes.data(), bytes.size(), SQLITE_STATIC);
   sqlite3_step(update);
@@ -76,10 +76,10 @@ BenchStore MakeBenchStore(const std::filesystem::path& folder, std::size_t bytes
   const std::string value = ConvertText(SaveOfSize(bytes), "UTF-8", "UTF-16LE");
   std::filesystem::remove(path);
   // The save, and its header as the game writes one beside every save (what `slots` reads).
-  const std::string header = ConvertText(
-      R"({"slot":1,"name":"Bench Games","cash":70000,"fans":1000,"currentWeek":100,)"
-      R"("date":"2026-12-16T10:00:00.000Z","gameVersion":"1.6.11","platform":"Win32"})",
-      "UTF-8", "UTF-16LE");
+  const std::string header =
+      ConvertText(R"({"slot":1,"name":"Bench Games","cash":70000,"fans":1000,"currentWeek":100,)"
+                  R"("date":"2026-12-16T10:00:00.000Z","gameVersion":"1.6.11","platform":"Win32"})",
+                  "UTF-8", "UTF-16LE");
   CreateStore(path, {{"slot_1", value}, {"1", header}});
   const std::string cash = *ReadSlot({path, std::nullopt}, Slot::k1).values[kCashField];
   return {path, value.size(), cash};
@@ -133,7 +133,9 @@ BenchStore MakeCopyStore(const std::filesystem::path& folder, std::size_t bytes)
   std::string second = first;
   // Another save of the same size: one letter of the padding's key differs.
   second.replace(second.find("quillmarchPadding"), 17, "quillmarchPaddinh");
-  const auto stored = [](const std::string& text) { return ConvertText(text, "UTF-8", "UTF-16LE"); };
+  const auto stored = [](const std::string& text) {
+    return ConvertText(text, "UTF-8", "UTF-16LE");
+  };
   const std::string date = "2026-12-16T10:00:00.000Z";
   std::filesystem::remove(path);
   CreateStore(path, {{"slot_1", stored(InSlot(first, Slot::k1))},

@@ -65,8 +65,8 @@ using quillmarch::bench::BlobOf;
 using quillmarch::bench::Connection;
 using quillmarch::bench::MakeBenchStore;
 using quillmarch::bench::MakeCopyStore;
-using quillmarch::bench::SourceSlot;
 using quillmarch::bench::ReadBlobBare;
+using quillmarch::bench::SourceSlot;
 using quillmarch::bench::WriteBlobBare;
 
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -264,8 +264,7 @@ const std::pair<std::string, std::string>& ExportsOfSize(std::size_t bytes) {
   std::pair<std::string, std::string> made;
   for (const int slot : {1, 3}) {
     const std::string file =
-        (BenchFolder() / ("import-" + std::to_string(bytes) + "-" + std::to_string(slot)))
-            .string();
+        (BenchFolder() / ("import-" + std::to_string(bytes) + "-" + std::to_string(slot))).string();
     std::filesystem::remove(file);
     quillmarch::ExportSlot(location, SlotOf(slot), file);
     (slot == 1 ? made.first : made.second) = file;
@@ -279,8 +278,7 @@ void BM_ImportBare(benchmark::State& state) {
   StartMeasuring();
   bool flip = false;
   for (auto _ : state)
-    quillmarch::bench::ImportBare(store.path, (flip = !flip) ? first : second, 2,
-                                  BareBackupFile());
+    quillmarch::bench::ImportBare(store.path, (flip = !flip) ? first : second, 2, BareBackupFile());
   Report(state, store, {});
 }
 

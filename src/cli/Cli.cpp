@@ -30,15 +30,15 @@ constexpr std::string_view kUsage =
     "                         [--cash V] [--name V] [--fans V] [--research-points V]\n"
     "                         [--speed-factor V] [--research-factor V]\n"
     "                         [--staff N [--design P] [--technology P] [--speed P]\n"
-    "                          [--research P] [--level L]] [--dry-run]\n"
+    "                          [--research P] [--level L]] [--dry-run] [--force]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
     "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--out FILE] [--json]\n"
     "  quillmarch-cli import  FILE [--offline | --online | --path FILE] --slot 1|2|3|4|5\n"
-    "                         [--replace] [--dry-run] [--json]\n"
+    "                         [--replace] [--dry-run] [--force] [--json]\n"
     "  quillmarch-cli copy    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         --to 1|2|3|4|5 [--to-offline | --to-path FILE] [--replace]\n"
-    "                         [--dry-run] [--json]\n"
+    "                         [--dry-run] [--force] [--json]\n"
     "  quillmarch-cli where   [--json]\n"
     "  quillmarch-cli backups [--json]\n"
     "  quillmarch-cli restore [ID] [--force]\n"
@@ -59,7 +59,15 @@ constexpr std::string_view kUsage =
     "holds a save is replaced only with --replace, and `restore` undoes either.\n"
     "`backups` lists the backups, newest first;\n"
     "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
-    "it, and refuses a slot the game has saved since unless --force is given.\n";
+    "it, and refuses a slot the game has saved since unless --force is given.\n"
+    "Where the store's copy of a slot and the Steam Cloud's disagree (another company, or\n"
+    "another date, so that the game would ask which to load), write, import and copy change\n"
+    "nothing unless --force is given: then they go on with the copy the game loads, and\n"
+    "write into both.\n";
+
+// Said after a refusal of copies that disagree.
+constexpr std::string_view kForceOverCopies =
+    "Or add --force to go on with the copy the game loads. Nothing was changed.";
 
 enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots, kExport, kImport, kCopy };
 
@@ -170,7 +178,7 @@ constexpr auto kOptions = std::to_array<OptionRow>({
      [](Options& o, const std::string&) { o.dryRun = true; }},
     {"--out", true, Bit(Command::kExport),
      [](Options& o, const std::string& value) { o.out = value; }},
-    {"--force", false, Bit(Command::kRestore),
+    {"--force", false, Bit(Command::kRestore) | Bit(Command::kWrite) | kPlaceCommands,
      [](Options& o, const std::string&) { o.force = true; }},
     // The values of `write`, in the field table's order.
     {"--cash", true, Bit(Command::kWrite), SetField<kCashField>},
@@ -530,6 +538,12 @@ void PrintPlacedJson(const PlaceResult& placed, const std::string& into, bool dr
 }
 
 // import and copy: a packed slot put into another.
+// What a change does with copies of a slot that disagree: --force goes on with the copy the
+// game loads.
+CopiesThatDisagree Disagreeing(const Options& options) {
+  return options.force ? CopiesThatDisagree::kWriteOver : CopiesThatDisagree::kRefuse;
+}
+
 int RunPlaceCommand(const Options& options, const StoreLocation& source, std::ostream& out,
                     const Environment& environment) {
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
@@ -541,7 +555,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
     package = ReadExportFile(*options.importFile);
     what = "imported " + *options.importFile;
   } else {
-    package = PackSlot(source, options.slot);
+    package = PackSlot(source, options.slot, Disagreeing(options));
     if (options.toSource) target = LocateStore(*options.toSource, environment);
     if (options.toPath) target = NamedStore(*options.toPath, environment);
     targetSlot = *options.to;
@@ -555,7 +569,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   }
   const bool compacted = package.compacted;
   const PlaceResult placed = PlaceSlot(target, targetSlot, std::move(package), options.replace,
-                                       BackupRoot(environment), mode);
+                                       BackupRoot(environment), mode, Disagreeing(options));
   const std::string into(SlotName(targetSlot));
   if (options.json) {
     PrintPlacedJson(placed, into, options.dryRun, compacted, out);
@@ -600,8 +614,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
     return 0;
   }
-  if (options.command == Command::kImport || options.command == Command::kCopy)
-    return RunPlaceCommand(options, location, out, environment);
+  if (options.command == Command::kImport || options.command == Command::kCopy) {
+    try {
+      return RunPlaceCommand(options, location, out, environment);
+    } catch (const DisagreeingCopies& failure) {
+      throw failure.Adding(kForceOverCopies);
+    }
+  }
   if (options.command == Command::kRead) {
     if (options.staffList)
       PrintStaff(ReadSlotStaff(location, options.slot), options.json, out);
@@ -610,8 +629,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     return 0;
   }
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
-  const WriteResult written =
-      WriteSlot(location, options.slot, EditsOf(options), BackupRoot(environment), mode);
+  WriteResult written;
+  try {
+    written = WriteSlot(location, options.slot, EditsOf(options), BackupRoot(environment), mode,
+                        Disagreeing(options));
+  } catch (const DisagreeingCopies& failure) {
+    throw failure.Adding(kForceOverCopies);
+  }
   if (written.changedFiles.empty()) {
     out << NothingToChange(options.slot) << '\n';
     return 0;

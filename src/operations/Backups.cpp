@@ -169,8 +169,8 @@ Backup ReadBackup(const fs::path& folder) {
   std::istringstream lines(*manifest);
   std::string line;
   if (!std::getline(lines, line) ||
-      (line != kManifestHeading && line != kManifestHeadingV5 && line != kManifestHeadingV4 && line != kManifestHeadingV3 &&
-       line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
+      (line != kManifestHeading && line != kManifestHeadingV5 && line != kManifestHeadingV4 &&
+       line != kManifestHeadingV3 && line != kManifestHeadingV2 && line != kManifestHeadingV1)) {
     backup.damage = "its manifest.txt is not one this program wrote";
     return backup;
   }
@@ -199,8 +199,7 @@ Backup ReadBackup(const fs::path& folder) {
 
 // A file's digest, read a piece at a time.
 template <typename Digest>
-std::string DigestOfFile(const std::string& path, Digest digest,
-                         std::string (Digest::*hex)()) {
+std::string DigestOfFile(const std::string& path, Digest digest, std::string (Digest::*hex)()) {
   std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) throw Failure("Cannot read \"" + path + "\"");
   std::string piece(std::size_t{1} << 20, '\0');

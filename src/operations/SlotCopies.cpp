@@ -216,9 +216,13 @@ SlotCopies::Disagreement SlotCopies::HowCopiesDisagree() const {
   return Disagreement::kNone;
 }
 
-void SlotCopies::CheckCopiesAgree() const {
+std::optional<std::string> SlotCopies::LoadedCopyHeader() const {
+  return HeaderIn(Loaded() == SaveCopy::kCloud ? cloudGeneral_ : storeGeneral_);
+}
+
+void SlotCopies::CheckCopiesAgree(CopiesThatDisagree disagreeing) const {
   const Disagreement how = HowCopiesDisagree();
-  if (how == Disagreement::kNone) return;
+  if (how == Disagreement::kNone || disagreeing == CopiesThatDisagree::kWriteOver) return;
   const HeaderFacts local = ReadHeaderFacts(*HeaderIn(storeGeneral_));
   const HeaderFacts cloud = ReadHeaderFacts(*HeaderIn(cloudGeneral_));
   std::string message =
@@ -232,7 +236,8 @@ void SlotCopies::CheckCopiesAgree() const {
                cloud.name.value_or("(no name)") + "\" (cash " + cloud.cash.value_or("(none)") +
                "), and the game loads the Steam Cloud's.";
   }
-  throw Failure(message + " Start the game, load the slot, save and quit; then edit it here.");
+  throw DisagreeingCopies(message +
+                          " Start the game, load the slot, save and quit; then edit it here.");
 }
 
 }  // namespace quillmarch

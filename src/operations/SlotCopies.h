@@ -25,6 +25,17 @@ Store OpenStore(const std::string& path);
 // which SQLite would otherwise roll back into the file, so that reading changes no byte.
 Store OpenStoreToRead(const std::string& path);
 
+// What a change does with a slot whose store and Steam Cloud copies disagree (the game would
+// ask which to load, or loads the cloud's over another company): refuse, or write over both
+// with the copy the game loads, as the player asked.
+enum class CopiesThatDisagree { kRefuse, kWriteOver };
+
+// The refusal of such a slot: a front end may offer to write over both.
+class DisagreeingCopies : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // Which copy of a slot's save the game loads.
 enum class SaveCopy { kNone, kStore, kCloud };
 
@@ -82,8 +93,12 @@ class SlotCopies {
   enum class Disagreement { kNone, kDates, kContent };
   Disagreement HowCopiesDisagree() const;
   bool CopiesDisagree() const { return HowCopiesDisagree() != Disagreement::kNone; }
-  // Throws the message that says so.
-  void CheckCopiesAgree() const;
+  // Throws DisagreeingCopies, unless `disagreeing` says to write over both.
+  void CheckCopiesAgree(CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse) const;
+  // The header that the copy the game loads has in its own `general` (the cloud's where the
+  // game loads the cloud's save); none where that `general` holds none. A change that writes
+  // over disagreeing copies gives it to the other `general`, so that they agree after.
+  std::optional<std::string> LoadedCopyHeader() const;
 
   // The entries as they lie, for a change to follow: the store's `general` and plain header
   // as stored, the cloud's `general` as its file holds it (UTF-8).

@@ -5,6 +5,7 @@
 #include "common/Failure.h"
 #include "encoding/ConvertText.h"
 #include "operations/Checks.h"
+#include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
@@ -19,9 +20,9 @@ namespace {
 // An entry's save and the header shown for it, as the game loads them; none where it holds
 // no save.
 std::optional<SaveWithHeader> LoadedEntry(Store& store, const StoreLocation& location,
-                                          SlotEntry entry) {
+                                          SlotEntry entry, CopiesThatDisagree disagreeing) {
   const SlotCopies copies(store, location, entry);
-  copies.CheckCopiesAgree();
+  copies.CheckCopiesAgree(disagreeing);
   if (copies.Empty()) return std::nullopt;
   SaveWithHeader loaded{std::nullopt, copies.LoadedSaveUtf8()};
   if (const std::optional<SlotCopies::Header> header = copies.ShownHeader())
@@ -64,34 +65,9 @@ std::array<EntryTexts, 1 + kSnapshotLevels> TextsInSlot(SlotExport package, Slot
   return texts;
 }
 
-// The `general` texts (the store's as stored, the cloud's) that a placement edits entry by
-// entry.
-struct GeneralsBeingPlaced {
-  std::optional<std::string> store;
-  std::optional<std::string> cloud;
-  bool storeChanged = false;
-  bool cloudChanged = false;
-
-  // Sets the header (none: null, as the game empties one, where the member is there).
-  void SetHeader(SlotEntry entry, const std::optional<std::string>& header) {
-    if (std::optional<std::string> general = EditStoredGeneral(
-            store, [&](const std::string& text) { return GeneralWithHeader(text, entry, header); },
-            "Cannot set the header of slot " + EntryName(entry) +
-                " in the store's \"general\": it is not text the editor can keep whole")) {
-      store = std::move(general);
-      storeChanged = true;
-    }
-    if (!cloud) return;
-    if (std::optional<std::string> general = GeneralWithHeader(*cloud, entry, header)) {
-      cloud = std::move(general);
-      cloudChanged = true;
-    }
-  }
-};
-
 // The changes that give one entry of the target its new texts (taken): its rows, and its cloud
 // file.
-void PlanEntry(const SlotCopies& entry, EntryTexts& texts, GeneralsBeingPlaced& generals,
+void PlanEntry(const SlotCopies& entry, EntryTexts& texts, GeneralEdits& generals,
                ChangeSet& planned) {
   std::string stored = texts.save.empty() ? "" : StoredValue::FromUtf8(texts.save);
   const bool empty = texts.save.empty();
@@ -119,11 +95,9 @@ void PlanEntry(const SlotCopies& entry, EntryTexts& texts, GeneralsBeingPlaced& 
 ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
                     std::array<EntryTexts, 1 + kSnapshotLevels>& texts) {
   ChangeSet planned;
-  GeneralsBeingPlaced generals{copies[0].StoreGeneralBytes(), copies[0].CloudGeneral()};
+  GeneralEdits generals(copies[0]);
   for (std::size_t i = 0; i < texts.size(); ++i) PlanEntry(copies[i], texts[i], generals, planned);
-  if (generals.storeChanged) planned.rows.push_back({kGeneralKey, *generals.store});
-  if (generals.cloudChanged)
-    planned.files.push_back({*copies[0].CloudGeneralPath(), *generals.cloud});
+  generals.Plan(planned);
   return planned;
 }
 
@@ -134,9 +108,9 @@ bool KeptInName(unsigned char c) {
 
 }  // namespace
 
-SlotExport PackSlot(const StoreLocation& location, Slot slot) {
+SlotExport PackSlot(const StoreLocation& location, Slot slot, CopiesThatDisagree disagreeing) {
   Store store = OpenStoreToRead(location.storePath);
-  std::optional<SaveWithHeader> main = LoadedEntry(store, location, slot);
+  std::optional<SaveWithHeader> main = LoadedEntry(store, location, slot, disagreeing);
   if (!main) throw NoSave(slot);
   SlotExport exported;
   exported.slot = slot;
@@ -144,7 +118,8 @@ SlotExport PackSlot(const StoreLocation& location, Slot slot) {
   // Asked only where there is a snapshot: it scans the whole save.
   std::optional<std::optional<std::string>> company;
   for (int level = 1; level <= kSnapshotLevels; ++level) {
-    std::optional<SaveWithHeader> snapshot = LoadedEntry(store, location, {slot, level});
+    std::optional<SaveWithHeader> snapshot =
+        LoadedEntry(store, location, {slot, level}, disagreeing);
     if (!snapshot) continue;
     if (!company) company = CompanyUid(exported.main.save);
     // Only the same company's: the game's own sharing leaves another company's behind.
@@ -222,8 +197,9 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   return result;
 }
 
-PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package,
-                      bool replace, const std::string& backupRoot, WriteMode mode) {
+PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
+                      const std::string& backupRoot, WriteMode mode,
+                      CopiesThatDisagree disagreeing) {
   std::array<EntryTexts, 1 + kSnapshotLevels> texts = TextsInSlot(std::move(package), target);
   PlaceResult result;
   result.company = CompanyOf(texts[0].header, texts[0].save);
@@ -232,7 +208,7 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport pac
         std::vector<SlotCopies> copies;
         for (int level = 0; level <= kSnapshotLevels; ++level)
           copies.emplace_back(store, location, SlotEntry{target, level});
-        copies[0].CheckCopiesAgree();
+        copies[0].CheckCopiesAgree(disagreeing);
         if (!copies[0].Empty()) {
           const std::optional<SlotCopies::Header> shown = copies[0].ShownHeader();
           // The save is converted only where no header names the company.

@@ -5,6 +5,7 @@
 #include "locate/StoreLocation.h"
 #include "operations/Backups.h"
 #include "operations/GameFiles.h"
+#include "operations/SlotCopies.h"
 #include "save/Slot.h"
 #include "save/SlotExport.h"
 
@@ -13,8 +14,10 @@ namespace quillmarch {
 // Slot `slot` as the game shares one: the save the game loads and the header its load screen
 // shows, with the level snapshots of the same company (by `company.uid`; a snapshot left from
 // another company stays behind), each the UTF-8 text the game stored. Refuses, as Read does, a
-// slot without a save, copies that disagree and a store beside an unfinished journal.
-SlotExport PackSlot(const StoreLocation& location, Slot slot);
+// slot without a save, copies that disagree (unless `disagreeing` says to take the copy the game
+// loads) and a store beside an unfinished journal.
+SlotExport PackSlot(const StoreLocation& location, Slot slot,
+                    CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse);
 
 // Reads and checks an export file (ReadExport): UTF-8, with or without a byte-order mark, or
 // UTF-16 with one (an editor may save it so). Throws Failure naming the file.
@@ -58,8 +61,8 @@ struct PlaceResult {
 // folder writable), then a backup of the target's entries (restore puts them back, or empties
 // the slot again); a failure leaves every file as it was. It takes the package, so that a big
 // save is not held twice.
-PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package,
-                      bool replace, const std::string& backupRoot,
-                      WriteMode mode = WriteMode::kWrite);
+PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
+                      const std::string& backupRoot, WriteMode mode = WriteMode::kWrite,
+                      CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse);
 
 }  // namespace quillmarch

@@ -2,6 +2,7 @@
 
 #include "encoding/ConvertText.h"
 #include "operations/Checks.h"
+#include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
@@ -56,15 +57,6 @@ std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::stri
   return synced;
 }
 
-// The store's `general` given the save's values, in the game's encoding; none when it stays.
-std::optional<std::string> StoredGeneralShowingSave(const std::optional<std::string>& bytes,
-                                                    Slot slot, const FieldValues& values) {
-  return EditStoredGeneral(
-      bytes, [&](const std::string& text) { return GeneralShowingSave(text, slot, values); },
-      "Cannot change the header of slot " + std::string(SlotName(slot)) +
-          " in the store's \"general\": it is not text the editor can keep whole");
-}
-
 // Gives staff members new skills and levels in the save as the field edits left it.
 void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, EditedSave& save,
                  std::vector<StaffChange>& changes) {
@@ -88,9 +80,9 @@ void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, 
 
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
 ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const SaveEdits& edits,
-                    WriteResult& result) {
+                    CopiesThatDisagree disagreeing, WriteResult& result) {
   const SlotCopies copies(store, location, slot);
-  copies.CheckCopiesAgree();
+  copies.CheckCopiesAgree(disagreeing);
   EditedSave save = EditLoadedSave(copies, edits.fields);
   result.changes = std::move(save.changes);
   if (!edits.staff.empty()) EditStaffOf(copies, edits.staff, save, result.staffChanges);
@@ -102,16 +94,15 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
   if (std::optional<std::string> header =
           StoredHeaderShowingSave(copies.PlainHeaderBytes(), save.values))
     planned.rows.push_back({std::string(SlotName(slot)), std::move(*header)});
-  if (std::optional<std::string> general =
-          StoredGeneralShowingSave(copies.StoreGeneralBytes(), slot, save.values))
-    planned.rows.push_back({kGeneralKey, std::move(*general)});
+  // Written over copies that disagree, the other `general` takes the loaded copy's header, so
+  // that both copies agree after.
+  GeneralEdits generals(copies);
+  if (disagreeing == CopiesThatDisagree::kWriteOver && copies.CopiesDisagree())
+    generals.SetHeader(slot, copies.LoadedCopyHeader());
+  generals.ShowSave(slot, save.values);
   if (save.cloudValue)
     planned.files.push_back({*copies.CloudSavePath(), std::move(*save.cloudValue)});
-  if (copies.CloudGeneral()) {
-    if (std::optional<std::string> synced =
-            GeneralShowingSave(*copies.CloudGeneral(), slot, save.values))
-      planned.files.push_back({*copies.CloudGeneralPath(), std::move(*synced)});
-  }
+  generals.Plan(planned);
   return planned;
 }
 
@@ -123,11 +114,12 @@ WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits
 }
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,
-                      const std::string& backupRoot, WriteMode mode) {
+                      const std::string& backupRoot, WriteMode mode,
+                      CopiesThatDisagree disagreeing) {
   WriteResult result;
   ChangeOutcome outcome = ChangeGameFiles(
       location.storePath, {backupRoot, slot, BackupReason::kWrite}, mode,
-      [&](Store& store) { return PlanWrite(store, location, slot, edits, result); });
+      [&](Store& store) { return PlanWrite(store, location, slot, edits, disagreeing, result); });
   result.changedFiles = std::move(outcome.changedFiles);
   result.backup = std::move(outcome.backup);
   return result;

@@ -7,6 +7,7 @@
 #include "locate/StoreLocation.h"
 #include "operations/Backups.h"
 #include "operations/GameFiles.h"
+#include "operations/SlotCopies.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
 #include "save/Staff.h"
@@ -35,7 +36,8 @@ struct WriteResult {
 // back and the backup is removed. A Write that changes no value leaves every file as it was,
 // byte for byte, and takes no backup.
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,
-                      const std::string& backupRoot, WriteMode mode = WriteMode::kWrite);
+                      const std::string& backupRoot, WriteMode mode = WriteMode::kWrite,
+                      CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse);
 // The same with the six values only.
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode = WriteMode::kWrite);

@@ -148,7 +148,8 @@ struct StopTable {
   bool inContainer[256] = {};  // '"' and the brackets
   constexpr StopTable() {
     inString[static_cast<unsigned char>('"')] = inString[static_cast<unsigned char>('\\')] = true;
-    for (const char c : {'"', '{', '[', '}', ']'}) inContainer[static_cast<unsigned char>(c)] = true;
+    for (const char c : {'"', '{', '[', '}', ']'})
+      inContainer[static_cast<unsigned char>(c)] = true;
   }
 };
 constexpr StopTable kStops;
@@ -156,11 +157,33 @@ constexpr StopTable kStops;
 // The end of the string whose opening quotation mark is at `at`, after its closing one.
 std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
   const std::size_t size = text.size();
-  for (++at; at < size; ++at) {
+  ++at;
+  while (at < size) {
     while (at < size && !kStops.inString[static_cast<unsigned char>(text[at])]) ++at;
     if (at >= size) break;
     if (text[at] == '"') return at + 1;
-    ++at;  // the escaped character
+    at += 2;  // the backslash and the character it escapes
+  }
+  return std::nullopt;
+}
+
+// The end of the object or array that opens at `at`, with all it holds.
+std::optional<std::size_t> ContainerEnd(std::string_view text, std::size_t at) {
+  const std::size_t size = text.size();
+  int depth = 0;
+  while (at < size) {
+    while (at < size && !kStops.inContainer[static_cast<unsigned char>(text[at])]) ++at;
+    if (at >= size) break;
+    const char c = text[at];
+    if (c == '"') {
+      const std::optional<std::size_t> end = StringEnd(text, at);
+      if (!end) return std::nullopt;
+      at = *end;
+      continue;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if ((c == '}' || c == ']') && --depth == 0) return at + 1;
+    ++at;
   }
   return std::nullopt;
 }
@@ -168,29 +191,11 @@ std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
 // The end of the value that starts at `at`: a string, an object or array with all it holds,
 // or a number or literal.
 std::optional<std::size_t> JsonValueEnd(std::string_view text, std::size_t at) {
-  const std::size_t size = text.size();
-  if (at >= size) return std::nullopt;
+  if (at >= text.size()) return std::nullopt;
   if (text[at] == '"') return StringEnd(text, at);
-  if (text[at] == '{' || text[at] == '[') {
-    int depth = 0;
-    while (at < size) {
-      while (at < size && !kStops.inContainer[static_cast<unsigned char>(text[at])]) ++at;
-      if (at >= size) break;
-      const char c = text[at];
-      if (c == '"') {
-        const std::optional<std::size_t> end = StringEnd(text, at);
-        if (!end) return std::nullopt;
-        at = *end;
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && --depth == 0) return at + 1;
-      ++at;
-    }
-    return std::nullopt;
-  }
+  if (text[at] == '{' || text[at] == '[') return ContainerEnd(text, at);
   const std::size_t begin = at;
-  while (at < size && !IsJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
+  while (at < text.size() && !IsJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
          text[at] != ']')
     ++at;
   if (at == begin) return std::nullopt;

@@ -82,8 +82,9 @@ TEST(Restore, RefusesADamagedBackupNamingTheFile) {
   for (const auto& [fingerprint, digest] : sha256)
     version5 = Replaced(version5, fingerprint + "\t", digest + "\t");
   std::ofstream(manifest, std::ios::binary | std::ios::trunc) << version5;
-  EXPECT_TRUE(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); })
-                  .starts_with("The backup's copy \"" + cloudCopy + "\" of "));
+  EXPECT_TRUE(FailureOf([&] {
+                RestoreBackup(tree->Backups(), {written.backup->id});
+              }).starts_with("The backup's copy \"" + cloudCopy + "\" of "));
   EXPECT_EQ(tree->Entries(), before);
   const std::string damaged = ReadFileBytes(cloudCopy);
   std::ofstream(cloudCopy, std::ios::binary | std::ios::trunc)

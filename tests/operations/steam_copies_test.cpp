@@ -86,7 +86,7 @@ TEST(SteamCopies, ReadShowsTheCloudCopyTheGameLoads) {
   EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "70000");
 }
 
-TEST(SteamCopies, CopiesWithDifferentDatesAreRefused) {
+TEST(SteamCopies, CopiesWithDifferentDatesAreRefusedUnlessForced) {
   const auto tree = SteamTree::Usual("2024-06-19T10:00:00.000Z");
   const std::map<std::string, std::string> before = tree->Files();
   const std::string expected =
@@ -100,6 +100,23 @@ TEST(SteamCopies, CopiesWithDifferentDatesAreRefused) {
             expected);
   EXPECT_EQ(tree->Files(), before);
   EXPECT_TRUE(ListBackups(tree->Backups()).empty());
+
+  // The command line names the way on, and takes it when asked: the copy the game loads is
+  // written into both, and both `general` copies then hold its header, so that they agree.
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::vector<std::string> write = {"write", "--cash", "5"};
+  EXPECT_EQ(RunCli(write, out, err, tree->environment()), 1);
+  EXPECT_EQ(err.str(), expected +
+                           " Or add --force to go on with the copy the game loads. Nothing was "
+                           "changed.\n");
+  EXPECT_EQ(tree->Files(), before);
+  std::vector<std::string> forced = write;
+  forced.emplace_back("--force");
+  ASSERT_EQ(RunCli(forced, out, err, tree->environment()), 0) << err.str();
+  EXPECT_EQ(ReadSlot(tree->Location(), Slot::k1).values[kCashField], "5");
+  EXPECT_EQ(SummariseSlots(tree->Location())[1].warning, std::nullopt);
+  EXPECT_EQ(ListBackups(tree->Backups()).size(), 1U);
 }
 
 TEST(SteamCopies, UnfinishedChangeBesideTheStoreIsRefused) {
