@@ -95,8 +95,11 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
   connect(As<QRadioButton>(Control::kOfflineRadio), &QRadioButton::toggled, this,
           &MainWindow::UpdateSlotTips);
   connect(As<QRadioButton>(Control::kOfflineRadio), &QRadioButton::toggled, this,
-          &MainWindow::UpdateSourceTabStops);
-  UpdateSourceTabStops();
+          &MainWindow::UpdateTabStops);
+  // The checked slot box is the slot boxes' stop.
+  for (const auto& [box, slot] : window::kSlotChecks)
+    connect(As<QCheckBox>(box), &QCheckBox::toggled, this, &MainWindow::UpdateTabStops);
+  UpdateTabStops();
   As<QRadioButton>(Control::kOfflineRadio)->setToolTip(Text(presenter_.OfflineTip()));
   UpdateSlotTips();
   if (started_.report) QTimer::singleShot(0, this, [this] { Show(started_); });
@@ -246,21 +249,29 @@ void MainWindow::OnBannerClicked() {
   });
 }
 
-void MainWindow::UpdateSourceTabStops() {
-  const bool online = As<QRadioButton>(Control::kOnlineRadio)->isChecked();
-  for (const Control button : {Control::kOfflineRadio, Control::kOnlineRadio})
-    Widget(button)->setFocusPolicy(window::IsTabStop(button, online) ? Qt::StrongFocus
-                                                                     : Qt::ClickFocus);
+void MainWindow::UpdateTabStops() {
+  const window::WindowState state = State();
+  for (const window::ControlInfo& info : window::Controls()) {
+    if (!window::IsSourceButton(info.control) && !window::SlotBoxIndex(info.control)) continue;
+    Widget(info.control)
+        ->setFocusPolicy(window::IsTabStop(info.control, state.onlineChecked, state.slotChecks)
+                             ? Qt::StrongFocus
+                             : Qt::ClickFocus);
+  }
 }
 
-void MainWindow::OnFocusIn(Control control) {
-  for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i) {
-    if (window::kSlotChecks[i].first != control) continue;
-    window::SlotChecks checks = State().slotChecks;
-    checks = window::EnterSlotCheck(checks, i);
-    for (std::size_t k = 0; k < checks.size(); ++k)
-      As<QCheckBox>(window::kSlotChecks[k].first)->setChecked(checks[k]);
-  }
+void MainWindow::SetSlotChecks(const window::SlotChecks& checks) {
+  for (std::size_t k = 0; k < checks.size(); ++k)
+    As<QCheckBox>(window::kSlotChecks[k].first)->setChecked(checks[k]);
+  UpdateTabStops();
+}
+
+void MainWindow::OnSlotPress(Control control, const QMouseEvent& mouse) {
+  // A left click on a slot box makes it the one choice; the focus coming by the keyboard and a
+  // right click (the slot menu) leave the ticks alone.
+  const std::optional<std::size_t> box = window::SlotBoxIndex(control);
+  if (box && mouse.button() == Qt::LeftButton)
+    SetSlotChecks(window::EnterSlotCheck(State().slotChecks, *box));
 }
 
 bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
@@ -277,6 +288,14 @@ bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
   }
   const bool forward = code == Qt::Key_Right || code == Qt::Key_Down;
   if (!forward && code != Qt::Key_Left && code != Qt::Key_Up) return false;
+  if (const std::optional<std::size_t> box = window::SlotBoxIndex(control)) {
+    const std::size_t to = window::SlotArrowTarget(*box, forward);
+    window::SlotChecks checks{};
+    checks[to] = true;
+    SetSlotChecks(checks);
+    Widget(window::kSlotChecks[to].first)->setFocus(Qt::TabFocusReason);
+    return true;
+  }
   const std::optional<Control> next = window::ArrowTarget(control, forward, [this](Control c) {
     const QWidget* widget = Widget(c);
     return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
@@ -298,8 +317,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const std::optional<Control> control = ControlOf(watched);
   if (!control) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::FocusIn:
-      OnFocusIn(*control);
+    case QEvent::MouseButtonPress:
+      OnSlotPress(*control, static_cast<const QMouseEvent&>(*event));
       break;
     case QEvent::KeyPress:
       if (OnKeyPress(*control, static_cast<const QKeyEvent&>(*event))) return true;

@@ -57,9 +57,11 @@ class MainWindow : public QWidget {
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.
   bool Show(const window::Outcome& outcome);
-  void UpdateSourceTabStops();
+  // Only the checked source button and the checked slot box are tab stops.
+  void UpdateTabStops();
+  void SetSlotChecks(const window::SlotChecks& checks);
 
-  void OnFocusIn(window::Control control);
+  void OnSlotPress(window::Control control, const QMouseEvent& mouse);
   // Whether a key press is handled here (and goes no further).
   bool OnKeyPress(window::Control control, const QKeyEvent& key);
   void OnBannerRelease(const QMouseEvent& mouse);

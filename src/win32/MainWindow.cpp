@@ -133,7 +133,7 @@ void MainWindow::MakeControls() {
     SetWindowPos(Handle(control), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     previous = Handle(control);
   }
-  UpdateSourceTabStops();
+  UpdateTabStops();
 
   tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                              window_, nullptr, instance, nullptr);
@@ -196,14 +196,23 @@ void MainWindow::SetTip(Control control, const std::string& tip) {
   if (!text.empty()) SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-void MainWindow::UpdateSourceTabStops() {
-  const bool online = IsChecked(Handle(Control::kOnlineRadio));
-  for (const Control button : {Control::kOfflineRadio, Control::kOnlineRadio}) {
-    const HWND handle = Handle(button);
+void MainWindow::UpdateTabStops() {
+  const window::WindowState state = State();
+  for (const window::ControlInfo& info : window::Controls()) {
+    if (!window::IsSourceButton(info.control) && !window::SlotBoxIndex(info.control)) continue;
+    const HWND handle = Handle(info.control);
     LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
-    style = window::IsTabStop(button, online) ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+    style = window::IsTabStop(info.control, state.onlineChecked, state.slotChecks)
+                ? (style | WS_TABSTOP)
+                : (style & ~WS_TABSTOP);
     SetWindowLongPtrW(handle, GWL_STYLE, style);
   }
+}
+
+void MainWindow::SetSlotChecks(const window::SlotChecks& checks) {
+  for (std::size_t k = 0; k < checks.size(); ++k)
+    SetChecked(Handle(window::kSlotChecks[k].first), checks[k]);
+  UpdateTabStops();
 }
 
 window::WindowState MainWindow::State() const {
@@ -250,8 +259,16 @@ void MainWindow::OnCommand(Control control) {
     }
     case Control::kOfflineRadio:
     case Control::kOnlineRadio:
-      UpdateSourceTabStops();
+      UpdateTabStops();
       Show(presenter_.SlotTips(State()));
+      break;
+    case Control::kSlot1Check:
+    case Control::kSlot2Check:
+    case Control::kSlot3Check:
+    case Control::kSlot4Check:
+    case Control::kSlot5Check:
+    case Control::kSlotAutoCheck:
+      UpdateTabStops();  // the checked box is the slot boxes' stop
       break;
     case Control::kBanner:
       ShellExecuteW(window_, L"open", Wide(window::BannerAddress()).c_str(), nullptr, nullptr,
@@ -305,6 +322,14 @@ void MainWindow::Place(const std::function<window::Outcome(bool replace)>& comma
   if (Show(outcome)) Show(presenter_.Undo(State()));
 }
 
+void MainWindow::MoveSlotTick(std::size_t from, bool forward) {
+  const std::size_t to = window::SlotArrowTarget(from, forward);
+  window::SlotChecks checks{};
+  checks[to] = true;
+  SetSlotChecks(checks);
+  SetFocus(Handle(window::kSlotChecks[to].first));
+}
+
 void MainWindow::MoveByArrow(Control from, bool forward) {
   const std::optional<Control> next = window::ArrowTarget(from, forward, [this](Control c) {
     const HWND handle = Handle(c);
@@ -315,7 +340,7 @@ void MainWindow::MoveByArrow(Control from, bool forward) {
   if (window::IsSourceButton(*next)) {
     SetChecked(Handle(Control::kOfflineRadio), *next == Control::kOfflineRadio);
     SetChecked(Handle(Control::kOnlineRadio), *next == Control::kOnlineRadio);
-    UpdateSourceTabStops();
+    UpdateTabStops();
   }
 }
 
@@ -326,18 +351,19 @@ std::optional<LRESULT> MainWindow::OnControlMessage(Control control, UINT messag
   if (message == WM_CHAR && kind == ControlKind::kEdit &&
       !window::PassesKeyFilter(control, static_cast<char32_t>(w)))
     return 0;
-  if (message == WM_SETFOCUS) {
-    for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i) {
-      if (window::kSlotChecks[i].first != control) continue;
-      const window::SlotChecks checks = window::EnterSlotCheck(State().slotChecks, i);
-      for (std::size_t k = 0; k < checks.size(); ++k)
-        SetChecked(Handle(window::kSlotChecks[k].first), checks[k]);
-    }
-  }
+  const std::optional<std::size_t> slotBox = window::SlotBoxIndex(control);
+  // A left click on a slot box makes it the one choice; the focus coming by the keyboard and a
+  // right click leave the ticks alone.
+  if (message == WM_LBUTTONDOWN && slotBox)
+    SetSlotChecks(window::EnterSlotCheck(State().slotChecks, *slotBox));
   if (message == WM_GETDLGCODE && button) return DLGC_WANTARROWS | DLGC_BUTTON;
   if (message == WM_KEYDOWN && button) {
     if (w == VK_RIGHT || w == VK_DOWN || w == VK_LEFT || w == VK_UP) {
-      MoveByArrow(control, w == VK_RIGHT || w == VK_DOWN);
+      const bool forward = w == VK_RIGHT || w == VK_DOWN;
+      if (slotBox)
+        MoveSlotTick(*slotBox, forward);
+      else
+        MoveByArrow(control, forward);
       return 0;
     }
   }

@@ -44,7 +44,11 @@ class MainWindow {
   // Shows an outcome; gives whether its report's Undo was pressed.
   bool Show(const window::Outcome& outcome);
   void SetTip(window::Control control, const std::string& tip);
-  void UpdateSourceTabStops();
+  // Only the checked source button and the checked slot box are tab stops.
+  void UpdateTabStops();
+  void SetSlotChecks(const window::SlotChecks& checks);
+  // An arrow key on a slot box: the tick and the focus move to the next (or previous) box.
+  void MoveSlotTick(std::size_t from, bool forward);
   void OnCommand(window::Control control);
   void OnStaff();
   // The slot box's menu: copy the slot to another, export it, import a file into it.

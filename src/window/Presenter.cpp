@@ -68,14 +68,24 @@ constexpr std::array<ControlInfo, 27> kControls{{
     {Control::kStaffButton, "staffButton", Kind::kButton, "Staff / Персонал", {278, 256, 89, 25}},
 }};
 
-constexpr std::array<Control, 19> kTabOrder{
-    Control::kCashEdit,        Control::kReadButton,         Control::kWriteButton,
-    Control::kStaffButton,     Control::kOfflineRadio,       Control::kOnlineRadio,
-    Control::kNameEdit,        Control::kSlot1Check,         Control::kSlot2Check,
-    Control::kSlot3Check,      Control::kSlot4Check,         Control::kSlot5Check,
-    Control::kSlotAutoCheck,   Control::kFansEdit,           Control::kResearchPointsEdit,
-    Control::kSpeedFactorEdit, Control::kResearchFactorEdit, Control::kPathEdit,
-    Control::kMyPathCheck};
+// The window's reading order, from its layout: row by row (top to bottom), each row from left
+// to right, over the controls that take the focus.
+constexpr std::array<Control, 19> ReadingOrder() {
+  std::array<Control, 19> order{};
+  std::size_t count = 0;
+  for (const ControlInfo& info : kControls) {
+    if (info.kind != Kind::kGroup && info.kind != Kind::kLabel && info.kind != Kind::kPicture)
+      order[count++] = info.control;
+  }
+  const auto place = [](Control control) {
+    return kControls[static_cast<std::size_t>(control)].place;
+  };
+  std::sort(order.begin(), order.end(), [&](Control a, Control b) {
+    return place(a).y != place(b).y ? place(a).y < place(b).y : place(a).x < place(b).x;
+  });
+  return order;
+}
+constexpr std::array<Control, 19> kTabOrder = ReadingOrder();
 
 // The number a cell of the Staff dialog holds, within the values an edit may give.
 long long CellNumber(const std::string& text, const StaffMember& member, std::size_t column) {
@@ -345,9 +355,25 @@ bool IsSourceButton(Control control) {
   return control == Control::kOfflineRadio || control == Control::kOnlineRadio;
 }
 
-bool IsTabStop(Control control, bool onlineChecked) {
+std::optional<std::size_t> SlotBoxIndex(Control control) {
+  for (std::size_t i = 0; i < kSlotChecks.size(); ++i) {
+    if (kSlotChecks[i].first == control) return i;
+  }
+  return std::nullopt;
+}
+
+bool IsTabStop(Control control, bool onlineChecked, const SlotChecks& slotChecks) {
+  if (const std::optional<std::size_t> box = SlotBoxIndex(control)) {
+    const std::optional<Slot> checked = CheckedSlot(slotChecks);
+    return kSlotChecks[*box].second == checked.value_or(Slot::k1);
+  }
   if (!IsSourceButton(control)) return true;
   return (control == Control::kOnlineRadio) == onlineChecked;
+}
+
+std::size_t SlotArrowTarget(std::size_t from, bool forward) {
+  const std::size_t count = kSlotChecks.size();
+  return forward ? (from + 1) % count : (from + count - 1) % count;
 }
 
 std::string_view BannerAddress() { return build::kHomePageUrl; }
@@ -396,14 +422,13 @@ CommandTarget Presenter::ChooseStore(const WindowState& state, Outcome& outcome)
   return target;
 }
 
-std::optional<CommandTarget> Presenter::ChooseTarget(const WindowState& state,
-                                                     Outcome& outcome) const {
+CommandTarget Presenter::ChooseTarget(const WindowState& state, Outcome& outcome) const {
   CommandTarget target = ChooseStore(state, outcome);
   const std::optional<Slot> slot = CheckedSlot(state.slotChecks);
   if (!slot) {
-    // Nothing is done without a slot, but a source's store that cannot be opened is reported.
+    // Nothing is done without a slot; a source's store that cannot be opened is reported first.
     if (!state.myPathChecked) CheckStoreOpens(target.location);
-    return std::nullopt;
+    throw Failure(std::string(kNoSlotTicked));
   }
   target.slot = *slot;
   return target;
@@ -425,21 +450,19 @@ std::string Presenter::ReadInto(const CommandTarget& target, const WindowState& 
 
 Outcome Presenter::Read(const WindowState& state) {
   return ReportingFailures([&](Outcome& outcome) {
-    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
-    if (!target) return;
-    std::vector<std::string> details{"Read from " + ReadInto(*target, state, outcome)};
-    AddCloudNote(*target, details);
+    const CommandTarget target = ChooseTarget(state, outcome);
+    std::vector<std::string> details{"Read from " + ReadInto(target, state, outcome)};
+    AddCloudNote(target, details);
     outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
   });
 }
 
 Outcome Presenter::Write(const WindowState& state) {
   return ReportingFailures([&](Outcome& outcome) {
-    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
-    if (!target) return;
-    const FieldEdits edits = lastRead_.EditsFor(*target, state.boxes);
-    WriteAndReport(*target, SaveEdits{edits, {}}, outcome);
-    lastRead_.Remember(*target, state.boxes);
+    const CommandTarget target = ChooseTarget(state, outcome);
+    const FieldEdits edits = lastRead_.EditsFor(target, state.boxes);
+    WriteAndReport(target, SaveEdits{edits, {}}, outcome);
+    lastRead_.Remember(target, state.boxes);
   });
 }
 
@@ -496,26 +519,24 @@ Outcome Presenter::SlotTips(const WindowState& state) const {
 
 Outcome Presenter::OpenStaff(const WindowState& state) {
   return ReportingFailures([&](Outcome& outcome) {
-    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
-    if (!target) return;
-    lastRead_.EditsFor(*target, state.boxes);  // no Read of this slot, no staff
-    staffShown_ = ReadSlotStaff(target->location, target->slot);
+    const CommandTarget target = ChooseTarget(state, outcome);
+    lastRead_.EditsFor(target, state.boxes);  // no Read of this slot, no staff
+    staffShown_ = ReadSlotStaff(target.location, target.slot);
     outcome.staff = staffShown_;
   });
 }
 
 Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows) {
   return ReportingFailures([&](Outcome& outcome) {
-    const std::optional<CommandTarget> target = ChooseTarget(state, outcome);
-    if (!target) return;
-    lastRead_.EditsFor(*target, state.boxes);
+    const CommandTarget target = ChooseTarget(state, outcome);
+    lastRead_.EditsFor(target, state.boxes);
     SaveEdits edits;
     for (std::size_t i = 0; i < rows.size() && i < staffShown_.size(); ++i) {
       const std::optional<StaffEdit> edit =
           StaffEditOf(staffShown_[i], rows[i], i, outcome.refusedCell);
       if (edit) edits.staff.push_back(*edit);
     }
-    WriteAndReport(*target, edits, outcome);
+    WriteAndReport(target, edits, outcome);
   });
 }
 

@@ -107,7 +107,8 @@ inline constexpr std::array<std::pair<Control, Slot>, 6> kSlotChecks{
      {Control::kSlotAutoCheck, Slot::kAuto}}};
 using SlotChecks = std::array<bool, kSlotChecks.size()>;
 
-// The order Tab and the arrow keys go through the controls.
+// The order Tab and the arrow keys go through the controls: the window's reading order (row by
+// row, each from left to right).
 const std::array<Control, 19>& TabOrder();
 
 // What the window shows that a command reads: the boxes, the source, the path, the slots.
@@ -124,8 +125,17 @@ struct WindowState {
 
 // The slot of the checked slot box: with several checked (a click can do that), the last.
 std::optional<Slot> CheckedSlot(const SlotChecks& checks);
-// The slot boxes act as one choice: entering one unchecks the others.
+// The slot boxes act as one choice: a left click on one unchecks the others (its own click then
+// checks or unchecks it). Neither the focus coming by the keyboard nor a right click (which
+// opens the slot menu) changes a tick.
 SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered);
+// The six slot boxes are one stop of the tab order: the checked box, or Slot 1's where none is.
+// Within them the arrow keys move the tick: this gives the box (an index of kSlotChecks) that
+// an arrow takes it to from `from`, wrapping around, with it alone checked.
+std::size_t SlotArrowTarget(std::size_t from, bool forward);
+// What Read, Write and Staff say with no slot ticked.
+inline constexpr std::string_view kNoSlotTicked =
+    "No slot is ticked: tick Slot 1 to 5 or Slot Auto, then press the button again";
 
 // Whether a value box takes a typed character: number boxes digits only, the two factor boxes
 // a full stop too, the name box anything. Backspace ('\b') always passes; a control character
@@ -141,7 +151,10 @@ std::optional<Control> ArrowTarget(Control from, bool forward,
                                    const std::function<bool(Control)>& canTakeFocus);
 // Only the checked source button is a tab stop; the other is reached by the arrow keys.
 bool IsSourceButton(Control control);
-bool IsTabStop(Control control, bool onlineChecked);
+// A slot box is one only where it is the slot boxes' stop (above).
+bool IsTabStop(Control control, bool onlineChecked, const SlotChecks& slotChecks);
+// The slot box (an index of kSlotChecks) of a control; none for any other.
+std::optional<std::size_t> SlotBoxIndex(Control control);
 
 // The address the banner opens.
 std::string_view BannerAddress();
@@ -256,8 +269,8 @@ class Presenter {
 
   // The chosen source's store (its slot left at the first), with the tooltips it gives.
   CommandTarget ChooseStore(const WindowState& state, Outcome& outcome) const;
-  // What a command works on; none without a checked slot.
-  std::optional<CommandTarget> ChooseTarget(const WindowState& state, Outcome& outcome) const;
+  // What a command works on; throws kNoSlotTicked without a checked slot.
+  CommandTarget ChooseTarget(const WindowState& state, Outcome& outcome) const;
   // Reads the target's values into the outcome's boxes and remembers them as read.
   std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
   Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;

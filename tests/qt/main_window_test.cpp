@@ -58,6 +58,8 @@ class MainWindowTest : public QObject {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
   }
   void PressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+  void PressBacktab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab); }
+  void PressKey(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
   void UseStore(const std::string& path) {
     QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
     Edit("pathEdit")->setText(QString::fromStdString(path));
@@ -145,15 +147,14 @@ class MainWindowTest : public QObject {
 
   void tabCycle() {
     QStringList visited;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 12; ++i) {
       PressTab();
       visited << Focused();
     }
-    QCOMPARE(visited,
-             (QStringList{"readButton", "writeButton", "staffButton", "offlineRadio", "nameEdit",
-                          "slot1Check", "slot2Check", "slot3Check", "slot4Check", "slot5Check",
-                          "slotAutoCheck", "fansEdit", "researchPointsEdit", "speedFactorEdit",
-                          "researchFactorEdit", "myPathCheck", "cashEdit"}));
+    // The reading order; the unchecked source button and the unchecked slot boxes are no stops.
+    QCOMPARE(visited, (QStringList{"fansEdit", "nameEdit", "researchPointsEdit", "speedFactorEdit",
+                                   "researchFactorEdit", "readButton", "writeButton", "staffButton",
+                                   "offlineRadio", "myPathCheck", "slot1Check", "cashEdit"}));
     QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
   }
 
@@ -167,7 +168,7 @@ class MainWindowTest : public QObject {
 
   void pathBoxJoinsTheTabCycleWhileShown() {
     QTest::mouseClick(Check("myPathCheck"), Qt::LeftButton);
-    Edit("researchFactorEdit")->setFocus(Qt::TabFocusReason);
+    Control<QPushButton>("staffButton")->setFocus(Qt::TabFocusReason);
     PressTab();
     QCOMPARE(Focused(), QStringLiteral("pathEdit"));
   }
@@ -176,19 +177,16 @@ class MainWindowTest : public QObject {
     Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(Focused(), QStringLiteral("staffButton"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // wraps past the hidden path
     QCOMPARE(Focused(), QStringLiteral("offlineRadio"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
     QVERIFY(Control<QRadioButton>("onlineRadio")->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(Focused(), QStringLiteral("nameEdit"));
-    Check("myPathCheck")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // wraps around
-    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    QCOMPARE(Focused(), QStringLiteral("myPathCheck"));
     Control<QPushButton>("readButton")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    QCOMPARE(Focused(), QStringLiteral("researchFactorEdit"));
   }
 
   void slotBoxesByClick() {
@@ -196,20 +194,34 @@ class MainWindowTest : public QObject {
     QCOMPARE(CheckedSlots(), QStringList{"slot3Check"});
     QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
     QCOMPARE(CheckedSlots(), QStringList{});
+    // With no slot ticked, each button says what to do.
     UseStore(dir_->File("never-opened"));
     QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
-    QCOMPARE(reports_.size(), 0U);
+    QCOMPARE(reports_.size(), 2U);
+    QVERIFY(reports_[0].text.startsWith(QStringLiteral("No slot is ticked")));
   }
 
+  // The six boxes are one stop: Tab keeps the tick, the arrows move it round the boxes.
   void slotBoxesByKeyboard() {
-    Edit("nameEdit")->setFocus(Qt::TabFocusReason);
+    Check("myPathCheck")->setFocus(Qt::TabFocusReason);
     PressTab();
+    QCOMPARE(Focused(), QStringLiteral("slot1Check"));
+    PressTab();
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
     QCOMPARE(CheckedSlots(), QStringList{"slot1Check"});
-    PressTab();
-    QCOMPARE(CheckedSlots(), QStringList{});
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    PressBacktab();
+    PressKey(Qt::Key_Right);
+    QCOMPARE(Focused(), QStringLiteral("slot2Check"));
     QCOMPARE(CheckedSlots(), QStringList{"slot2Check"});
+    PressKey(Qt::Key_Left);
+    PressKey(Qt::Key_Left);  // wraps around
+    QCOMPARE(CheckedSlots(), QStringList{"slotAutoCheck"});
+    PressTab();
+    QCOMPARE(Focused(), QStringLiteral("cashEdit"));
+    QCOMPARE(CheckedSlots(), QStringList{"slotAutoCheck"});
+    PressBacktab();
+    QCOMPARE(Focused(), QStringLiteral("slotAutoCheck"));
   }
 
   void digitAndDecimalFilters() {

@@ -136,18 +136,19 @@ TEST_P(ArrowTest, FollowsTheTabOrderSkippingAndWrapping) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrowTest,
     testing::Values(ArrowCase{"Next", Control::kReadButton, true, {}, Control::kWriteButton},
-                    ArrowCase{"Previous", Control::kReadButton, false, {}, Control::kCashEdit},
+                    ArrowCase{
+                        "Previous", Control::kReadButton, false, {}, Control::kResearchFactorEdit},
                     ArrowCase{"SkipsWhatCannotTakeTheFocus",
-                              Control::kStaffButton,
+                              Control::kOfflineRadio,
                               true,
-                              {Control::kOfflineRadio},
-                              Control::kOnlineRadio},
-                    ArrowCase{"WrapsForward", Control::kMyPathCheck, true, {}, Control::kCashEdit},
+                              {Control::kOnlineRadio},
+                              Control::kMyPathCheck},
+                    ArrowCase{"WrapsForward", Control::kPathEdit, true, {}, Control::kOfflineRadio},
                     ArrowCase{"WrapsBackSkippingTheHiddenPathBox",
-                              Control::kCashEdit,
+                              Control::kOfflineRadio,
                               false,
                               {Control::kPathEdit},
-                              Control::kMyPathCheck},
+                              Control::kStaffButton},
                     ArrowCase{"NotInTheOrder", Control::kBanner, true, {}, std::nullopt}));
 
 TEST(SlotRules, TheLastCheckedBoxCountsAndEnteringOneUnchecksTheOthers) {
@@ -162,6 +163,20 @@ TEST(SlotRules, TheLastCheckedBoxCountsAndEnteringOneUnchecksTheOthers) {
   EXPECT_EQ(EnterSlotCheck({true, false, false, false, false, false}, 3), SlotChecks{});
 }
 
+// By the keyboard the six boxes are one stop, and the arrows move the tick round them.
+TEST(SlotRules, TheSlotBoxesAreOneTabStopAndTheArrowsMoveTheTick) {
+  const SlotChecks third{false, false, true, false, false, false};
+  for (std::size_t i = 0; i < kSlotChecks.size(); ++i) {
+    EXPECT_EQ(IsTabStop(kSlotChecks[i].first, false, third), i == 2) << i;
+    EXPECT_EQ(IsTabStop(kSlotChecks[i].first, false, SlotChecks{}), i == 0) << i;
+  }
+  EXPECT_EQ(SlotArrowTarget(2, true), 3U);
+  EXPECT_EQ(SlotArrowTarget(5, true), 0U);
+  EXPECT_EQ(SlotArrowTarget(0, false), 5U);
+  EXPECT_EQ(SlotBoxIndex(Control::kSlotAutoCheck), 5U);
+  EXPECT_EQ(SlotBoxIndex(Control::kReadButton), std::nullopt);
+}
+
 TEST(WindowRules, StartStateTabStopsAndControls) {
   const WindowState start = WindowState::Initial();
   EXPECT_EQ(start.boxes, (PerField<std::string>{"0", "", "0", "0", "0.0", "0.0"}));
@@ -169,10 +184,19 @@ TEST(WindowRules, StartStateTabStopsAndControls) {
   EXPECT_FALSE(start.onlineChecked);
   EXPECT_FALSE(start.myPathChecked);
   EXPECT_EQ(start.path, "Укажите тут путь к своему файлу сохранений!");
-  EXPECT_TRUE(IsTabStop(Control::kOfflineRadio, false));
-  EXPECT_FALSE(IsTabStop(Control::kOnlineRadio, false));
-  EXPECT_TRUE(IsTabStop(Control::kOnlineRadio, true));
-  EXPECT_TRUE(IsTabStop(Control::kReadButton, true));
+  EXPECT_TRUE(IsTabStop(Control::kOfflineRadio, false, start.slotChecks));
+  EXPECT_FALSE(IsTabStop(Control::kOnlineRadio, false, start.slotChecks));
+  EXPECT_TRUE(IsTabStop(Control::kOnlineRadio, true, start.slotChecks));
+  EXPECT_TRUE(IsTabStop(Control::kReadButton, true, start.slotChecks));
+  // The window's reading order: row by row, each from left to right.
+  EXPECT_EQ(TabOrder(), (std::array<Control, 19>{
+                            Control::kOfflineRadio, Control::kOnlineRadio, Control::kMyPathCheck,
+                            Control::kSlot1Check, Control::kSlot2Check, Control::kSlot3Check,
+                            Control::kSlot4Check, Control::kSlot5Check, Control::kSlotAutoCheck,
+                            Control::kCashEdit, Control::kFansEdit, Control::kNameEdit,
+                            Control::kResearchPointsEdit, Control::kSpeedFactorEdit,
+                            Control::kResearchFactorEdit, Control::kReadButton,
+                            Control::kWriteButton, Control::kStaffButton, Control::kPathEdit}));
   for (std::size_t i = 0; i < Controls().size(); ++i)
     EXPECT_EQ(static_cast<std::size_t>(Controls()[i].control), i) << Controls()[i].name;
 }
@@ -263,9 +287,15 @@ TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
   EXPECT_EQ(read.report->text, "The store file \"" + state_.path + "\" does not exist.");
   EXPECT_EQ(read.boxes, PerField<std::optional<std::string>>{});
 
-  // Without a slot nothing is done; the Offline source's store is still looked for.
+  // Without a slot nothing is done, and each button says so; the Offline source's store is
+  // still looked for first.
+  state_.path = path_;
   state_.slotChecks = {};
-  EXPECT_FALSE(presenter_.Read(state_).report);
+  for (const Outcome& none :
+       {presenter_.Read(state_), presenter_.Write(state_), presenter_.OpenStaff(state_)}) {
+    ASSERT_TRUE(none.report);
+    EXPECT_EQ(none.report->text, std::string(kNoSlotTicked) + ".");
+  }
   state_.myPathChecked = false;
   const Outcome offline = presenter_.Read(state_);
   ASSERT_TRUE(offline.report);
