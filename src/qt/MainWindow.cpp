@@ -281,6 +281,13 @@ bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
   }
   if (qobject_cast<QAbstractButton*>(Widget(control)) == nullptr) return false;
   const int code = key.key();
+  // Shift+F10 opens a slot box's menu as the Menu key does (many keyboards have none).
+  if (const std::optional<std::size_t> box = window::SlotBoxIndex(control);
+      box && code == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier) {
+    const QWidget* widget = Widget(control);
+    OnSlotMenu(window::kSlotChecks[*box].second, widget->mapToGlobal(widget->rect().bottomLeft()));
+    return true;
+  }
   if (code == Qt::Key_Return || code == Qt::Key_Enter) {
     auto* button = qobject_cast<QPushButton*>(Widget(control));
     if (button != nullptr) button->click();

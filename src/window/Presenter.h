@@ -196,9 +196,9 @@ struct Outcome {
 // The slot boxes' menu (a right click, or the context-menu key, on a slot box): "Copy to slot"
 // with the other numbered slots, then "Export…" and "Import…" with file dialogs that show and
 // take slot files.
-inline constexpr std::string_view kCopyToSlotItem = "Copy to slot";
-inline constexpr std::string_view kExportItem = "Export\u2026";
-inline constexpr std::string_view kImportItem = "Import\u2026";
+inline constexpr std::string_view kCopyToSlotItem = "Copy to slot / Копировать в слот";
+inline constexpr std::string_view kExportItem = "Export\u2026 / Экспорт\u2026";
+inline constexpr std::string_view kImportItem = "Import\u2026 / Импорт\u2026";
 inline constexpr std::string_view kSlotFileFilter = "Game Dev Tycoon slot (*.gdtsave)";
 // The slots "Copy to slot" offers on the box of `from`: the other numbered slots (the autosave
 // is the game's own).

@@ -425,7 +425,7 @@ class MainWindowTest : public QObject {
       QApplication::sendEvent(widget, &key);
     };
 
-    pick = {QStringLiteral("Copy to slot"), QStringLiteral("Slot 4")};
+    pick = {QStringLiteral("Copy to slot / Копировать в слот"), QStringLiteral("Slot 4")};
     openMenu("slot1Check");
     QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
     QVERIFY(reports_.back().informativeText.startsWith(
@@ -443,12 +443,12 @@ class MainWindowTest : public QObject {
       suggested = name;
       return QString::fromStdString(file);
     });
-    pick = {QStringLiteral("Export\u2026")};
+    pick = {QStringLiteral("Export\u2026 / Экспорт\u2026")};
     openMenu("slot4Check");
     QCOMPARE(suggested, QStringLiteral("Studio-slot4.gdtsave"));
     QVERIFY(std::filesystem::exists(file));
-    pick = {QStringLiteral("Import\u2026")};
-    openMenu("slot2Check");
+    pick = {QStringLiteral("Import\u2026 / Импорт\u2026")};
+    QTest::keyClick(Check("slot2Check"), Qt::Key_F10, Qt::ShiftModifier);  // as the Menu key
     QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
     QVERIFY(Check("slot2Check")->toolTip().contains(QStringLiteral("Studio")));
     openMenu("slotAutoCheck");  // nothing goes into the autosave
