@@ -179,9 +179,9 @@ menu_entry_comes_and_goes() {
     grep -qx "Exec=\"$folder/quillmarch\"" "$share/applications/quillmarch.desktop" &&
     [ "$(find "$share" -type f | wc -l)" -eq 6 ] &&
     as_player "$folder/install.sh" --uninstall >/dev/null &&
-    [ "$(find "$share" -type f | wc -l)" -eq 0 ]
+    [ -z "$(find "$share" -type f 2>/dev/null)" ] && [ ! -d "$share/icons" ]
 }
-check "install.sh adds a menu entry and its icons, --uninstall removes exactly those" \
+check "install.sh adds a menu entry and its icons, --uninstall removes those and its folders" \
   menu_entry_comes_and_goes
 
 # The game's own store where the shared fixtures are at hand, else the demo store (cash 70000).
