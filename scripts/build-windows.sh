@@ -3,7 +3,7 @@
 #   bash scripts/build-windows.sh [OUTDIR]     (default OUTDIR: build-windows/dist)
 # writes OUTDIR/quillmarch-<version>-windows-x64.zip with quillmarch.exe (the window),
 # quillmarch-cli.exe and README.txt. Installs what it needs first (Debian packages), and
-# compiles a pinned SQLite amalgamation whose SHA-256 it checks. QUILLMARCH_WINDOWS_TESTS=ON
+# compiles SQLite from Debian's own source package (below). QUILLMARCH_WINDOWS_TESTS=ON
 # builds the tests too (scripts/test-windows.sh runs them under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,25 +12,42 @@ out=$(mkdir -p "${1:-build-windows/dist}" && cd "${1:-build-windows/dist}" && pw
 work=$root/build-windows
 
 packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-          binutils-mingw-w64-x86-64 libgtest-dev zip curl ca-certificates)
+          binutils-mingw-w64-x86-64 libgtest-dev zip dpkg-dev tcl)
 bash scripts/install-packages.sh "${packages[@]}"
 
-# SQLite 3.53.2, as the npm package better-sqlite3 12.11.1 ships its amalgamation.
-sqlite_url=https://registry.npmjs.org/better-sqlite3/-/better-sqlite3-12.11.1.tgz
-sqlite_tgz_sha256=ebf0ed75a7a59dbcb3b24bbd014ef49d9f15bc328e4adcbf516f2a8fadfa2835
-sqlite_c_sha256=60d2f39a3726cd6b9021da6f4e868608d66fbb6528a9f513dc8ffcc640493422
-sqlite_h_sha256=9e69a1353a4288450b0d5239ede11fc7f1f4c8e5eb07491fc8317eacb5b7de7e
-sqlite=$work/sqlite-3.53.2
+# SQLite's source as Debian 12 ships it: the 3.40.1 the Linux build links, with Debian's own
+# patches, taken through apt (which checks it against the archive's signed lists) from the
+# archive apt already uses here, and made into the amalgamation the Windows build compiles.
+sqlite_upstream=3.40.1
+sqlite=$work/sqlite-$sqlite_upstream
 if [ ! -f "$sqlite/sqlite3.c" ]; then
-  mkdir -p "$work/download" "$sqlite"
-  tgz=$work/download/better-sqlite3-12.11.1.tgz
-  [ -f "$tgz" ] || curl -sSfL --retry 3 -o "$tgz" "$sqlite_url"
-  echo "$sqlite_tgz_sha256  $tgz" | sha256sum -c --quiet
-  tar -xzf "$tgz" -C "$work/download" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h
-  cp "$work/download/package/deps/sqlite3/sqlite3.c" "$work/download/package/deps/sqlite3/sqlite3.h" "$sqlite/"
+  apt_dir=$work/apt
+  rm -rf "$apt_dir" && mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/source"
+  # A deb-src twin of every deb entry of apt's sources, in a private list folder: the
+  # system's apt is left as it is.
+  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$list" ] && sed -n 's/^deb \(.*\)/deb-src \1/p' "$list"
+  done >"$apt_dir/sources/debian.list"
+  for sources in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$sources" ] && sed 's/^Types:.*/Types: deb-src/' "$sources" >"$apt_dir/sources/$(basename "$sources")"
+  done
+  if [ ! -s "$apt_dir/sources/debian.list" ] && ! ls "$apt_dir/sources"/*.sources >/dev/null 2>&1; then
+    echo "build-windows.sh: apt has no archive in its sources, so SQLite's source cannot be taken from it" >&2
+    exit 1
+  fi
+  apt_options=(-q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+               -o Dir::State::Lists="$apt_dir/lists" -o APT::Sandbox::User=root)
+  apt-get "${apt_options[@]}" update >/dev/null
+  ( cd "$apt_dir/source" && apt-get "${apt_options[@]}" source --download-only sqlite3 >/dev/null )
+  dsc=$(ls "$apt_dir/source"/sqlite3_"$sqlite_upstream"-*.dsc 2>/dev/null | head -n 1)
+  [ -n "$dsc" ] || { echo "build-windows.sh: the archive has no sqlite3 $sqlite_upstream source" >&2; exit 1; }
+  dpkg-source -x "$dsc" "$apt_dir/sqlite-src" >/dev/null
+  mkdir -p "$apt_dir/amalgamation" "$sqlite"
+  ( cd "$apt_dir/amalgamation" && "$apt_dir/sqlite-src/configure" --disable-tcl >/dev/null &&
+    make sqlite3.c >/dev/null )
+  cp "$apt_dir/amalgamation/sqlite3.c" "$apt_dir/amalgamation/sqlite3.h" "$sqlite/"
 fi
-( cd "$sqlite" && printf '%s  sqlite3.c\n%s  sqlite3.h\n' "$sqlite_c_sha256" "$sqlite_h_sha256" |
-  sha256sum -c --quiet )
+grep -q "define SQLITE_VERSION *\"$sqlite_upstream\"" "$sqlite/sqlite3.h"
 
 cmake -S . -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUILLMARCH_SQLITE_AMALGAMATION_DIR="$sqlite" \

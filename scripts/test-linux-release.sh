@@ -40,7 +40,10 @@ check() { # check "what" command...: passes when the command succeeds
 # The Debian archive apt uses here, for bookworm.
 mirror=$(sed -n 's/^URIs: *\(\S*\/debian\)\/*$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
 [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\S*\/debian\)\/* bookworm .*/\1/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
-mirror=${mirror:-http://deb.debian.org/debian}
+if [ -z "$mirror" ]; then
+  echo "test-linux-release.sh: apt's sources name no Debian archive to make the roots from" >&2
+  exit 1
+fi
 
 # What a desktop has, and nothing of Qt, SQLite or the C++ build.
 desktop_packages=(libx11-6 libx11-xcb1 libxcb1 libxcb-glx0 libxcb-randr0 libxcb-render0

@@ -260,6 +260,10 @@ class MainWindowTest : public QObject {
     }
     QTest::keyClick(Edit("nameEdit"), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Edit("nameEdit")->text(), QStringLiteral("999"));
+    // Ctrl+A selects all, as in any box.
+    cash->deselect();
+    QTest::keyClick(cash, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(cash->selectedText(), QStringLiteral("42"));
   }
 
   void pathBoxToggleKeepsItsText() {

@@ -102,18 +102,18 @@ TEST(StaffKeyFilter, CellsTakeDigitsAndBackspaceOnly) {
     EXPECT_FALSE(PassesStaffKeyFilter(typed)) << static_cast<std::uint32_t>(typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyFilterTest,
-                         testing::Values(KeyCase{Control::kCashEdit, U'7', true},
-                                         KeyCase{Control::kCashEdit, U'.', false},
-                                         KeyCase{Control::kCashEdit, U'-', false},
-                                         KeyCase{Control::kCashEdit, U'\b', true},
-                                         KeyCase{Control::kFansEdit, U'e', false},
-                                         KeyCase{Control::kResearchPointsEdit, U'\x16',
-                                                 false},  // Ctrl+V
-                                         KeyCase{Control::kSpeedFactorEdit, U'.', true},
-                                         KeyCase{Control::kResearchFactorEdit, U',', false},
-                                         KeyCase{Control::kNameEdit, U'Я', true},
-                                         KeyCase{Control::kPathEdit, U'/', true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyFilterTest,
+    testing::Values(
+        KeyCase{Control::kCashEdit, U'7', true}, KeyCase{Control::kCashEdit, U'.', false},
+        KeyCase{Control::kCashEdit, U'-', false}, KeyCase{Control::kCashEdit, U'\b', true},
+        KeyCase{Control::kFansEdit, U'e', false},
+        KeyCase{Control::kResearchPointsEdit, U'\x16', false},  // Ctrl+V
+        KeyCase{Control::kCashEdit, U'\x01', true},             // Ctrl+A
+        KeyCase{Control::kFansEdit, U'\x03', true},             // Ctrl+C
+        KeyCase{Control::kCashEdit, U'\x02', false}, KeyCase{Control::kSpeedFactorEdit, U'.', true},
+        KeyCase{Control::kResearchFactorEdit, U',', false}, KeyCase{Control::kNameEdit, U'Я', true},
+        KeyCase{Control::kPathEdit, U'/', true}));
 
 struct ArrowCase {
   const char* name;
