@@ -175,7 +175,8 @@ std::string ExportFileName(const SlotExport& slot) {
   return kept + "-slot" + std::string(SlotName(slot.slot)) + std::string(kExportExtension);
 }
 
-ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file) {
+ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file,
+                        bool replace) {
   const SlotExport exported = PackSlot(location, slot);
   const std::string text = ExportText(exported);
   ExportResult result;
@@ -184,7 +185,7 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   for (const std::optional<SaveWithHeader>& snapshot : exported.snapshots)
     result.snapshots += snapshot ? 1 : 0;
   std::error_code error;
-  if (std::filesystem::exists(PathFromUtf8(result.file), error))
+  if (!replace && std::filesystem::exists(PathFromUtf8(result.file), error))
     throw Failure("The file \"" + result.file +
                   "\" exists already: name another with --out. Nothing was changed.");
   const std::filesystem::path folder = PathFromUtf8(AbsolutePath(result.file)).parent_path();

@@ -40,9 +40,10 @@ struct ExportResult {
 };
 
 // Writes the slot's export file to `file` (or, where that is empty, its default name in the
-// current folder), whole or not at all. Refuses a file that exists already; no file of the
-// game changes.
-ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file);
+// current folder), whole or not at all. Refuses a file that exists already unless `replace`
+// (the window's file dialog has asked); no file of the game changes.
+ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file,
+                        bool replace = false);
 
 // What putting a slot into another changed.
 struct PlaceResult {

@@ -130,12 +130,19 @@ void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
   QAction* chosen = ChooseFromMenu(menu, at);
   if (chosen == nullptr) return;
   if (chosen == exportAction) {
-    const QString file = AskForSlotFile(this, true, Text(presenter_.ExportName(State(), slot)));
+    const window::Presenter::ExportStart start = presenter_.StartExport(State(), slot);
+    if (start.refusal) {
+      window::Outcome refused;
+      refused.report = start.refusal;
+      Show(refused);
+      return;
+    }
+    const QString file = AskForSlotFile(this, true, Text(start.suggested));
     if (!file.isEmpty()) Show(presenter_.ExportSlot(State(), slot, file.toStdString()));
     return;
   }
   if (chosen == importAction) {
-    const QString file = AskForSlotFile(this, false, QString());
+    const QString file = AskForSlotFile(this, false, Text(presenter_.ImportFolder()));
     if (file.isEmpty()) return;
     Place([&](bool replace) {
       return presenter_.ImportSlot(State(), file.toStdString(), slot, replace);

@@ -32,9 +32,17 @@ void SetMenuHook(MenuHook hook) { Menus() = std::move(hook); }
 
 QString AskForSlotFile(QWidget* owner, bool save, const QString& suggested) {
   if (FileDialogs()) return FileDialogs()(save, suggested);
-  const QString filter = Text(window::kSlotFileFilter);
-  return save ? QFileDialog::getSaveFileName(owner, Text(window::kExportItem), suggested, filter)
-              : QFileDialog::getOpenFileName(owner, Text(window::kImportItem), suggested, filter);
+  QFileDialog dialog(owner, Text(save ? window::kExportItem : window::kImportItem), suggested);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QStringList filters{Text(window::kSlotFileFilter)};
+  if (!save) filters << Text(window::kAllFilesFilter);
+  dialog.setNameFilters(filters);
+  // A name typed without an extension gets the slot files' one, and the dialog asks before
+  // replacing the file so named.
+  if (save) dialog.setDefaultSuffix(Text(window::kSlotFileSuffix));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 void SetFileDialogHook(FileDialogHook hook) { FileDialogs() = std::move(hook); }

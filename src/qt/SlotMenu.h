@@ -13,7 +13,8 @@ QAction* ChooseFromMenu(QMenu& menu, const QPoint& at);
 using MenuHook = std::function<QAction*(QMenu&)>;
 void SetMenuHook(MenuHook hook);
 
-// The file dialog of Export (`save`) or Import, showing slot files; empty when cancelled.
+// The file dialog of Export (`save`, proposing the file `suggested`) or Import (starting in the
+// folder `suggested`), showing slot files; empty when cancelled.
 // Tests take its place with a hook.
 QString AskForSlotFile(QWidget* owner, bool save, const QString& suggested);
 using FileDialogHook = std::function<QString(bool save, const QString& suggested)>;

@@ -1,5 +1,9 @@
 #include "system/Environment.h"
 
+#include <filesystem>
+
+#include "system/Files.h"
+
 namespace quillmarch {
 std::optional<std::string> Environment::Get(std::string_view name) const {
   const auto found = variables.find(name);
@@ -25,6 +29,14 @@ std::string JoinPath(HostSystem system, std::string base,
     base += part;
   }
   return base;
+}
+
+std::string DocumentsFolder(const Environment& environment) {
+  const std::optional<std::string> home = environment.Home();
+  if (!home) return ".";
+  const std::string documents = JoinPath(environment.system, *home, {"Documents"});
+  std::error_code error;
+  return std::filesystem::is_directory(PathFromUtf8(documents), error) ? documents : *home;
 }
 
 }  // namespace quillmarch

@@ -42,4 +42,8 @@ std::optional<std::string> ReadVariable(std::string_view name);
 std::string JoinPath(HostSystem system, std::string base,
                      std::initializer_list<std::string_view> parts);
 
+// Where the player keeps their own files, for a file dialog to start in: the home folder's
+// Documents where it is there, else the home folder; the current folder without a home.
+std::string DocumentsFolder(const Environment& environment);
+
 }  // namespace quillmarch

@@ -295,13 +295,20 @@ void MainWindow::OnSlotMenu(Slot slot, POINT at) {
   if (!choice) return;
   switch (choice->kind) {
     case SlotMenuChoice::Kind::kExport: {
-      const std::optional<std::string> file =
-          AskForSlotFile(window_, true, presenter_.ExportName(State(), slot));
+      const window::Presenter::ExportStart start = presenter_.StartExport(State(), slot);
+      if (start.refusal) {
+        window::Outcome refused;
+        refused.report = start.refusal;
+        Show(refused);
+        return;
+      }
+      const std::optional<std::string> file = AskForSlotFile(window_, true, start.suggested);
       if (file) Show(presenter_.ExportSlot(State(), slot, *file));
       return;
     }
     case SlotMenuChoice::Kind::kImport: {
-      const std::optional<std::string> file = AskForSlotFile(window_, false, "");
+      const std::optional<std::string> file =
+          AskForSlotFile(window_, false, presenter_.ImportFolder());
       if (file)
         Place([&](bool replace) { return presenter_.ImportSlot(State(), *file, slot, replace); });
       return;

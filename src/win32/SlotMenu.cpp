@@ -43,12 +43,21 @@ std::optional<SlotMenuChoice> ShowSlotMenu(HWND owner, Slot slot, POINT at) {
 }
 
 std::optional<std::string> AskForSlotFile(HWND owner, bool save, const std::string& suggested) {
+  const std::wstring suffix = Wide(window::kSlotFileSuffix);
   std::wstring filter = Wide(window::kSlotFileFilter);
   filter.push_back(L'\0');
-  filter += L"*.gdtsave";
+  filter += L"*." + suffix;
   filter.push_back(L'\0');
+  if (!save) {
+    filter += Wide(window::kAllFilesFilter);
+    filter.push_back(L'\0');
+    filter += L"*.*";
+    filter.push_back(L'\0');
+  }
   std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring name = Wide(suggested);
+  // Export proposes a file; Import starts in a folder.
+  const std::wstring folder = save ? std::wstring() : Wide(suggested);
+  const std::wstring name = save ? Wide(suggested) : std::wstring();
   std::copy(name.begin(),
             name.begin() + static_cast<std::ptrdiff_t>(std::min(name.size(), file.size() - 1)),
             file.begin());
@@ -60,8 +69,12 @@ std::optional<std::string> AskForSlotFile(HWND owner, bool save, const std::stri
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = L"gdtsave";
-  dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? 0U : OFN_FILEMUSTEXIST);
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
+  dialog.lpstrDefExt = suffix.c_str();
+  // Export asks before replacing a file; Import hides "Open as read-only", which means nothing
+  // here.
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                 (save ? OFN_OVERWRITEPROMPT : (OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
   const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   if (!chosen) return std::nullopt;
   return Utf8(file.data());

@@ -22,6 +22,7 @@ std::optional<SlotMenuChoice> ShowSlotMenu(HWND owner, Slot slot, POINT at);
 
 // The file dialog of Export (`save`, proposing `suggested`) or Import, showing slot files;
 // none when cancelled.
+// `suggested`: the file Export proposes, or the folder Import starts in.
 std::optional<std::string> AskForSlotFile(HWND owner, bool save, const std::string& suggested);
 
 }  // namespace quillmarch::win32

@@ -590,7 +590,7 @@ Outcome Presenter::ImportSlot(const WindowState& state, const std::string& file,
 Outcome Presenter::ExportSlot(const WindowState& state, Slot slot, const std::string& file) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
-    const ExportResult exported = quillmarch::ExportSlot(store.location, slot, file);
+    const ExportResult exported = quillmarch::ExportSlot(store.location, slot, file, true);
     outcome.report =
         Report{Report::Kind::kDone, "DONE",
                Lines({"Exported " + SlotCaption(slot) + " (\"" + exported.company + "\") with " +
@@ -600,13 +600,15 @@ Outcome Presenter::ExportSlot(const WindowState& state, Slot slot, const std::st
   });
 }
 
-std::string Presenter::ExportName(const WindowState& state, Slot slot) const {
-  try {
+Presenter::ExportStart Presenter::StartExport(const WindowState& state, Slot slot) const {
+  ExportStart start;
+  const Outcome refused = ReportingFailures([&](Outcome&) {
     Outcome ignored;
-    return ExportFileName(PackSlot(ChooseStore(state, ignored).location, slot));
-  } catch (const std::exception&) {
-    return "";
-  }
+    const std::string name = ExportFileName(PackSlot(ChooseStore(state, ignored).location, slot));
+    start.suggested = JoinPath(environment_.system, DocumentsFolder(environment_), {name});
+  });
+  start.refusal = refused.report;
+  return start;
 }
 
 Outcome Presenter::Undo(const WindowState& state) {

@@ -201,6 +201,10 @@ inline constexpr std::string_view kCopyToSlotItem = "Copy to slot / Копиро
 inline constexpr std::string_view kExportItem = "Export\u2026 / Экспорт\u2026";
 inline constexpr std::string_view kImportItem = "Import\u2026 / Импорт\u2026";
 inline constexpr std::string_view kSlotFileFilter = "Game Dev Tycoon slot (*.gdtsave)";
+// Import offers every file too. A name typed without an extension gets the slot files' one: the
+// dialogs add it (and ask before replacing the file so named).
+inline constexpr std::string_view kAllFilesFilter = "All files / Все файлы (*)";
+inline constexpr std::string_view kSlotFileSuffix = "gdtsave";
 // The slots "Copy to slot" offers on the box of `from`: the other numbered slots (the autosave
 // is the game's own).
 std::vector<Slot> CopyTargets(Slot from);
@@ -256,10 +260,20 @@ class Presenter {
   // export and import: every check of a Write, a backup and Undo. A copy or import over a save
   // without `replace` changes nothing and asks (Outcome::replaceQuestion).
   Outcome CopySlot(const WindowState& state, Slot from, Slot to, bool replace);
+  // Replaces a file that is there: the file dialog has asked.
   Outcome ExportSlot(const WindowState& state, Slot slot, const std::string& file);
   Outcome ImportSlot(const WindowState& state, const std::string& file, Slot to, bool replace);
-  // The file name the Export dialog proposes for a slot; "" where the slot cannot be read.
-  std::string ExportName(const WindowState& state, Slot slot) const;
+  // Before the Export dialog: where the slot holds no save (or cannot be read) the refusal,
+  // shown instead of the dialog; else the file the dialog proposes, "<company>-slot<N>.gdtsave"
+  // in the player's Documents folder (their home folder where there is none), never the
+  // program's own folder.
+  struct ExportStart {
+    std::optional<Report> refusal;
+    std::string suggested;
+  };
+  ExportStart StartExport(const WindowState& state, Slot slot) const;
+  // The folder the Import dialog starts in: the same Documents or home folder.
+  std::string ImportFolder() const { return DocumentsFolder(environment_); }
 
  private:
   struct Undoable {

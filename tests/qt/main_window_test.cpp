@@ -449,7 +449,8 @@ class MainWindowTest : public QObject {
     });
     pick = {QStringLiteral("Export\u2026 / Экспорт\u2026")};
     openMenu("slot4Check");
-    QCOMPARE(suggested, QStringLiteral("Studio-slot4.gdtsave"));
+    // In the player's home (here the test's), never the program's folder.
+    QVERIFY(suggested.endsWith(QStringLiteral("/home/Studio-slot4.gdtsave")));
     QVERIFY(std::filesystem::exists(file));
     pick = {QStringLiteral("Import\u2026 / Импорт\u2026")};
     QTest::keyClick(Check("slot2Check"), Qt::Key_F10, Qt::ShiftModifier);  // as the Menu key

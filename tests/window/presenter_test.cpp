@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -422,9 +424,22 @@ TEST_F(SlotMenuTest, CopyAsksBeforeReplacingAndUndoEmptiesTheSlotAgain) {
 }
 
 TEST_F(SlotMenuTest, ExportThenImportIntoAnotherSlot) {
-  EXPECT_EQ(presenter_.ExportName(state_, Slot::k1), "Studio-slot1.gdtsave");
-  EXPECT_EQ(presenter_.ExportName(state_, Slot::k3), "");  // no save there
+  // The dialog proposes the company's file in the home folder, or in its Documents where
+  // that is there; an empty slot is refused before any dialog.
+  const std::string home = (dir_.path() / "home").string();
+  EXPECT_EQ(presenter_.StartExport(state_, Slot::k1).suggested, home + "/Studio-slot1.gdtsave");
+  std::filesystem::create_directories(dir_.path() / "home" / "Documents");
+  EXPECT_EQ(presenter_.StartExport(state_, Slot::k1).suggested,
+            home + "/Documents/Studio-slot1.gdtsave");
+  EXPECT_EQ(presenter_.ImportFolder(), home + "/Documents");
+  const Presenter::ExportStart empty = presenter_.StartExport(state_, Slot::k3);
+  ASSERT_TRUE(empty.refusal);
+  EXPECT_EQ(empty.refusal->kind, Report::Kind::kFailure);
+  EXPECT_EQ(empty.refusal->text.rfind("Slot 3 holds no save", 0), 0U) << empty.refusal->text;
+
+  // The file dialog has asked before a file is replaced: the window's Export replaces it.
   const std::string file = dir_.File("studio.gdtsave");
+  std::ofstream(file) << "an older file";
   const Outcome exported = presenter_.ExportSlot(state_, Slot::k1, file);
   ASSERT_TRUE(exported.report);
   EXPECT_EQ(exported.report->details,
