@@ -464,7 +464,11 @@ Outcome Presenter::Write(const WindowState& state) {
     const CommandTarget target = ChooseTarget(state, outcome);
     const FieldEdits edits = lastRead_.EditsFor(target, state.boxes);
     WriteAndReport(target, SaveEdits{edits, {}}, outcome);
-    lastRead_.Remember(target, state.boxes);
+    PerField<std::string> shown = state.boxes;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (outcome.boxes[i]) shown[i] = *outcome.boxes[i];
+    }
+    lastRead_.Remember(target, shown);
   });
 }
 
@@ -475,6 +479,8 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
   // What changed first, as the player typed it in the game's form; then where.
   std::vector<std::string> details;
   for (const FieldChange& change : written.changes) {
+    // The box shows the value as stored, in the game's form (the digits a double keeps).
+    outcome.boxes[change.field] = change.newValue;
     std::string label(kSaveFields[change.field].label);
     label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
     details.push_back(label + ": " + change.oldValue + " -> " + change.newValue);

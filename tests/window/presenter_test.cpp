@@ -261,6 +261,14 @@ TEST_F(PresenterTest, WriteAfterReadOffersUndoAndUndoPutsTheSaveBack) {
   const Outcome unchanged = presenter_.Write(state_);
   EXPECT_EQ(unchanged.report->details, "Nothing changed in " + path_);
   EXPECT_FALSE(unchanged.report->offersUndo);
+
+  // After a Write a box shows the value as stored: the digits a double keeps, not those typed;
+  // and that counts as read, so writing again changes nothing.
+  state_.boxes[kCashField] = "110267383.123457368";
+  const Outcome precise = presenter_.Write(state_);
+  EXPECT_EQ(precise.boxes[kCashField], "110267383.12345737");
+  ShowBoxes(precise);
+  EXPECT_EQ(presenter_.Write(state_).report->details, "Nothing changed in " + path_);
 }
 
 TEST_F(PresenterTest, MyPathsStartTextIsNoPathAndLongValuesAreCut) {
