@@ -1,5 +1,7 @@
 #include "StaffDialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -77,7 +79,16 @@ StaffDialog::StaffDialog(const std::vector<StaffMember>& staff, StaffSubmit subm
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
   layout->addWidget(buttons);
-  resize(560, 260);
+  // Room for every member of the biggest office and each whole name, without scrolling.
+  int width = table_->verticalHeader()->sizeHint().width() + 2 * table_->frameWidth();
+  for (int column = 0; column < table_->columnCount(); ++column)
+    width += table_->columnWidth(column);
+  const int rows = std::max(table_->rowCount(), window::kStaffRowsShown);
+  const int height = table_->horizontalHeader()->sizeHint().height() +
+                     rows * table_->verticalHeader()->defaultSectionSize() +
+                     2 * table_->frameWidth();
+  table_->setMinimumSize(width, height);
+  adjustSize();
 }
 
 std::vector<window::StaffCells> StaffDialog::Rows() const {

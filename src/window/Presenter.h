@@ -220,6 +220,9 @@ bool StaffDialogCloses(const Outcome& written);
 
 // The Staff dialog: its title and columns. The name is shown, the other five are edited.
 inline constexpr std::string_view kStaffTitle = "Staff / Персонал";
+// The rows the Staff dialog has room for without scrolling: the most staff an office holds
+// (the biggest office, the founder and six hired).
+inline constexpr int kStaffRowsShown = 7;
 inline constexpr std::array<std::string_view, 6> kStaffColumns{"Name",       "Level", "Design",
                                                                "Technology", "Speed", "Research"};
 // What the dialog shows of a member: its five numbers as text, in kStaffColumns' order after

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -469,6 +470,12 @@ class MainWindowTest : public QObject {
       ++dialogs;
       auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("staffTable"));
       QCOMPARE(table->rowCount(), 6);
+      // Every row and whole names without scrolling (room for the seven of the biggest office).
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QVERIFY(!table->verticalScrollBar()->isVisible());
+      QVERIFY(!table->horizontalScrollBar()->isVisible());
+      QVERIFY(table->viewport()->height() >= 7 * table->rowHeight(0));
       QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Michael"));
       QCOMPARE(table->item(2, 2)->text(), QStringLiteral("717"));
       // The cells take digits only, as the presenter's filter says.
