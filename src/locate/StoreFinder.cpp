@@ -41,7 +41,8 @@ std::optional<fs::file_time_type> WriteTime(const std::string& path) {
 std::vector<std::string> SteamRootPlaces(const Environment& environment) {
   const HostSystem system = environment.system;
   if (system == HostSystem::kWindows) {
-    return {environment.steamPathSetting.value_or("C:\\Program Files (x86)\\Steam")};
+    return {NativeSeparators(
+        system, environment.steamPathSetting.value_or("C:\\Program Files (x86)\\Steam"))};
   }
   const std::optional<std::string> home = environment.Home();
   if (!home) return {};

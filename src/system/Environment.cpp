@@ -1,5 +1,6 @@
 #include "system/Environment.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "system/Files.h"
@@ -21,6 +22,11 @@ void Environment::ReadVariables() {
   }
 }
 
+std::string NativeSeparators(HostSystem system, std::string path) {
+  if (system == HostSystem::kWindows) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 std::string JoinPath(HostSystem system, std::string base,
                      std::initializer_list<std::string_view> parts) {
   const char separator = system == HostSystem::kWindows ? '\\' : '/';
@@ -28,7 +34,7 @@ std::string JoinPath(HostSystem system, std::string base,
     if (base.empty() || base.back() != separator) base += separator;
     base += part;
   }
-  return base;
+  return NativeSeparators(system, std::move(base));
 }
 
 std::string DocumentsFolder(const Environment& environment) {

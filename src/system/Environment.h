@@ -39,6 +39,10 @@ inline constexpr std::string_view kVariables[] = {"HOME", "USERPROFILE", "LOCALA
 std::optional<std::string> ReadVariable(std::string_view name);
 
 // `base` and the parts joined by the system's separator.
+// Windows takes '/' as a separator too, and Steam writes its SteamPath setting with them
+// ("c:/program files (x86)/steam"); every path the editor shows there has '\\' only.
+std::string NativeSeparators(HostSystem system, std::string path);
+// `base` and `parts` joined with the system's separator, in its own form (above).
 std::string JoinPath(HostSystem system, std::string base,
                      std::initializer_list<std::string_view> parts);
 

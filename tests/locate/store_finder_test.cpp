@@ -42,6 +42,10 @@ TEST(StorePlaces, Windows) {
           "C:\\Users\\p\\AppData\\Local\\Game Dev Tycoon\\Local Storage\\file__0.localstorage",
           "C:\\Users\\p\\AppData\\Local\\Game Dev Tycoon - Steam\\Local "
           "Storage\\file__0.localstorage"}));
+  // A folder named with '/' (as Steam writes its own SteamPath) is shown with '\\' only.
+  windows.variables["LOCALAPPDATA"] = "C:/Users/p/AppData/Local";
+  EXPECT_EQ(StorePlaces(windows).front(),
+            "C:\\Users\\p\\AppData\\Local\\Game Dev Tycoon\\Local Storage\\file__0.localstorage");
   windows.variables.clear();
   EXPECT_EQ(StorePlaces(windows), std::vector<std::string>{});
 }
