@@ -537,13 +537,13 @@ void PrintPlacedJson(const PlaceResult& placed, const std::string& into, bool dr
   out << "],\"backup\":" << (placed.backup ? JsonText(placed.backup->folder) : "null") << "}\n";
 }
 
-// import and copy: a packed slot put into another.
 // What a change does with copies of a slot that disagree: --force goes on with the copy the
 // game loads.
 CopiesThatDisagree Disagreeing(const Options& options) {
   return options.force ? CopiesThatDisagree::kWriteOver : CopiesThatDisagree::kRefuse;
 }
 
+// import and copy: a packed slot put into another.
 int RunPlaceCommand(const Options& options, const StoreLocation& source, std::ostream& out,
                     const Environment& environment) {
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
@@ -588,6 +588,22 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   return 0;
 }
 
+// write: the values and staff given, into every copy of the slot.
+int RunWriteCommand(const Options& options, const StoreLocation& location, std::ostream& out,
+                    const Environment& environment) {
+  const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
+  const WriteResult written = WriteSlot(location, options.slot, EditsOf(options),
+                                        BackupRoot(environment), mode, Disagreeing(options));
+  if (written.changedFiles.empty()) {
+    out << NothingToChange(options.slot) << '\n';
+    return 0;
+  }
+  PrintStaffChanges(written.staffChanges, out);
+  PrintChanges(written.changes, written.changedFiles,
+               options.dryRun ? "would change: " : "changed: ", written.backup, out);
+  return 0;
+}
+
 int Run(const Options& options, std::ostream& out, std::ostream& err,
         const Environment& environment) {
   // A change that was cut short is put back first; on stderr, so that what scripts read stays.
@@ -614,13 +630,6 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
     return 0;
   }
-  if (options.command == Command::kImport || options.command == Command::kCopy) {
-    try {
-      return RunPlaceCommand(options, location, out, environment);
-    } catch (const DisagreeingCopies& failure) {
-      throw failure.Adding(kForceOverCopies);
-    }
-  }
   if (options.command == Command::kRead) {
     if (options.staffList)
       PrintStaff(ReadSlotStaff(location, options.slot), options.json, out);
@@ -628,22 +637,14 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
       PrintRead(ReadSlot(location, options.slot), options.json, out);
     return 0;
   }
-  const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
-  WriteResult written;
+  // The changes that take --force say so where copies disagree.
   try {
-    written = WriteSlot(location, options.slot, EditsOf(options), BackupRoot(environment), mode,
-                        Disagreeing(options));
+    if (options.command == Command::kImport || options.command == Command::kCopy)
+      return RunPlaceCommand(options, location, out, environment);
+    return RunWriteCommand(options, location, out, environment);
   } catch (const DisagreeingCopies& failure) {
     throw failure.Adding(kForceOverCopies);
   }
-  if (written.changedFiles.empty()) {
-    out << NothingToChange(options.slot) << '\n';
-    return 0;
-  }
-  PrintStaffChanges(written.staffChanges, out);
-  PrintChanges(written.changes, written.changedFiles,
-               options.dryRun ? "would change: " : "changed: ", written.backup, out);
-  return 0;
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ std::string CopyPath(const Backup& backup, const BackupFile& file);
 // The backup's copy of the store; null for a backup that holds none.
 const BackupFile* StoreFileOf(const Backup& backup);
 
-// Refuses, naming the file, a backup whose copies are not the files it took: each copy's
-// SHA-256 against the manifest's (older backups have none, and are checked otherwise).
+// Refuses, naming the file, a backup whose copies are not the files it took: each copy's digest
+// against the manifest's (older backups have none, and are checked otherwise).
 void CheckBackupWhole(const Backup& backup);
 
 }  // namespace quillmarch

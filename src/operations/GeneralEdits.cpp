@@ -10,34 +10,29 @@ GeneralEdits::GeneralEdits(const SlotCopies& copies)
       cloud_(copies.CloudGeneral()),
       cloudPath_(copies.CloudGeneralPath()) {}
 
-void GeneralEdits::SetHeader(SlotEntry entry, const std::optional<std::string>& header) {
-  if (std::optional<std::string> general = EditStoredGeneral(
-          store_, [&](const std::string& text) { return GeneralWithHeader(text, entry, header); },
-          "Cannot set the header of slot " + EntryName(entry) +
-              " in the store's \"general\": it is not text the editor can keep whole")) {
+void GeneralEdits::Edit(const std::function<std::optional<std::string>(const std::string&)>& edit,
+                        const std::string& refusal) {
+  if (std::optional<std::string> general = EditStoredGeneral(store_, edit, refusal)) {
     store_ = std::move(general);
     storeChanged_ = true;
   }
   if (!cloud_) return;
-  if (std::optional<std::string> general = GeneralWithHeader(*cloud_, entry, header)) {
+  if (std::optional<std::string> general = edit(*cloud_)) {
     cloud_ = std::move(general);
     cloudChanged_ = true;
   }
 }
 
+void GeneralEdits::SetHeader(SlotEntry entry, const std::optional<std::string>& header) {
+  Edit([&](const std::string& text) { return GeneralWithHeader(text, entry, header); },
+       "Cannot set the header of slot " + EntryName(entry) +
+           " in the store's \"general\": it is not text the editor can keep whole");
+}
+
 void GeneralEdits::ShowSave(Slot slot, const FieldValues& values) {
-  if (std::optional<std::string> general = EditStoredGeneral(
-          store_, [&](const std::string& text) { return GeneralShowingSave(text, slot, values); },
-          "Cannot change the header of slot " + std::string(SlotName(slot)) +
-              " in the store's \"general\": it is not text the editor can keep whole")) {
-    store_ = std::move(general);
-    storeChanged_ = true;
-  }
-  if (!cloud_) return;
-  if (std::optional<std::string> general = GeneralShowingSave(*cloud_, slot, values)) {
-    cloud_ = std::move(general);
-    cloudChanged_ = true;
-  }
+  Edit([&](const std::string& text) { return GeneralShowingSave(text, slot, values); },
+       "Cannot change the header of slot " + std::string(SlotName(slot)) +
+           " in the store's \"general\": it is not text the editor can keep whole");
 }
 
 void GeneralEdits::Plan(ChangeSet& planned) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,11 @@ class GeneralEdits {
   void Plan(ChangeSet& planned);
 
  private:
+  // One edit of both texts: the store's in the game's encoding (refused with `refusal` where
+  // that cannot be kept whole), the cloud's as UTF-8.
+  void Edit(const std::function<std::optional<std::string>(const std::string&)>& edit,
+            const std::string& refusal);
+
   std::optional<std::string> store_;
   std::optional<std::string> cloud_;
   std::optional<std::string> cloudPath_;
