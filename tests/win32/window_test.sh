@@ -29,7 +29,9 @@ fail() {
 
 wine "$window_exe" >/dev/null 2>&1 &
 window_pid=$!
-window=$(timeout 60 xdotool search --sync --name "^Quillmarch - Varnbrook$" | head -n 1) ||
+# Wine makes the window's X window when it creates it and maps it when it is shown: a click
+# before then goes nowhere, so the search waits for the window shown.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quillmarch - Varnbrook$" | head -n 1) ||
   fail "no window titled Quillmarch - Varnbrook"
 # A report is a window of its own; each step waits until it has come or gone.
 reports() { xdotool search --name "^Quillmarch - Varnbrook$" 2>/dev/null | wc -l; }
@@ -52,7 +54,7 @@ wait_reports 1 "the Write report did not close on Enter"
 # dialog, which stays open with the founder's speed typed as 300; the refused level, selected,
 # is typed again as 1, then OK and the report's OK.
 xdotool mousemove --window "$window" 320 268 click 1     # Staff
-dialog=$(timeout 30 xdotool search --sync --name "^Staff / Персонал$" | head -n 1) ||
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Staff / Персонал$" | head -n 1) ||
   fail "no Staff dialog after a Read"
 xdotool mousemove --window "$dialog" 409 46 click 1 key End shift+Home type 300
 xdotool mousemove --window "$dialog" 181 46 click 1 key End shift+Home type x16
