@@ -3,8 +3,9 @@
 #   bash scripts/build-linux.sh [OUTDIR]       (default OUTDIR: build-linux/dist)
 # writes, in OUTDIR:
 #   quillmarch-<version>-linux-x86_64.tar.gz  one folder that runs where it is unpacked: the
-#       programs, every library they need beyond what each Linux desktop has (found through a
-#       relative RUNPATH, never LD_LIBRARY_PATH), Qt's xcb and JPEG plugins, install.sh;
+#       programs in bin/ behind launchers that first check the system can start them, every
+#       library they need beyond what each Linux desktop has (found through a relative RUNPATH,
+#       never LD_LIBRARY_PATH), Qt's xcb and JPEG plugins, install.sh;
 #   quillmarch_<version>_amd64.deb            CPack's, its dependencies from dpkg-shlibdeps;
 #   SHA256SUMS                                of every release file in OUTDIR (the Windows zip
 #       too, where scripts/build-windows.sh wrote it there).
@@ -26,22 +27,24 @@ version=$(sed -n 's/^project(Quillmarch VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 name=quillmarch-$version
 stage=$work/stage
 folder=$stage/$name
-rm -rf "$stage" && mkdir -p "$folder/lib"
+rm -rf "$stage" && mkdir -p "$folder/bin" "$folder/lib"
 
 # The programs, and the plugins the window loads: the xcb platform and the JPEG format (the
 # banner is a JPEG).
-strip -o "$folder/quillmarch" "$work/build/src/qt/quillmarch"
-strip -o "$folder/quillmarch-cli" "$work/build/src/cli/quillmarch-cli"
+strip -o "$folder/bin/quillmarch" "$work/build/src/qt/quillmarch"
+strip -o "$folder/bin/quillmarch-cli" "$work/build/src/cli/quillmarch-cli"
 qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null ||
              echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
 for plugin in platforms/libqxcb.so imageformats/libqjpeg.so; do
   mkdir -p "$folder/plugins/$(dirname "$plugin")"
   cp "$qt_plugins/$plugin" "$folder/plugins/$plugin"
 done
-# Qt looks for its plugins beside the program.
-printf '[Paths]\nPrefix = .\nPlugins = plugins\n' >"$folder/qt.conf"
+# Qt reads qt.conf beside the program; its Prefix is taken from qt.conf's own folder.
+printf '[Paths]\nPrefix = ..\nPlugins = plugins\n' >"$folder/bin/qt.conf"
 
-# What every Linux desktop has, and so comes from the system: glibc and its loader, the GL and
+# What every Linux desktop has, and so comes from the system: glibc and its loader, the C++
+# runtime (libstdc++ and libgcc_s: a bundled libstdc++ asks for the build machine's glibc,
+# newer than the one Qt asks for; a GCC 12 runtime is in every system from glibc 2.35 up), the GL and
 # EGL libraries (they lead to the system's drivers), the X11 and xcb client libraries, xkbcommon,
 # fontconfig, FreeType, GLib and D-Bus. A library reached only through one of these is the
 # system's too. Everything else the programs and plugins need is bundled.
@@ -49,6 +52,7 @@ is_system() {
   case "$1" in
     linux-vdso.so.* | ld-linux-x86-64.so.* | libc.so.* | libm.so.* | libdl.so.* | \
       libpthread.so.* | librt.so.* | libresolv.so.* | libutil.so.*) return 0 ;;
+    libstdc++.so.* | libgcc_s.so.*) return 0 ;;
     libGL.so.* | libEGL.so.* | libGLX.so.* | libGLdispatch.so.* | libOpenGL.so.*) return 0 ;;
     libX11.so.* | libX11-xcb.so.* | libXau.so.* | libXdmcp.so.* | libXext.so.* | \
       libXrender.so.* | libXi.so.* | libXfixes.so.* | libSM.so.* | libICE.so.*) return 0 ;;
@@ -66,7 +70,7 @@ is_system() {
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p'; }
 
 # Where the build machine's loader finds each library, from ldd of the programs and plugins.
-roots=("$folder/quillmarch" "$folder/quillmarch-cli" "$folder"/plugins/*/*.so)
+roots=("$folder/bin/quillmarch" "$folder/bin/quillmarch-cli" "$folder"/plugins/*/*.so)
 declare -A found
 while read -r soname path; do
   [ -n "$path" ] && found[$soname]=$path
@@ -90,10 +94,28 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 
 # Each finds what it needs in lib/, relative to where it lies.
-patchelf --set-rpath '$ORIGIN/lib' "$folder/quillmarch" "$folder/quillmarch-cli"
+patchelf --set-rpath '$ORIGIN/../lib' "$folder/bin/quillmarch" "$folder/bin/quillmarch-cli"
 for library in "$folder"/lib/*; do patchelf --set-rpath '$ORIGIN' "$library"; done
 for plugin in "$folder"/plugins/*/*.so; do patchelf --set-rpath '$ORIGIN/../../lib' "$plugin"; done
 chmod 644 "$folder"/lib/* "$folder"/plugins/*/*.so
+
+# The launchers, and the check they share with install.sh, which names the newest glibc and
+# C++ runtime a file of the folder asks for.
+newest() { # newest PREFIX: the newest PREFIX_x.y any program, plugin or library asks for
+  for object in "$folder"/bin/quillmarch* "$folder"/lib/*.so* "$folder"/plugins/*/*.so; do
+    readelf -V --wide "$object" | sed -n "s/.*Name: $1_\([0-9.]*\).*/\1/p"
+  done | sort -u -V | tail -n 1
+}
+glibc=$(newest GLIBC)
+gcc=$(newest GLIBCXX)
+case "$gcc" in
+  3.4.30) gcc=12 ;; 3.4.29) gcc=11 ;; 3.4.28) gcc=10 ;;
+  *) echo "build-linux: a file asks for libstdc++'s GLIBCXX_$gcc: name its GCC here" >&2; exit 1 ;;
+esac
+sed -e "s/@GLIBC@/$glibc/" -e "s/@GCC@/$gcc/" packaging/linux/check-system.sh >"$folder/lib/check-system.sh"
+for program in quillmarch quillmarch-cli; do
+  install -m 755 packaging/linux/launcher.sh "$folder/$program"
+done
 
 # The menu entry and icons install.sh puts in place, and the players' notes.
 mkdir -p "$folder/share/icons"

@@ -10,6 +10,10 @@
 #    Xvfb and a click on Read opens its report.
 # 2. A second fresh root: `apt install ./quillmarch_*.deb` pulls its dependencies, and the
 #    command line and the window start.
+# 3. A minimal Debian 11 root (glibc 2.31, GCC 10's C++ runtime): each launcher says in one
+#    sentence what the system lacks, and install.sh adds no menu entry.
+# Before these, no file of the tarball may ask for more than glibc 2.35 and GCC 12's C++
+# runtime (Ubuntu 22.04, Linux Mint 21), nor bring a C++ runtime of its own.
 # The roots are cached under build-linux/release-test/cache, so a second run skips the
 # download. Builds the release first (scripts/build-linux.sh). Prints "N passed, N failed".
 set -euo pipefail
@@ -88,9 +92,11 @@ make_cached() {
   mkdir -p "$cache"
   local build=$work/making-$name
   remove_root "$build"
-  if [ "$name" = base ]; then
-    echo "making a minimal Debian 12 root from $mirror (once; cached)"
-    debootstrap --variant=minbase bookworm "$build" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+  if [ "$name" = base ] || [ "$name" = bullseye ]; then
+    local suite=bookworm
+    [ "$name" = bullseye ] && suite=bullseye
+    echo "making a minimal $suite root from $mirror (once; cached)"
+    debootstrap --variant=minbase "$suite" "$build" "$mirror" >"$work/debootstrap.log" 2>&1 ||
       { tail -n 20 "$work/debootstrap.log"; return 1; }
   else
     make_cached base
@@ -157,6 +163,31 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 export DISPLAY=:$display
 
+echo "== What the tarball's files ask of the system"
+unpacked=$work/unpacked
+rm -rf "$unpacked" && mkdir -p "$unpacked" && tar -C "$unpacked" -xzf "$tarball"
+# The newest version of each of glibc's and the C++ runtime's interfaces any file asks for,
+# against what glibc 2.35 and GCC 12 give.
+asks_at_most() {
+  local prefix=$1 limit=$2 object newest=""
+  for object in "$unpacked/quillmarch-$version"/bin/* "$unpacked/quillmarch-$version"/lib/*.so* \
+    "$unpacked/quillmarch-$version"/plugins/*/*.so; do
+    readelf -V --wide "$object" 2>/dev/null | grep -q 'Version needs' || continue
+    newest=$(printf '%s\n%s\n' "$newest" "$(readelf -V --wide "$object" |
+      sed -n "s/.*Name: ${prefix}_\([0-9.]*\).*/\1/p")" | sed '/^$/d' | sort -V | tail -n 1)
+  done
+  echo "  newest ${prefix}_: ${newest:-none} (at most $limit)"
+  [ -z "$newest" ] || [ "$(printf '%s\n%s\n' "$newest" "$limit" | sort -V | tail -n 1)" = "$limit" ]
+}
+check "no file asks for more than glibc 2.35" asks_at_most GLIBC 2.35
+check "no file asks for more than GCC 12's libstdc++" asks_at_most GLIBCXX 3.4.30
+check "no file asks for more than GCC 12's C++ ABI" asks_at_most CXXABI 1.3.13
+check "no file asks for more than GCC 12's libgcc_s" asks_at_most GCC 12.0.0
+no_runtime_bundled() {
+  ! ls "$unpacked/quillmarch-$version/lib" | grep -E '^(libstdc\+\+|libgcc_s|libc|libm)\.so'
+}
+check "the C++ runtime and glibc come from the system" no_runtime_bundled
+
 echo "== The tarball in a root with a desktop's libraries only"
 make_cached desktop
 root=$work/desktop-root
@@ -170,7 +201,7 @@ no_build_packages() {
 }
 check "no Qt, SQLite or development package is installed in the root" no_build_packages
 
-missing=$(cd "$root$folder" && for object in quillmarch quillmarch-cli lib/* plugins/*/*.so; do
+missing=$(cd "$root$folder" && for object in bin/quillmarch bin/quillmarch-cli lib/*.so* plugins/*/*.so; do
   as_player ldd "$folder/$object" | sed -n "s|^\s*\(\S*\) => not found|$object: \1|p"
 done)
 if [ -z "$missing" ]; then pass "ldd finds every library of every program, plugin and bundled library"
@@ -233,6 +264,29 @@ version_shown() { as_player quillmarch-cli --version | grep -q "$version"; }
 check "quillmarch-cli --version" version_shown
 check "the window starts from the package" window_reads /usr/bin/quillmarch deb
 release_root
+
+echo "== The tarball in a minimal Debian 11 root (glibc 2.31, GCC 10)"
+make_cached bullseye
+root=$work/bullseye-root
+remove_root "$root" && mkdir -p "$root" && tar -C "$root" -xf "$cache/bullseye.tar"
+mkdir -p "$root/home/player" && chown 65534:65534 "$root/home/player"
+cp "$tarball" "$root/tmp/quillmarch.tar.gz" && chmod 644 "$root/tmp/quillmarch.tar.gz"
+as_player tar -xzf /tmp/quillmarch.tar.gz -C /home/player
+# One sentence on standard error naming glibc's version needed and the system's, exit 1.
+says_what_lacks() {
+  local said status=0
+  said=$(as_player "$folder/$1" --version 2>&1 >/dev/null) || status=$?
+  echo "  $said"
+  [ "$status" -eq 1 ] && [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] &&
+    printf '%s' "$said" | grep -q '^Quillmarch cannot start on this system: it needs glibc 2.35 or newer (this system has 2.31)'
+}
+check "the window's launcher says in one sentence what the system lacks" says_what_lacks quillmarch
+check "the command line's launcher says it too" says_what_lacks quillmarch-cli
+no_entry_made() {
+  ! as_player "$folder/install.sh" >/dev/null 2>&1 &&
+    [ ! -e "$root/home/player/.local/share/applications/quillmarch.desktop" ]
+}
+check "install.sh adds no menu entry that cannot start" no_entry_made
 
 echo "Linux release: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -36,6 +36,12 @@ case "${1:-}" in
 esac
 
 [ -x "$here/quillmarch" ] || { echo "install.sh: no quillmarch program in $here" >&2; exit 1; }
+# An entry whose program cannot start on this system would do nothing when clicked.
+. "$here/lib/check-system.sh"
+if ! quillmarch_can_start "$here/bin/quillmarch"; then
+  echo "No menu entry was added." >&2
+  exit 1
+fi
 case "$here" in
   *$'\n'*) echo "install.sh: a folder whose name holds a line break cannot be named in a menu entry" >&2; exit 1 ;;
 esac

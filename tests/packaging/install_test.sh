@@ -15,6 +15,10 @@ for size in 16 24 32 48 256; do printf 'png' >"$folder/share/icons/quillmarch-$s
 # The program says where it was started (printf: echo would read the backslash).
 printf '#!/bin/sh\nprintf "%%s" "$(pwd)" > "%s/started"\n' "$work" >"$folder/quillmarch"
 chmod +x "$folder/quillmarch"
+# The check the entry is made after: the loader can start bin/quillmarch (here true's copy).
+mkdir -p "$folder/bin" "$folder/lib"
+cp "$(type -P true)" "$folder/bin/quillmarch"
+sed -e 's/@GLIBC@/2.35/' -e 's/@GCC@/12/' "$(dirname "$script")/check-system.sh" >"$folder/lib/check-system.sh"
 cp "$script" "$folder/install.sh"
 
 data=$work/home/.local/share
