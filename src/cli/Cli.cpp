@@ -1,11 +1,14 @@
 #include "cli/Cli.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "BuildConfig.h"
+#include "cli/ValueListing.h"
 #include "common/Failure.h"
 #include "locate/Sources.h"
 #include "locate/StoreFinder.h"
@@ -31,6 +34,12 @@ constexpr std::string_view kUsage =
     "                         [--speed-factor V] [--research-factor V]\n"
     "                         [--staff N [--design P] [--technology P] [--speed P]\n"
     "                          [--research P] [--level L]] [--dry-run] [--force]\n"
+    "  quillmarch-cli get     PATH [--offline | --online | --path FILE]\n"
+    "                         [--slot 1|2|3|4|5|auto] [--json]\n"
+    "  quillmarch-cli tree    [PATH] [--offline | --online | --path FILE]\n"
+    "                         [--slot 1|2|3|4|5|auto] [--depth D] [--json]\n"
+    "  quillmarch-cli search  TEXT [--offline | --online | --path FILE]\n"
+    "                         [--slot 1|2|3|4|5|auto] [--json]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
     "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--out FILE] [--json]\n"
@@ -51,7 +60,12 @@ constexpr std::string_view kUsage =
     "store file of your choice. --slot defaults to 1. A write changes only the fields given,\n"
     "in every copy of the slot the game reads, after backing the files up; --dry-run shows\n"
     "what it would change and changes nothing. --staff lists the staff (read) or names the\n"
-    "member whose skills (points, as the game shows them) and level change (write). `slots`\n"
+    "member whose skills (points, as the game shows them) and level change (write).\n"
+    "`get` prints any one value of the save exactly as stored, by its path: a JSON Pointer\n"
+    "(/company/staff/1/dF) or the dotted form (company.staff[1].dF); `tree` lists the values\n"
+    "under a path (the whole save without one), --depth levels down (1 by default), with each\n"
+    "one's kind; `search` lists every value whose name or value holds TEXT, case ignored.\n"
+    "`slots`\n"
     "shows what each slot holds. `export` writes one slot (its save, header and the level\n"
     "snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
     "`import` puts such a file into a slot, `copy` one slot into another (of the same store,\n"
@@ -69,10 +83,26 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kForceOverCopies =
     "Or add --force to go on with the copy the game loads. Nothing was changed.";
 
-enum class Command { kRead, kWrite, kWhere, kBackups, kRestore, kSlots, kExport, kImport, kCopy };
+enum class Command {
+  kRead,
+  kWrite,
+  kWhere,
+  kBackups,
+  kRestore,
+  kSlots,
+  kExport,
+  kImport,
+  kCopy,
+  kGet,
+  kTree,
+  kSearch
+};
 
-constexpr std::array<std::pair<std::string_view, Command>, 9> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 12> kCommands{{
     {"read", Command::kRead},
+    {"get", Command::kGet},
+    {"tree", Command::kTree},
+    {"search", Command::kSearch},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
     {"export", Command::kExport},
@@ -103,6 +133,8 @@ struct Options {
   std::optional<std::string> backupId;
   std::string out;  // export --out
   std::optional<std::string> importFile;
+  std::optional<std::string> operand;  // get's and tree's PATH, search's TEXT
+  std::size_t depth = 1;               // tree --depth
   bool slotGiven = false;
   std::optional<Slot> to;               // copy --to
   std::optional<StoreSource> toSource;  // copy --to-offline
@@ -120,12 +152,15 @@ struct OptionRow {
 };
 
 constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
+// The commands that read any value of a save by its path.
+constexpr unsigned kValueCommands =
+    Bit(Command::kGet) | Bit(Command::kTree) | Bit(Command::kSearch);
 constexpr unsigned kStoreCommands = Bit(Command::kRead) | Bit(Command::kWrite) |
                                     Bit(Command::kSlots) | Bit(Command::kExport) |
-                                    Bit(Command::kImport) | Bit(Command::kCopy);
+                                    Bit(Command::kImport) | Bit(Command::kCopy) | kValueCommands;
 constexpr unsigned kSlotCommands = Bit(Command::kRead) | Bit(Command::kWrite) |
                                    Bit(Command::kExport) | Bit(Command::kImport) |
-                                   Bit(Command::kCopy);
+                                   Bit(Command::kCopy) | kValueCommands;
 constexpr unsigned kPlaceCommands = Bit(Command::kImport) | Bit(Command::kCopy);
 
 // The staff values of `write`: the four skills in kStaffSkills' order, then the level.
@@ -147,6 +182,13 @@ void SetSlot(Options& options, const std::string& value) {
   options.slotGiven = true;
 }
 
+void SetDepth(Options& options, const std::string& value) {
+  const std::optional<long long> depth = WholeNumberOf(value);
+  if (!depth || *depth < 0) throw UsageError{"--depth takes a whole number: 0, 1, 2 ..."};
+  options.depth =
+      static_cast<std::size_t>(std::min<long long>(*depth, std::numeric_limits<int>::max()));
+}
+
 void SetTo(Options& options, const std::string& value) {
   const std::optional<Slot> slot = ParseSlot(value);
   if (!slot || slot == Slot::kAuto) throw UsageError{"--to takes 1, 2, 3, 4 or 5"};
@@ -166,8 +208,9 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--slot", true, kSlotCommands, SetSlot},
     {"--json", false,
      Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots) |
-         Bit(Command::kExport) | kPlaceCommands,
+         Bit(Command::kExport) | kPlaceCommands | kValueCommands,
      [](Options& o, const std::string&) { o.json = true; }},
+    {"--depth", true, Bit(Command::kTree), SetDepth},
     {"--to", true, Bit(Command::kCopy), SetTo},
     {"--to-offline", false, Bit(Command::kCopy),
      [](Options& o, const std::string&) { o.toSource = StoreSource::kOffline; }},
@@ -241,27 +284,17 @@ std::string ValueOf(const std::vector<std::string>& args, std::size_t& i, std::s
   return args[++i];
 }
 
-Options Parse(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError{"no command given"};
-  Options options;
-  options.command = ParseCommand(args[0]);
-  std::vector<std::string_view> given;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options.command == Command::kRestore && !arg.starts_with("-") && !options.backupId) {
-      options.backupId = arg;
-      continue;
-    }
-    if (options.command == Command::kImport && !arg.starts_with("-") && !options.importFile) {
-      options.importFile = arg;
-      continue;
-    }
-    const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-    const OptionRow& row = FindOption(arg.substr(0, eq), options.command, arg);
-    CheckNotGivenBefore(given, row);
-    given.push_back(row.name);
-    row.apply(options, ValueOf(args, i, eq, row));
-  }
+// The one argument without a dash a command takes, where it takes one: restore's ID, import's
+// FILE, get's and tree's PATH, search's TEXT.
+std::optional<std::string>* OperandOf(Options& options) {
+  if (options.command == Command::kRestore) return &options.backupId;
+  if (options.command == Command::kImport) return &options.importFile;
+  if ((Bit(options.command) & kValueCommands) != 0) return &options.operand;
+  return nullptr;
+}
+
+// What the options given together must hold, beyond each one's own rule.
+void CheckCombination(const Options& options) {
   const bool staffValues = std::any_of(options.staffValues.begin(), options.staffValues.end(),
                                        [](const auto& value) { return value.has_value(); });
   if (staffValues && !options.staffMember)
@@ -275,6 +308,10 @@ Options Parse(const std::vector<std::string>& args) {
   // The autosave is the game's own: a save goes into a numbered slot, as copy --to takes.
   if (options.command == Command::kImport && options.slot == Slot::kAuto)
     throw UsageError{"import puts a save into slot 1, 2, 3, 4 or 5, not the autosave"};
+  if (options.command == Command::kGet && !options.operand)
+    throw UsageError{"get needs the path of a value: get company.cash, get /company/cash"};
+  if (options.command == Command::kSearch && !options.operand)
+    throw UsageError{"search needs the text to look for: search hype"};
   if (options.command == Command::kCopy && !options.to)
     throw UsageError{"copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"};
   if (options.toSource && options.toPath)
@@ -286,6 +323,27 @@ Options Parse(const std::vector<std::string>& args) {
         "write needs a value to change: --cash, --name, --fans, --research-points, "
         "--speed-factor, --research-factor, or --staff N with --design, "
         "--technology, --speed, --research or --level"};
+}
+
+Options Parse(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError{"no command given"};
+  Options options;
+  options.command = ParseCommand(args[0]);
+  std::vector<std::string_view> given;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<std::string>* operand = OperandOf(options);
+    if (operand != nullptr && !arg.starts_with("-") && !operand->has_value()) {
+      *operand = arg;
+      continue;
+    }
+    const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const OptionRow& row = FindOption(arg.substr(0, eq), options.command, arg);
+    CheckNotGivenBefore(given, row);
+    given.push_back(row.name);
+    row.apply(options, ValueOf(args, i, eq, row));
+  }
+  CheckCombination(options);
   return options;
 }
 
@@ -604,6 +662,26 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   return 0;
 }
 
+// get, tree and search: any value of the save the game would load, by its path.
+void RunValueCommand(const Options& options, const StoreLocation& location, std::ostream& out) {
+  const std::string operand = options.operand.value_or("");
+  // A bad path is told before the store is opened.
+  const JsonPath path = options.command == Command::kSearch ? JsonPath{} : ParseJsonPath(operand);
+  const SlotText slot = ReadSlotText(location, options.slot);
+  try {
+    if (options.command == Command::kGet)
+      PrintValue(slot.save, path, options.json, out);
+    else if (options.command == Command::kTree)
+      PrintTree(slot.save, path, options.depth, options.json, out);
+    else
+      PrintSearch(slot.save, operand, options.json, out);
+  } catch (const Failure& failure) {
+    throw Failure("Slot " + std::string(SlotName(options.slot)) + " of " + slot.readFrom + ": " +
+                      failure.Message(),
+                  failure.Detail());
+  }
+}
+
 int Run(const Options& options, std::ostream& out, std::ostream& err,
         const Environment& environment) {
   // A change that was cut short is put back first; on stderr, so that what scripts read stays.
@@ -628,6 +706,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   }
   if (options.command == Command::kExport) {
     PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
+    return 0;
+  }
+  if ((Bit(options.command) & kValueCommands) != 0) {
+    RunValueCommand(options, location, out);
     return 0;
   }
   if (options.command == Command::kRead) {

@@ -16,6 +16,14 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   return read;
 }
 
+SlotText ReadSlotText(const StoreLocation& location, Slot slot) {
+  Store store = OpenStoreToRead(location.storePath);
+  const SlotCopies copies(store, location, slot);
+  copies.CheckCopiesAgree();
+  if (copies.Empty()) throw NoSave(slot);
+  return {copies.LoadedSaveUtf8(), copies.LoadedFile()};
+}
+
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {
   Store store = OpenStoreToRead(location.storePath);
   const SlotCopies copies(store, location, slot);

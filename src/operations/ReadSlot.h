@@ -23,6 +23,14 @@ struct SlotRead {
 // ask the player which copy to load.
 SlotRead ReadSlot(const StoreLocation& location, Slot slot);
 
+// The save the game would load for the slot as UTF-8 JSON text, read as ReadSlot reads, and
+// the file it came from.
+struct SlotText {
+  std::string save;
+  std::string readFrom;
+};
+SlotText ReadSlotText(const StoreLocation& location, Slot slot);
+
 // The staff of the save the game would load for the slot, read as ReadSlot reads.
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot);
 

@@ -173,6 +173,36 @@ TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
                 "\" does not exist. Nothing was changed.\n");
 }
 
+TEST_F(CliTest, GetTreeAndSearchReadAnyValueByItsPath) {
+  const Outcome got = Run({"get", "/company/cash", "--path", path_});
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(got.out, "70000\n");
+  EXPECT_EQ(Run({"get", "company.name", "--path", path_, "--json"}).out,
+            R"({"path":"company.name","kind":"text","value":"Tab\tCo"})"
+            "\n");
+
+  const Outcome missing = Run({"get", "company.staff[0]", "--path", path_});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "Slot 1 of " + path_ + ": company has no member \"staff\"\n");
+  EXPECT_EQ(Run({"get", "company..cash", "--path", path_}).code, 1);
+
+  EXPECT_EQ(Run({"tree", "--path", path_}).out,
+            "(the save): 1 member (object)\n  company: 4 members (object)\n");
+  EXPECT_EQ(Run({"tree", "company", "--depth", "1", "--path", path_}).out,
+            "company: 4 members (object)\n  company.name: \"Tab\tCo\" (text)\n"
+            "  company.cash: 70000 (number)\n  company.fans: 12 (number)\n"
+            "  company.researchPoints: 3 (number)\n");
+  EXPECT_EQ(Run({"tree", "company", "--depth=0", "--json", "--path", path_}).out,
+            R"([{"path":"company","kind":"object","size":4}])"
+            "\n");
+
+  EXPECT_EQ(Run({"search", "CASH", "--path", path_}).out, "company.cash: 70000 (number)\n");
+  EXPECT_EQ(Run({"search", "tab", "--path", path_, "--json"}).out,
+            R"([{"path":"company.name","kind":"text","value":"Tab\tCo"}])"
+            "\n");
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
@@ -295,6 +325,10 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"import", "f.gdtsave", "--slot", "auto"},
       {"copy", "--to", "2", "--to-offline", "--to-path", "x"},
       {"export", "--replace"},
+      {"get"},
+      {"search"},
+      {"tree", "--depth", "-1"},
+      {"get", "company", "--depth", "2"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

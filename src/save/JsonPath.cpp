@@ -1,0 +1,217 @@
+#include "save/JsonPath.h"
+
+#include <optional>
+
+#include "common/Failure.h"
+#include "save/Text.h"
+
+namespace quillmarch {
+namespace {
+
+// An array index as JSON Pointer writes one: digits, no leading zero but in "0" itself.
+std::optional<std::size_t> IndexOf(std::string_view step) {
+  if (step.empty() || (step.size() > 1 && step[0] == '0') || step.size() > 9) return std::nullopt;
+  std::size_t index = 0;
+  for (const char c : step) {
+    if (!IsDigit(c)) return std::nullopt;
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return index;
+}
+
+Failure BadPath(std::string_view text, std::string_view why) {
+  return Failure("Not a path: \"" + std::string(text) + "\" (" + std::string(why) + ")");
+}
+
+JsonPath ParsePointer(std::string_view text) {
+  JsonPath path;
+  std::size_t at = 1;
+  for (;;) {
+    const std::size_t end = std::min(text.find('/', at), text.size());
+    std::string name;
+    for (std::size_t i = at; i < end; ++i) {
+      if (text[i] != '~') {
+        name += text[i];
+        continue;
+      }
+      const char next = i + 1 < end ? text[i + 1] : '\0';
+      if (next != '0' && next != '1')
+        throw BadPath(text, "a JSON Pointer writes ~ as ~0 and / as ~1");
+      name += next == '0' ? '~' : '/';
+      ++i;
+    }
+    path.push_back({std::move(name), false});
+    if (end == text.size()) return path;
+    at = end + 1;
+  }
+}
+
+JsonPath ParseDotted(std::string_view text) {
+  JsonPath path;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '[') {
+      const std::size_t close = text.find(']', at);
+      if (close == std::string_view::npos) throw BadPath(text, "a [ without its ]");
+      const std::string_view index = text.substr(at + 1, close - at - 1);
+      if (!IndexOf(index)) throw BadPath(text, "[" + std::string(index) + "] is no array index");
+      path.push_back({std::string(index), true});
+      at = close + 1;
+    } else {
+      const std::size_t end = std::min(text.find_first_of(".[", at), text.size());
+      if (end == at) throw BadPath(text, "an empty name");
+      path.push_back({std::string(text.substr(at, end - at)), false});
+      at = end;
+    }
+    if (at < text.size() && text[at] == '.') {
+      if (++at == text.size()) throw BadPath(text, "an empty name");
+    } else if (at < text.size() && text[at] != '[') {
+      throw BadPath(text, "a name must follow ] after a dot");
+    }
+  }
+  return path;
+}
+
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || IsDigit(name[0])) return false;
+  for (const char c : name) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !IsDigit(c) && c != '_' && c != '$') return false;
+  }
+  return true;
+}
+
+// What a failure calls the value a path leads to.
+std::string Described(const JsonPath& path, const std::vector<bool>& indexes) {
+  return path.empty() ? std::string("the save") : PathText(path, indexes);
+}
+
+JsonSpan Trimmed(std::string_view text, JsonSpan span) {
+  while (span.begin < span.end && IsJsonSpace(text[span.begin])) ++span.begin;
+  while (span.end > span.begin && IsJsonSpace(text[span.end - 1])) --span.end;
+  return span;
+}
+
+// The span of the member or element `step` names in the container at `span`; `prefix` the path
+// to that container, for the failure.
+JsonSpan StepInto(std::string_view text, JsonSpan span, const JsonPathStep& step,
+                  const JsonPath& prefix, std::vector<bool>& indexes) {
+  const std::string_view value = text.substr(span.begin, span.end - span.begin);
+  const JsonKind kind = value.empty() ? JsonKind::kNull : KindOf(value);
+  const std::string where = Described(prefix, indexes);
+  if (kind == JsonKind::kObject && !step.indexOnly) {
+    const std::optional<std::vector<JsonMember>> members = ObjectMembers(value);
+    if (!members) throw Failure("The save is no valid JSON in " + where);
+    const JsonMember* member = LastMemberNamed(*members, step.name);
+    if (member == nullptr)
+      throw Failure(where + " has no member \"" + EscapeJsonString(step.name) + "\"");
+    indexes.push_back(false);
+    const std::size_t quote = member->isString ? 1 : 0;
+    return {span.begin + member->valueBegin - quote, span.begin + member->valueEnd + quote};
+  }
+  if (kind == JsonKind::kArray) {
+    const std::optional<std::size_t> index = IndexOf(step.name);
+    if (!index)
+      throw Failure(where + " is an array: \"" + EscapeJsonString(step.name) +
+                    "\" is no index into it");
+    const std::optional<std::vector<JsonSpan>> elements = ArrayElements(value);
+    if (!elements) throw Failure("The save is no valid JSON in " + where);
+    if (*index >= elements->size())
+      throw Failure(where + " has no element " + step.name + ": it holds " +
+                    std::to_string(elements->size()));
+    indexes.push_back(true);
+    return {span.begin + (*elements)[*index].begin, span.begin + (*elements)[*index].end};
+  }
+  if (kind == JsonKind::kObject)
+    throw Failure(where + " is an object: [" + step.name + "] is no member of it");
+  const std::string_view article =
+      kind == JsonKind::kNull || kind == JsonKind::kBoolean ? "" : "a ";
+  throw Failure(where + " is " + std::string(article) + std::string(KindName(kind)) +
+                ": it holds no \"" + EscapeJsonString(step.name) + "\"");
+}
+
+}  // namespace
+
+JsonPath ParseJsonPath(std::string_view text) {
+  if (text.empty()) return {};
+  if (text[0] == '/') return ParsePointer(text);
+  return ParseDotted(text);
+}
+
+std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
+  bool plain = !path.empty() && !indexes.empty() && !indexes[0];
+  for (std::size_t i = 0; i < path.size() && plain; ++i)
+    plain = (i < indexes.size() && indexes[i]) || IsPlainName(path[i].name);
+  std::string text;
+  if (plain) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (indexes[i]) {
+        text += '[' + path[i].name + ']';
+      } else {
+        text += (i == 0 ? "" : ".") + path[i].name;
+      }
+    }
+    return text;
+  }
+  for (const JsonPathStep& step : path) {
+    text += '/';
+    for (const char c : step.name) {
+      if (c == '~') {
+        text += "~0";
+      } else if (c == '/') {
+        text += "~1";
+      } else {
+        text += c;
+      }
+    }
+  }
+  return text;
+}
+
+std::string_view KindName(JsonKind kind) {
+  switch (kind) {
+    case JsonKind::kObject:
+      return "object";
+    case JsonKind::kArray:
+      return "array";
+    case JsonKind::kText:
+      return "text";
+    case JsonKind::kNumber:
+      return "number";
+    case JsonKind::kBoolean:
+      return "true/false";
+    case JsonKind::kNull:
+      break;
+  }
+  return "null";
+}
+
+JsonKind KindOf(std::string_view value) {
+  switch (value.empty() ? 'n' : value[0]) {
+    case '{':
+      return JsonKind::kObject;
+    case '[':
+      return JsonKind::kArray;
+    case '"':
+      return JsonKind::kText;
+    case 't':
+    case 'f':
+      return JsonKind::kBoolean;
+    case 'n':
+      return JsonKind::kNull;
+    default:
+      return JsonKind::kNumber;
+  }
+}
+
+FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
+  FoundValue found{Trimmed(text, {0, text.size()}), {}};
+  JsonPath prefix;
+  for (const JsonPathStep& step : path) {
+    found.span = StepInto(text, found.span, step, prefix, found.indexes);
+    prefix.push_back(step);
+  }
+  return found;
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "save/Json.h"
+
+namespace quillmarch {
+
+// One step of a path into a JSON value: a member's name, or an array's index. A step written
+// as a name ("/company/staff/1" in a JSON Pointer) is an index where it meets an array, as
+// JSON Pointer reads it; one written as an index ("staff[1]") meets only an array.
+struct JsonPathStep {
+  std::string name;
+  bool indexOnly = false;
+};
+using JsonPath = std::vector<JsonPathStep>;
+
+// A path as the player writes it: a JSON Pointer ("/company/staff/1/dF", "~1" for a "/" in a
+// name and "~0" for a "~"; "" the whole value), or the dotted form ("company.staff[1].dF").
+// Throws a Failure naming what is wrong with a path that is neither.
+JsonPath ParseJsonPath(std::string_view text);
+
+// A path as it is shown: the dotted form where every name is a plain identifier, else the
+// JSON Pointer; "(the whole save)" for the empty path. Each step met an array where
+// `indexes` says so (one flag a step).
+std::string PathText(const JsonPath& path, const std::vector<bool>& indexes);
+
+enum class JsonKind { kObject, kArray, kText, kNumber, kBoolean, kNull };
+// "object", "array", "text", "number", "true/false", "null".
+std::string_view KindName(JsonKind kind);
+// The kind of the JSON value that starts at `value`'s first character.
+JsonKind KindOf(std::string_view value);
+
+// A value found by its path: where its JSON text lies (a string's quotation marks included)
+// and, a flag a step, which steps met an array.
+struct FoundValue {
+  JsonSpan span;
+  std::vector<bool> indexes;
+};
+
+// The value at `path` in the JSON text `text` (UTF-8). As JSON.parse takes an object with a
+// name twice, the last member of a name counts. Throws a Failure naming the first step that
+// is not there ("company.staff has no element 9: it holds 3").
+FoundValue FindJsonValue(std::string_view text, const JsonPath& path);
+
+}  // namespace quillmarch

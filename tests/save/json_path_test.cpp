@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/Failure.h"
+#include "save/JsonPath.h"
+#include "save/JsonTree.h"
+
+namespace quillmarch {
+namespace {
+
+// A save's shape in little: a repeated member, a name with "/" and "~", white space and CRLF.
+constexpr std::string_view kSave =
+    "{\"company\": {\r\n  \"name\": \"Old\",\r\n  \"cash\": 5,\r\n"
+    "  \"staff\": [ {\"name\": \"Avery\", \"dF\": 0.5}, {\"id\": 7, \"dF\": 1} ],\r\n"
+    "  \"a/b~c\": true, \"name\": \"Varn\\\"brook\", \"empty\": {}\r\n}, \"list\": [[1, 2]]}";
+
+struct LookupCase {
+  std::string name;
+  std::string path;
+  std::string value;  // the JSON text found, exactly as stored
+  std::string shown;  // the path as shown back
+  friend void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JsonPathLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(JsonPathLookup, FindsTheValueAsStored) {
+  const LookupCase& c = GetParam();
+  const JsonPath path = ParseJsonPath(c.path);
+  const FoundValue found = FindJsonValue(kSave, path);
+  EXPECT_EQ(kSave.substr(found.span.begin, found.span.end - found.span.begin), c.value);
+  EXPECT_EQ(PathText(path, found.indexes), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonPathLookup,
+    testing::Values(LookupCase{"DottedNumber", "company.cash", "5", "company.cash"},
+                    LookupCase{"PointerNumber", "/company/cash", "5", "company.cash"},
+                    LookupCase{"LastOfARepeatedNameAsJsonParse", "company.name",
+                               "\"Varn\\\"brook\"", "company.name"},
+                    LookupCase{"DottedIndex", "company.staff[1].dF", "1", "company.staff[1].dF"},
+                    LookupCase{"PointerIndex", "/company/staff/0/name", "\"Avery\"",
+                               "company.staff[0].name"},
+                    LookupCase{"PointerEscapes", "/company/a~1b~0c", "true", "/company/a~1b~0c"},
+                    LookupCase{"IndexesInARow", "list[0][1]", "2", "list[0][1]"},
+                    LookupCase{"EmptyObject", "company.empty", "{}", "company.empty"},
+                    LookupCase{"WholeSave", "", std::string(kSave), ""}));
+
+struct RefusalCase {
+  std::string name;
+  std::string path;
+  std::string message;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JsonPathRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(JsonPathRefusal, NamesTheFirstStepNotThere) {
+  const RefusalCase& c = GetParam();
+  try {
+    FindJsonValue(kSave, ParseJsonPath(c.path));
+    ADD_FAILURE() << "found " << c.path;
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.Message(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonPathRefusal,
+    testing::Values(
+        RefusalCase{"NoMember", "company.staff[0].xp", "company.staff[0] has no member \"xp\""},
+        RefusalCase{"NoElement", "company.staff[2]", "company.staff has no element 2: it holds 2"},
+        RefusalCase{"NameIntoArray", "/company/staff/first",
+                    "company.staff is an array: \"first\" is no index into it"},
+        RefusalCase{"LeadingZeroIsNoIndex", "/company/staff/01",
+                    "company.staff is an array: \"01\" is no index into it"},
+        RefusalCase{"IndexIntoObject", "company[0]",
+                    "company is an object: [0] is no member of it"},
+        RefusalCase{"IntoANumber", "company.cash.x", "company.cash is a number: it holds no \"x\""},
+        RefusalCase{"IntoTrue", "/company/a~1b~0c/x",
+                    "/company/a~1b~0c is true/false: it holds no \"x\""},
+        RefusalCase{"TopLevel", "nothing", "the save has no member \"nothing\""},
+        RefusalCase{"EmptyName", "company..cash", "Not a path: \"company..cash\" (an empty name)"},
+        RefusalCase{"TrailingDot", "company.", "Not a path: \"company.\" (an empty name)"},
+        RefusalCase{"OpenBracket", "staff[1", "Not a path: \"staff[1\" (a [ without its ])"},
+        RefusalCase{"NoIndex", "staff[x]", "Not a path: \"staff[x]\" ([x] is no array index)"},
+        RefusalCase{"BadTilde", "/a~2",
+                    "Not a path: \"/a~2\" (a JSON Pointer writes ~ as ~0 and / as ~1)"}));
+
+TEST(JsonTree, ListsKindsSizesAndLabelsToTheDepthAsked) {
+  const std::vector<JsonNode> top = JsonTreeOf(kSave, ParseJsonPath("company"), 1);
+  ASSERT_EQ(top.size(), 7U);  // the object, then its six members (the repeated name twice)
+  EXPECT_EQ(top[0].kind, JsonKind::kObject);
+  EXPECT_EQ(top[0].size, 6U);
+  EXPECT_EQ(PathText(top[3].path, top[3].indexes), "company.staff");
+  EXPECT_EQ(top[3].kind, JsonKind::kArray);
+  EXPECT_EQ(top[3].labels, (std::vector<std::string>{"Avery", "7"}));
+  EXPECT_EQ(top[5].shown, "\"Varn\"brook\"");
+  EXPECT_EQ(top[5].json, "\"Varn\\\"brook\"");
+
+  const std::vector<JsonNode> deep = JsonTreeOf(kSave, ParseJsonPath("company.staff"), 2);
+  ASSERT_EQ(deep.size(), 7U);  // the array, two elements, two members each
+  EXPECT_EQ(PathText(deep[6].path, deep[6].indexes), "company.staff[1].dF");
+  EXPECT_EQ(deep[6].depth, 2U);
+  EXPECT_EQ(JsonTreeOf(kSave, ParseJsonPath("company.cash"), 3).size(), 1U);
+}
+
+TEST(JsonTree, LongTextsAreCutAtACharacterStart) {
+  const std::string text = "{\"t\":\"" + std::string(59, 'a') + "\xD0\x96" + "tail\"}";
+  const std::vector<JsonNode> nodes = JsonTreeOf(text, ParseJsonPath("t"), 0);
+  ASSERT_EQ(nodes.size(), 1U);
+  EXPECT_EQ(nodes[0].shown, "\"" + std::string(59, 'a') + "\"...");
+}
+
+TEST(JsonSearch, MatchesNamesAndValuesIgnoringCase) {
+  std::vector<std::string> found;
+  for (const JsonNode& node : SearchJson(kSave, "NAME"))
+    found.push_back(PathText(node.path, node.indexes));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"company.name", "company.staff[0].name", "company.name"}));
+  found.clear();
+  for (const JsonNode& node : SearchJson(kSave, "brook"))
+    found.push_back(PathText(node.path, node.indexes));
+  EXPECT_EQ(found, (std::vector<std::string>{"company.name"}));
+  EXPECT_TRUE(SearchJson(kSave, "nowhere").empty());
+}
+
+TEST(JsonTree, RefusesNestingDeeperThanAnySave) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  EXPECT_THROW(SearchJson(deep, "x"), Failure);
+}
+
+}  // namespace
+}  // namespace quillmarch
