@@ -40,6 +40,9 @@ constexpr std::string_view kUsage =
     "                         [--slot 1|2|3|4|5|auto] [--depth D] [--json]\n"
     "  quillmarch-cli search  TEXT [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--json]\n"
+    "  quillmarch-cli set     PATH=VALUE... [--offline | --online | --path FILE]\n"
+    "                         [--slot 1|2|3|4|5|auto] [--change-type] [--dry-run]\n"
+    "                         [--force] [--json]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
     "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--out FILE] [--json]\n"
@@ -65,6 +68,9 @@ constexpr std::string_view kUsage =
     "(/company/staff/1/dF) or the dotted form (company.staff[1].dF); `tree` lists the values\n"
     "under a path (the whole save without one), --depth levels down (1 by default), with each\n"
     "one's kind; `search` lists every value whose name or value holds TEXT, case ignored.\n"
+    "`set` changes values by their paths as one write (one backup, one restore): VALUE is\n"
+    "JSON (plain text where a text is there now), of the kind there now (a whole number\n"
+    "stays whole) unless --change-type; a member that is not there is never made.\n"
     "`slots`\n"
     "shows what each slot holds. `export` writes one slot (its save, header and the level\n"
     "snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
@@ -95,14 +101,16 @@ enum class Command {
   kCopy,
   kGet,
   kTree,
-  kSearch
+  kSearch,
+  kSet
 };
 
-constexpr std::array<std::pair<std::string_view, Command>, 12> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 13> kCommands{{
     {"read", Command::kRead},
     {"get", Command::kGet},
     {"tree", Command::kTree},
     {"search", Command::kSearch},
+    {"set", Command::kSet},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
     {"export", Command::kExport},
@@ -133,8 +141,10 @@ struct Options {
   std::optional<std::string> backupId;
   std::string out;  // export --out
   std::optional<std::string> importFile;
-  std::optional<std::string> operand;  // get's and tree's PATH, search's TEXT
-  std::size_t depth = 1;               // tree --depth
+  std::optional<std::string> operand;    // get's and tree's PATH, search's TEXT
+  std::size_t depth = 1;                 // tree --depth
+  std::vector<std::string> assignments;  // set's PATH=VALUE, each as given
+  bool changeType = false;               // set --change-type
   bool slotGiven = false;
   std::optional<Slot> to;               // copy --to
   std::optional<StoreSource> toSource;  // copy --to-offline
@@ -155,12 +165,13 @@ constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(com
 // The commands that read any value of a save by its path.
 constexpr unsigned kValueCommands =
     Bit(Command::kGet) | Bit(Command::kTree) | Bit(Command::kSearch);
-constexpr unsigned kStoreCommands = Bit(Command::kRead) | Bit(Command::kWrite) |
-                                    Bit(Command::kSlots) | Bit(Command::kExport) |
-                                    Bit(Command::kImport) | Bit(Command::kCopy) | kValueCommands;
-constexpr unsigned kSlotCommands = Bit(Command::kRead) | Bit(Command::kWrite) |
-                                   Bit(Command::kExport) | Bit(Command::kImport) |
-                                   Bit(Command::kCopy) | kValueCommands;
+// The commands that write a slot's values.
+constexpr unsigned kWriteCommands = Bit(Command::kWrite) | Bit(Command::kSet);
+constexpr unsigned kStoreCommands = Bit(Command::kRead) | kWriteCommands | Bit(Command::kSlots) |
+                                    Bit(Command::kExport) | Bit(Command::kImport) |
+                                    Bit(Command::kCopy) | kValueCommands;
+constexpr unsigned kSlotCommands = Bit(Command::kRead) | kWriteCommands | Bit(Command::kExport) |
+                                   Bit(Command::kImport) | Bit(Command::kCopy) | kValueCommands;
 constexpr unsigned kPlaceCommands = Bit(Command::kImport) | Bit(Command::kCopy);
 
 // The staff values of `write`: the four skills in kStaffSkills' order, then the level.
@@ -208,8 +219,10 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--slot", true, kSlotCommands, SetSlot},
     {"--json", false,
      Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots) |
-         Bit(Command::kExport) | kPlaceCommands | kValueCommands,
+         Bit(Command::kExport) | kPlaceCommands | kValueCommands | Bit(Command::kSet),
      [](Options& o, const std::string&) { o.json = true; }},
+    {"--change-type", false, Bit(Command::kSet),
+     [](Options& o, const std::string&) { o.changeType = true; }},
     {"--depth", true, Bit(Command::kTree), SetDepth},
     {"--to", true, Bit(Command::kCopy), SetTo},
     {"--to-offline", false, Bit(Command::kCopy),
@@ -217,11 +230,11 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--to-path", true, Bit(Command::kCopy),
      [](Options& o, const std::string& value) { o.toPath = value; }},
     {"--replace", false, kPlaceCommands, [](Options& o, const std::string&) { o.replace = true; }},
-    {"--dry-run", false, Bit(Command::kWrite) | kPlaceCommands,
+    {"--dry-run", false, kWriteCommands | kPlaceCommands,
      [](Options& o, const std::string&) { o.dryRun = true; }},
     {"--out", true, Bit(Command::kExport),
      [](Options& o, const std::string& value) { o.out = value; }},
-    {"--force", false, Bit(Command::kRestore) | Bit(Command::kWrite) | kPlaceCommands,
+    {"--force", false, Bit(Command::kRestore) | kWriteCommands | kPlaceCommands,
      [](Options& o, const std::string&) { o.force = true; }},
     // The values of `write`, in the field table's order.
     {"--cash", true, Bit(Command::kWrite), SetField<kCashField>},
@@ -312,6 +325,8 @@ void CheckCombination(const Options& options) {
     throw UsageError{"get needs the path of a value: get company.cash, get /company/cash"};
   if (options.command == Command::kSearch && !options.operand)
     throw UsageError{"search needs the text to look for: search hype"};
+  if (options.command == Command::kSet && options.assignments.empty())
+    throw UsageError{"set needs a value to change: set company.cash=1000000"};
   if (options.command == Command::kCopy && !options.to)
     throw UsageError{"copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"};
   if (options.toSource && options.toPath)
@@ -332,6 +347,12 @@ Options Parse(const std::vector<std::string>& args) {
   std::vector<std::string_view> given;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options.command == Command::kSet && !arg.starts_with("-")) {
+      if (arg.find('=') == std::string::npos)
+        throw UsageError{"set takes PATH=VALUE: '" + arg + "' has no ="};
+      options.assignments.push_back(arg);
+      continue;
+    }
     std::optional<std::string>* operand = OperandOf(options);
     if (operand != nullptr && !arg.starts_with("-") && !operand->has_value()) {
       *operand = arg;
@@ -355,7 +376,11 @@ long long WholeNumber(const std::string& text, std::string_view what) {
 }
 
 SaveEdits EditsOf(const Options& options) {
-  SaveEdits edits{options.edits, {}};
+  SaveEdits edits{options.edits, {}, {}, options.changeType};
+  for (const std::string& assignment : options.assignments) {
+    const std::size_t eq = assignment.find('=');
+    edits.values.push_back({assignment.substr(0, eq), assignment.substr(eq + 1)});
+  }
   if (!options.staffMember) return edits;
   const long long member = WholeNumber(*options.staffMember, "--staff");
   if (member < 0) throw Failure("There is no staff member " + *options.staffMember);
@@ -646,17 +671,37 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   return 0;
 }
 
-// write: the values and staff given, into every copy of the slot.
+// The outcome of a set as one JSON object: each value's JSON text before and after.
+void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out) {
+  out << "{\"dryRun\":" << (dryRun ? "true" : "false") << ",\"changes\":[";
+  for (std::size_t i = 0; i < written.valueChanges.size(); ++i) {
+    const ValueChange& change = written.valueChanges[i];
+    out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
+        << ",\"before\":" << change.before << ",\"after\":" << change.after << '}';
+  }
+  out << "],\"changed\":[";
+  for (std::size_t f = 0; f < written.changedFiles.size(); ++f)
+    out << (f == 0 ? "" : ",") << JsonText(written.changedFiles[f]);
+  out << "],\"backup\":" << (written.backup ? JsonText(written.backup->folder) : "null") << "}\n";
+}
+
+// write and set: the values and staff given, into every copy of the slot.
 int RunWriteCommand(const Options& options, const StoreLocation& location, std::ostream& out,
                     const Environment& environment) {
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
   const WriteResult written = WriteSlot(location, options.slot, EditsOf(options),
                                         BackupRoot(environment), mode, Disagreeing(options));
+  if (options.json) {
+    PrintWrittenJson(written, options.dryRun, out);
+    return 0;
+  }
   if (written.changedFiles.empty()) {
     out << NothingToChange(options.slot) << '\n';
     return 0;
   }
   PrintStaffChanges(written.staffChanges, out);
+  for (const ValueChange& change : written.valueChanges)
+    out << change.path << ": " << change.before << " -> " << change.after << '\n';
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);
   return 0;
@@ -726,6 +771,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     return RunWriteCommand(options, location, out, environment);
   } catch (const DisagreeingCopies& failure) {
     throw failure.Adding(kForceOverCopies);
+  } catch (const KindChangeRefused& failure) {
+    throw failure.Adding("Add --change-type to change its kind. Nothing was changed.");
   }
 }
 

@@ -57,16 +57,17 @@ std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::stri
   return synced;
 }
 
+// The save's UTF-8 text as the edits so far left it.
+std::string TextSoFar(const SlotCopies& copies, const EditedSave& save) {
+  if (save.cloudValue) return *save.cloudValue;
+  if (save.storeValue) return ConvertText(*save.storeValue, "UTF-16LE", "UTF-8");
+  return copies.LoadedSaveUtf8();
+}
+
 // Gives staff members new skills and levels in the save as the field edits left it.
 void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, EditedSave& save,
                  std::vector<StaffChange>& changes) {
-  std::string text;
-  if (save.cloudValue)
-    text = *save.cloudValue;
-  else if (save.storeValue)
-    text = ConvertText(*save.storeValue, "UTF-16LE", "UTF-8");
-  else
-    text = copies.LoadedSaveUtf8();
+  std::string text = TextSoFar(copies, save);
   bool changed = false;
   for (const StaffEdit& edit : edits) {
     EditedStaff staff = EditStaff(text, edit);
@@ -78,6 +79,14 @@ void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, 
   if (changed) TakeNewText(save, std::move(text), copies.Loaded());
 }
 
+// Sets values by their paths in the save as the other edits left it.
+void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
+                  std::vector<ValueChange>& changes) {
+  EditedValues values = SetValues(TextSoFar(copies, save), edits.values, edits.changeType);
+  changes = std::move(values.changes);
+  if (values.text) TakeNewText(save, std::move(*values.text), copies.Loaded());
+}
+
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
 ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const SaveEdits& edits,
                     CopiesThatDisagree disagreeing, WriteResult& result) {
@@ -86,6 +95,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
   EditedSave save = EditLoadedSave(copies, edits.fields);
   result.changes = std::move(save.changes);
   if (!edits.staff.empty()) EditStaffOf(copies, edits.staff, save, result.staffChanges);
+  if (!edits.values.empty()) EditValuesOf(copies, edits, save, result.valueChanges);
   ChangeSet planned;
   if (!save.storeValue && !save.cloudValue) return planned;
 
@@ -110,7 +120,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode) {
-  return WriteSlot(location, slot, SaveEdits{edits, {}}, backupRoot, mode);
+  return WriteSlot(location, slot, SaveEdits{edits, {}, {}, false}, backupRoot, mode);
 }
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,

@@ -11,18 +11,23 @@
 #include "save/SaveFields.h"
 #include "save/Slot.h"
 #include "save/Staff.h"
+#include "save/ValueEdit.h"
 
 namespace quillmarch {
 
-// What a Write changes: the six values, and one staff member's skills and level.
+// What a Write changes: the six values, staff members' skills and levels, and any values by
+// their paths (after the others, in order; `changeType` lets those change kind).
 struct SaveEdits {
   FieldEdits fields;
   std::vector<StaffEdit> staff;  // each of a member of its own
+  std::vector<ValueEdit> values;
+  bool changeType = false;
 };
 
 struct WriteResult {
   std::vector<FieldChange> changes;
   std::vector<StaffChange> staffChanges;
+  std::vector<ValueChange> valueChanges;
   std::vector<std::string> changedFiles;  // in the order they were (or would be) written
   std::optional<Backup> backup;           // taken before the first byte changed
 };

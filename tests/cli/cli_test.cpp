@@ -203,6 +203,40 @@ TEST_F(CliTest, GetTreeAndSearchReadAnyValueByItsPath) {
             "\n");
 }
 
+TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
+  const Outcome set = Run({"set", "company.cash=1e3", "/company/name=New \"Co\"", "--path", path_});
+  ASSERT_EQ(set.code, 0) << set.err;
+  const std::vector<Backup> taken = ListBackups(BackupRoot(home_));
+  ASSERT_EQ(taken.size(), 1U);
+  EXPECT_EQ(set.out,
+            "company.cash: 70000 -> 1000\ncompany.name: \"Tab\\tCo\" -> "
+            "\"New \\\"Co\\\"\"\nchanged: " +
+                path_ + "\nbackup: " + taken[0].folder + "\n");
+  EXPECT_EQ(Run({"read", "--path", path_}).out.rfind("cash: 1000\nname: New \"Co\"\n", 0), 0U);
+  ASSERT_EQ(Run({"restore", "--force"}).code, 0);
+  EXPECT_EQ(Run({"get", "company.cash", "--path", path_}).out, "70000\n");
+
+  // Refused, and every byte stays.
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome fraction = Run({"set", "company.fans=1.5", "--path", path_});
+  EXPECT_EQ(fraction.code, 1);
+  EXPECT_EQ(fraction.err,
+            "company.fans holds a whole number, and 1.5 is none. Add --change-type to change its "
+            "kind. Nothing was changed.\n");
+  EXPECT_EQ(Run({"set", "company.fans=1", "company.staff=[]", "--path", path_}).code, 1);
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+  EXPECT_EQ(ListBackups(BackupRoot(home_)).size(), 2U);  // the write's and the restore's
+
+  EXPECT_EQ(
+      Run({"set", "company.fans=1.5", "--change-type", "--dry-run", "--json", "--path", path_}).out,
+      R"({"dryRun":true,"changes":[{"path":"company.fans","before":12,"after":1.5}],)"
+      R"("changed":[")" +
+          EscapeJsonString(path_) +
+          R"("],"backup":null})"
+          "\n");
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
@@ -329,6 +363,9 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"search"},
       {"tree", "--depth", "-1"},
       {"get", "company", "--depth", "2"},
+      {"set"},
+      {"set", "company.cash"},
+      {"set", "company.cash=1", "--depth", "1"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

@@ -5,6 +5,7 @@
 #include "common/Failure.h"
 #include "save/JsonPath.h"
 #include "save/JsonTree.h"
+#include "save/ValueEdit.h"
 
 namespace quillmarch {
 namespace {
@@ -129,6 +130,67 @@ TEST(JsonSearch, MatchesNamesAndValuesIgnoringCase) {
 TEST(JsonTree, RefusesNestingDeeperThanAnySave) {
   const std::string deep = std::string(300, '[') + std::string(300, ']');
   EXPECT_THROW(SearchJson(deep, "x"), Failure);
+}
+
+}  // namespace
+}  // namespace quillmarch
+
+namespace quillmarch {
+namespace {
+
+struct NewValueCase {
+  std::string name;
+  std::string current;
+  std::string given;
+  bool changeType;
+  std::string expected;  // "" : refused
+  friend void PrintTo(const NewValueCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NewValue : public testing::TestWithParam<NewValueCase> {};
+
+TEST_P(NewValue, KeepsTheKindAndWritesAsTheGameDoes) {
+  const NewValueCase& c = GetParam();
+  if (c.expected.empty()) {
+    EXPECT_THROW(NewValueText(c.current, c.given, c.changeType, "x"), Failure);
+  } else {
+    EXPECT_EQ(NewValueText(c.current, c.given, c.changeType, "x"), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewValue,
+    testing::Values(NewValueCase{"NumberAsJavaScriptWritesIt", "1.5", "1e3", false, "1000"},
+                    NewValueCase{"SmallNumber", "1.5", "0.0000010", false, "0.000001"},
+                    NewValueCase{"NegativeZero", "1.5", "-0", false, "0"},
+                    NewValueCase{"WholeStaysWhole", "5", "5.5", false, ""},
+                    NewValueCase{"WholeTakesAWholeFraction", "5", "6.0", false, "6"},
+                    NewValueCase{"FractionWithChangeType", "5", "5.5", true, "5.5"},
+                    NewValueCase{"Infinity", "1.5", "1e400", true, ""},
+                    NewValueCase{"NumberRefusesText", "1.5", "\"a\"", false, ""},
+                    NewValueCase{"NumberRefusesPlainText", "1.5", "abc", false, ""},
+                    NewValueCase{"PlainTextForAText", "\"old\"", "Big \"Co\"", false,
+                                 "\"Big \\\"Co\\\"\""},
+                    NewValueCase{"JsonTextForAText", "\"old\"", "\"new\"", false, "\"new\""},
+                    NewValueCase{"DigitsForATextStayText", "\"old\"", "123", false, "\"123\""},
+                    NewValueCase{"TextToNumberWithChangeType", "\"old\"", "123", true, "123"},
+                    NewValueCase{"Boolean", "false", "true", false, "true"},
+                    NewValueCase{"BooleanRefusesNumber", "false", "1", false, ""},
+                    NewValueCase{"NullStaysNull", "null", "5", false, ""},
+                    NewValueCase{"NullWithChangeType", "null", "5", true, "5"},
+                    NewValueCase{"ArrayWrittenCompact", "[1]", "[ 1,\r\n 2 ]", false, "[1,2]"}));
+
+TEST(SetValues, OnlyTheValuesBytesMoveAndTheChangesAreListed) {
+  const std::string save = "{\"a\": {\"b\": 1, \"c\": \"x\"},\r\n \"d\": [true, 2]}";
+  const EditedValues edited = SetValues(save, {{"a.b", "10"}, {"/d/1", "2"}, {"a.c", "y"}}, false);
+  ASSERT_TRUE(edited.text);
+  EXPECT_EQ(*edited.text, "{\"a\": {\"b\": 10, \"c\": \"y\"},\r\n \"d\": [true, 2]}");
+  EXPECT_EQ(edited.changes,
+            (std::vector<ValueChange>{{"a.b", "1", "10"}, {"a.c", "\"x\"", "\"y\""}}));
+  EXPECT_FALSE(SetValues(save, {{"a.b", "1.0"}}, false).text);
+  EXPECT_THROW(SetValues(save, {{"a.b", "2"}, {"/a/b", "3"}}, false), Failure);
+  EXPECT_THROW(SetValues(save, {{"a.e", "2"}}, false), Failure);
+  EXPECT_THROW(SetValues(save, {{"", "{}"}}, false), Failure);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "save/ValueEdit.h"
+
+#include <cmath>
+
+#include "save/Text.h"
+
+namespace quillmarch {
+namespace {
+
+bool IsWholeNumberText(std::string_view number) {
+  return number.find_first_of(".eE") == std::string_view::npos;
+}
+
+std::string Trimmed(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsJsonSpace(text[begin])) ++begin;
+  while (end > begin && IsJsonSpace(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string ANameFor(JsonKind kind) {
+  switch (kind) {
+    case JsonKind::kObject:
+      return "an object";
+    case JsonKind::kArray:
+      return "an array";
+    case JsonKind::kText:
+      return "a text";
+    case JsonKind::kNumber:
+      return "a number";
+    case JsonKind::kBoolean:
+      return "true or false";
+    case JsonKind::kNull:
+      break;
+  }
+  return "null";
+}
+
+std::string NumberText(std::string_view number, std::string_view current, bool changeType,
+                       std::string_view path) {
+  const double value = JsonNumberValue(number);
+  if (std::isinf(value))
+    throw Failure(std::string(path) + ": " + std::string(number) +
+                  " is beyond the numbers JavaScript holds");
+  const bool whole = KindOf(current) == JsonKind::kNumber && IsWholeNumberText(current);
+  if (whole && !changeType && value != std::floor(value))
+    throw KindChangeRefused(std::string(path) + " holds a whole number, and " +
+                            std::string(number) + " is none");
+  return JsNumberText(value);
+}
+
+}  // namespace
+
+std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
+                         std::string_view path) {
+  const JsonKind kind = KindOf(current);
+  std::string json = Trimmed(given);
+  const bool isJson = IsJsonText(json);
+  // Where a text is there now, what is typed is that text unless it is one in JSON already.
+  const bool plainText = kind == JsonKind::kText && (!isJson || KindOf(json) != JsonKind::kText) &&
+                         !(changeType && isJson);
+  if (plainText || (!isJson && changeType)) return '"' + EscapeJsonString(given) + '"';
+  if (!isJson)
+    throw Failure("Not a value for " + std::string(path) + ": \"" + std::string(given) + "\" (" +
+                  ANameFor(kind) + " is wanted)");
+  const JsonKind givenKind = KindOf(json);
+  if (givenKind != kind && !changeType)
+    throw KindChangeRefused(std::string(path) + " holds " + ANameFor(kind) + ", and " + json +
+                            " is " + ANameFor(givenKind));
+  if (givenKind == JsonKind::kNumber) return NumberText(json, current, changeType, path);
+  if (givenKind == JsonKind::kObject || givenKind == JsonKind::kArray) return CompactJson(json);
+  return json;
+}
+
+EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits,
+                       bool changeType) {
+  EditedValues edited;
+  std::string text(save);
+  std::vector<std::string> pointers;  // each value set, by its JSON Pointer
+  for (const ValueEdit& edit : edits) {
+    const JsonPath path = ParseJsonPath(edit.path);
+    if (path.empty()) throw Failure("Not a value's path: \"\" (the whole save is set by import)");
+    const FoundValue found = FindJsonValue(text, path);
+    const std::string shown = PathText(path, found.indexes);
+    const std::string pointer = PathText(path, std::vector<bool>(path.size(), false));
+    for (const std::string& earlier : pointers) {
+      if (earlier == pointer) throw Failure(shown + " is given twice");
+    }
+    pointers.push_back(pointer);
+    const std::size_t length = found.span.end - found.span.begin;
+    const std::string before = text.substr(found.span.begin, length);
+    std::string after = NewValueText(before, edit.value, changeType, shown);
+    if (after == before) continue;
+    text.replace(found.span.begin, length, after);
+    edited.changes.push_back({shown, before, std::move(after)});
+  }
+  if (!edited.changes.empty()) edited.text = std::move(text);
+  return edited;
+}
+
+}  // namespace quillmarch

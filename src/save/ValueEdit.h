@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Failure.h"
+#include "save/JsonPath.h"
+
+namespace quillmarch {
+
+// One value a player sets by its path: the path as given, and the value as typed (JSON text;
+// plain text where the value there now is a text).
+struct ValueEdit {
+  std::string path;
+  std::string value;
+};
+
+// One value an edit changed: its path as shown, its JSON text before and after.
+struct ValueChange {
+  std::string path;
+  std::string before;
+  std::string after;
+  friend bool operator==(const ValueChange&, const ValueChange&) = default;
+};
+
+// A value given of another kind than the one there (a text for a number, a fraction for a
+// whole number): refused unless the player asks for the change of kind, which each front
+// end words its own way.
+class KindChangeRefused : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+struct EditedValues {
+  std::optional<std::string> text;  // none: nothing changed
+  std::vector<ValueChange> changes;
+};
+
+// Sets each value of `edits`, in order, in the JSON text `save` (UTF-8): only the value's own
+// bytes change. A member or element that is not there is never made. A value keeps its kind
+// (number, text, true/false, null, object, array) and a whole number stays whole, unless
+// `changeType`; a number is written as the game's JavaScript writes it, and one JavaScript
+// would read as an infinity is refused; an object or array is written compact. Throws a
+// Failure naming the path and what is wrong; a path given twice is refused.
+EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits, bool changeType);
+
+// The JSON text that `given` makes of the value `current` (JSON text) under the rules above;
+// `path` names the value in a refusal.
+std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
+                         std::string_view path);
+
+}  // namespace quillmarch
