@@ -19,6 +19,7 @@
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "save/Json.h"
+#include "save/LoadCheck.h"
 #include "save/Text.h"
 #include "system/Files.h"
 
@@ -43,6 +44,8 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli set     PATH=VALUE... [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--change-type] [--dry-run]\n"
     "                         [--force] [--json]\n"
+    "  quillmarch-cli check   [--offline | --online | --path FILE]\n"
+    "                         [--slot 1|2|3|4|5|auto] [--json]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
     "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--out FILE] [--json]\n"
@@ -71,9 +74,10 @@ constexpr std::string_view kUsage =
     "`set` changes values by their paths as one write (one backup, one restore): VALUE is\n"
     "JSON (plain text where a text is there now), of the kind there now (a whole number\n"
     "stays whole) unless --change-type; a member that is not there is never made.\n"
-    "`slots`\n"
-    "shows what each slot holds. `export` writes one slot (its save, header and the level\n"
-    "snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
+    "`check` tells whether the game would load the slot's save, naming each error (and\n"
+    "warning); set refuses a change the game could not load unless --force is given.\n"
+    "`slots` shows what each slot holds. `export` writes one slot (its save, header and the\n"
+    "level snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
     "`import` puts such a file into a slot, `copy` one slot into another (of the same store,\n"
     "the Offline one or a store file), as the game itself takes a shared save: a slot that\n"
     "holds a save is replaced only with --replace, and `restore` undoes either.\n"
@@ -102,15 +106,17 @@ enum class Command {
   kGet,
   kTree,
   kSearch,
-  kSet
+  kSet,
+  kCheck
 };
 
-constexpr std::array<std::pair<std::string_view, Command>, 13> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 14> kCommands{{
     {"read", Command::kRead},
     {"get", Command::kGet},
     {"tree", Command::kTree},
     {"search", Command::kSearch},
     {"set", Command::kSet},
+    {"check", Command::kCheck},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
     {"export", Command::kExport},
@@ -164,7 +170,7 @@ struct OptionRow {
 constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
 // The commands that read any value of a save by its path.
 constexpr unsigned kValueCommands =
-    Bit(Command::kGet) | Bit(Command::kTree) | Bit(Command::kSearch);
+    Bit(Command::kGet) | Bit(Command::kTree) | Bit(Command::kSearch) | Bit(Command::kCheck);
 // The commands that write a slot's values.
 constexpr unsigned kWriteCommands = Bit(Command::kWrite) | Bit(Command::kSet);
 constexpr unsigned kStoreCommands = Bit(Command::kRead) | kWriteCommands | Bit(Command::kSlots) |
@@ -302,7 +308,8 @@ std::string ValueOf(const std::vector<std::string>& args, std::size_t& i, std::s
 std::optional<std::string>* OperandOf(Options& options) {
   if (options.command == Command::kRestore) return &options.backupId;
   if (options.command == Command::kImport) return &options.importFile;
-  if ((Bit(options.command) & kValueCommands) != 0) return &options.operand;
+  if ((Bit(options.command) & kValueCommands) != 0 && options.command != Command::kCheck)
+    return &options.operand;
   return nullptr;
 }
 
@@ -376,7 +383,7 @@ long long WholeNumber(const std::string& text, std::string_view what) {
 }
 
 SaveEdits EditsOf(const Options& options) {
-  SaveEdits edits{options.edits, {}, {}, options.changeType};
+  SaveEdits edits{options.edits, {}, {}, options.changeType, options.force};
   for (const std::string& assignment : options.assignments) {
     const std::size_t eq = assignment.find('=');
     edits.values.push_back({assignment.substr(0, eq), assignment.substr(eq + 1)});
@@ -707,12 +714,42 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   return 0;
 }
 
-// get, tree and search: any value of the save the game would load, by its path.
-void RunValueCommand(const Options& options, const StoreLocation& location, std::ostream& out) {
+// check: the game's load check of the slot's save; 1 where the game would not load it.
+int PrintCheck(const Options& options, const SlotText& slot, std::ostream& out, std::ostream& err) {
+  const std::vector<LoadFinding> findings = CheckSave(slot.save);
+  const auto severity = [](const LoadFinding& finding) {
+    return finding.severity == LoadFinding::Severity::kError ? "error" : "warning";
+  };
+  const bool loads = !HasErrors(findings);
+  if (options.json) {
+    out << "{\"loads\":" << (loads ? "true" : "false") << ",\"findings\":[";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      out << (i == 0 ? "" : ",") << "{\"severity\":\"" << severity(findings[i])
+          << "\",\"path\":" << JsonText(findings[i].path)
+          << ",\"message\":" << JsonText(findings[i].message) << '}';
+    }
+    out << "]}\n";
+  } else {
+    for (const LoadFinding& finding : findings) {
+      out << severity(finding) << ": " << (finding.path.empty() ? "the save" : finding.path) << ": "
+          << finding.message << '\n';
+    }
+    if (loads) out << "The game would load slot " << SlotName(options.slot) << ".\n";
+  }
+  if (!loads)
+    err << "The game would not load slot " << SlotName(options.slot) << " of " << slot.readFrom
+        << ".\n";
+  return loads ? 0 : 1;
+}
+
+// get, tree, search and check: any value of the save the game would load, by its path.
+int RunValueCommand(const Options& options, const StoreLocation& location, std::ostream& out,
+                    std::ostream& err) {
   const std::string operand = options.operand.value_or("");
   // A bad path is told before the store is opened.
   const JsonPath path = options.command == Command::kSearch ? JsonPath{} : ParseJsonPath(operand);
   const SlotText slot = ReadSlotText(location, options.slot);
+  if (options.command == Command::kCheck) return PrintCheck(options, slot, out, err);
   try {
     if (options.command == Command::kGet)
       PrintValue(slot.save, path, options.json, out);
@@ -725,6 +762,7 @@ void RunValueCommand(const Options& options, const StoreLocation& location, std:
                       failure.Message(),
                   failure.Detail());
   }
+  return 0;
 }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err,
@@ -753,10 +791,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
     return 0;
   }
-  if ((Bit(options.command) & kValueCommands) != 0) {
-    RunValueCommand(options, location, out);
-    return 0;
-  }
+  if ((Bit(options.command) & kValueCommands) != 0)
+    return RunValueCommand(options, location, out, err);
   if (options.command == Command::kRead) {
     if (options.staffList)
       PrintStaff(ReadSlotStaff(location, options.slot), options.json, out);
@@ -771,6 +807,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     return RunWriteCommand(options, location, out, environment);
   } catch (const DisagreeingCopies& failure) {
     throw failure.Adding(kForceOverCopies);
+  } catch (const UnloadableEdit& failure) {
+    throw failure.Adding("Add --force to write it anyway. Nothing was changed.");
   } catch (const KindChangeRefused& failure) {
     throw failure.Adding("Add --change-type to change its kind. Nothing was changed.");
   }

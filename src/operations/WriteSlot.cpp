@@ -4,6 +4,7 @@
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
+#include "save/LoadCheck.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/StoredValue.h"
@@ -82,9 +83,12 @@ void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, 
 // Sets values by their paths in the save as the other edits left it.
 void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
                   std::vector<ValueChange>& changes) {
-  EditedValues values = SetValues(TextSoFar(copies, save), edits.values, edits.changeType);
+  const std::string before = TextSoFar(copies, save);
+  EditedValues values = SetValues(before, edits.values, edits.changeType);
   changes = std::move(values.changes);
-  if (values.text) TakeNewText(save, std::move(*values.text), copies.Loaded());
+  if (!values.text) return;
+  if (!edits.unloadable) CheckEditLoads(before, *values.text);
+  TakeNewText(save, std::move(*values.text), copies.Loaded());
 }
 
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
@@ -120,7 +124,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode) {
-  return WriteSlot(location, slot, SaveEdits{edits, {}, {}, false}, backupRoot, mode);
+  return WriteSlot(location, slot, SaveEdits{edits, {}, {}, false, false}, backupRoot, mode);
 }
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,

@@ -16,12 +16,14 @@
 namespace quillmarch {
 
 // What a Write changes: the six values, staff members' skills and levels, and any values by
-// their paths (after the others, in order; `changeType` lets those change kind).
+// their paths (after the others, in order; `changeType` lets those change kind; the game's
+// load check refuses a result it could not load, unless `unloadable`).
 struct SaveEdits {
   FieldEdits fields;
   std::vector<StaffEdit> staff;  // each of a member of its own
   std::vector<ValueEdit> values;
   bool changeType = false;
+  bool unloadable = false;  // values set even where the game would not load the result
 };
 
 struct WriteResult {

@@ -237,6 +237,40 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 }
 
+TEST_F(CliTest, CheckNamesWhatTheGameWouldNotLoadAndSetBringsNoNewError) {
+  // The fixture's save is a company of four values only: no format, none of the lists.
+  const Outcome checked = Run({"check", "--path", path_});
+  EXPECT_EQ(checked.code, 1);
+  EXPECT_EQ(checked.out.rfind(
+                "error: version: nothing is no save format the game loads: it loads 1 to 8\n"
+                "error: company.notifications: missing: the game reads it as an array\n",
+                0),
+            0U);
+  EXPECT_EQ(checked.err, "The game would not load slot 1 of " + path_ + ".\n");
+  EXPECT_EQ(
+      Run({"check", "--json", "--path", path_}).out.rfind(R"({"loads":false,"findings":[)", 0), 0U);
+
+  // Errors the save had before are not the edit's; one it brings is refused unless --force.
+  EXPECT_EQ(Run({"set", "company.cash=5", "--path", path_}).code, 0);
+  const std::string whole = dir_.File("whole.localstorage");
+  CreateStore(whole, {{"slot_1", Utf16(R"({"version":8,"company":{"cash":1,"currentLevel":1,)"
+                                       R"("notifications":[],"activeNotifications":[],)"
+                                       R"("licencedPlatforms":[],"availablePlatforms":[],)"
+                                       R"("staff":[],"topics":[],"availableResearch":[],)"
+                                       R"("researchCompleted":[],"engines":[],"engineParts":[],)"
+                                       R"("features":[]}})")}});
+  EXPECT_EQ(Run({"check", "--path", whole}).out, "The game would load slot 1.\n");
+  const std::string before = test::ReadFileBytes(whole);
+  const Outcome refused = Run({"set", "version=9", "--path", whole});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err,
+            "The game would not load the save after this change: version: 9 is no save format the "
+            "game loads: it loads 1 to 8. Add --force to write it anyway. Nothing was changed.\n");
+  EXPECT_EQ(test::ReadFileBytes(whole), before);
+  EXPECT_EQ(Run({"set", "version=9", "--force", "--path", whole}).code, 0);
+  EXPECT_EQ(Run({"check", "--path", whole}).code, 1);
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
@@ -366,6 +400,7 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"set"},
       {"set", "company.cash"},
       {"set", "company.cash=1", "--depth", "1"},
+      {"check", "version"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

@@ -1,0 +1,258 @@
+#include "save/LoadCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "save/Catalogues.h"
+#include "save/Json.h"
+#include "save/JsonPath.h"
+
+namespace quillmarch {
+namespace {
+
+using Severity = LoadFinding::Severity;
+
+// Members Company.load reads with .map and no guard: each must be an array.
+constexpr auto kRequiredArrays = std::to_array<std::string_view>(
+    {"notifications", "activeNotifications", "licencedPlatforms", "availablePlatforms", "staff",
+     "topics", "availableResearch", "researchCompleted", "engines", "engineParts", "features"});
+
+// The people each office level has desks for, the founder's among them (levels 1 to 4).
+constexpr std::array<std::size_t, 4> kOfficeStaff{1, 5, 5, 7};
+
+// The value of member `name` of the object `object` holds (a string's quotation marks
+// included); none where there is no such member or `object` is no object.
+std::optional<std::string_view> Member(std::string_view object, std::string_view name) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
+  if (!members) return std::nullopt;
+  const JsonMember* member = LastMemberNamed(*members, name);
+  if (member == nullptr) return std::nullopt;
+  const std::size_t quote = member->isString ? 1 : 0;
+  return object.substr(member->valueBegin - quote,
+                       member->valueEnd - member->valueBegin + 2 * quote);
+}
+
+std::vector<std::string_view> Elements(std::string_view array) {
+  std::vector<std::string_view> elements;
+  if (const std::optional<std::vector<JsonSpan>> spans = ArrayElements(array)) {
+    for (const JsonSpan& span : *spans)
+      elements.push_back(array.substr(span.begin, span.end - span.begin));
+  }
+  return elements;
+}
+
+std::optional<std::string> TextOf(std::string_view json) {
+  if (KindOf(json) != JsonKind::kText) return std::nullopt;
+  return DecodeJsonString(json.substr(1, json.size() - 2));
+}
+
+// An element's id: the element itself where it is a text, else its member id.
+std::optional<std::string> IdOf(std::string_view element) {
+  if (KindOf(element) == JsonKind::kText) return TextOf(element);
+  const std::optional<std::string_view> id = Member(element, "id");
+  return id ? TextOf(*id) : std::nullopt;
+}
+
+std::string Indexed(std::string_view path, std::size_t index) {
+  return std::string(path) + '[' + std::to_string(index) + ']';
+}
+
+class Checker {
+ public:
+  explicit Checker(std::string_view save) : save_(save) {}
+
+  std::vector<LoadFinding> Run() {
+    if (KindOf(Trimmed(save_)) != JsonKind::kObject || !ObjectMembers(save_)) {
+      Error("", "the save is no JSON object");
+      return std::move(findings_);
+    }
+    CheckVersion();
+    const std::optional<std::string_view> company = Member(save_, "company");
+    if (!company || KindOf(*company) != JsonKind::kObject) {
+      Error("company", "the save holds no company");
+      return std::move(findings_);
+    }
+    company_ = *company;
+    const std::optional<std::string_view> mods = Member(company_, "mods");
+    unknown_ = mods && !Elements(*mods).empty() ? Severity::kWarning : Severity::kError;
+    CheckRequiredArrays();
+    CheckIds();
+    CheckPairs("researchCompleted", "availableResearch");
+    CheckPairs("licencedPlatforms", "availablePlatforms");
+    CheckStaff();
+    return std::move(findings_);
+  }
+
+ private:
+  static std::string_view Trimmed(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    return begin == std::string_view::npos ? std::string_view() : text.substr(begin);
+  }
+
+  void Error(std::string path, std::string message) {
+    findings_.push_back({Severity::kError, std::move(path), std::move(message)});
+  }
+
+  void CheckVersion() {
+    const std::optional<std::string_view> version = Member(save_, "version");
+    const double value =
+        version && KindOf(*version) == JsonKind::kNumber ? JsonNumberValue(*version) : std::nan("");
+    if (!(value >= 1 && value <= 8 && value == std::floor(value)))
+      Error("version", std::string(version ? *version : "nothing") +
+                           " is no save format the game loads: it loads 1 to 8");
+  }
+
+  // A company member's elements; none where it is no array (told by CheckRequiredArrays).
+  std::vector<std::string_view> List(std::string_view name) const {
+    const std::optional<std::string_view> list = Member(company_, name);
+    if (!list || KindOf(*list) != JsonKind::kArray) return {};
+    return Elements(*list);
+  }
+
+  void CheckRequiredArrays() {
+    for (const std::string_view name : kRequiredArrays) {
+      const std::optional<std::string_view> value = Member(company_, name);
+      if (!value)
+        Error("company." + std::string(name), "missing: the game reads it as an array");
+      else if (KindOf(*value) != JsonKind::kArray)
+        Error("company." + std::string(name),
+              "is " + std::string(KindName(KindOf(*value))) + ": the game reads it as an array");
+    }
+  }
+
+  // Each element's id of a list must be one of the game's ids (or of several catalogues).
+  void CheckList(std::string_view path, const std::vector<std::string_view>& elements,
+                 std::initializer_list<std::span<const std::string_view>> known,
+                 std::string_view what) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      // A custom console is stored whole, with an id of its own.
+      const std::optional<std::string_view> custom = Member(elements[i], "isCustom");
+      if (custom && *custom == "true") continue;
+      const std::optional<std::string> id = IdOf(elements[i]);
+      const bool isKnown = id && std::any_of(known.begin(), known.end(),
+                                             [&](const auto& ids) { return IsKnown(ids, *id); });
+      if (isKnown) continue;
+      findings_.push_back({unknown_, Indexed(path, i),
+                           id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
+                              : "holds no " + std::string(what) + " id"});
+    }
+  }
+
+  void CheckIds() {
+    const std::span<const std::string_view> research = ResearchItems();
+    CheckList("company.researchCompleted", List("researchCompleted"), {research, LabProjects()},
+              "research");
+    CheckList("company.availableResearch", List("availableResearch"), {research}, "research");
+    CheckList("company.engineParts", List("engineParts"), {research}, "research");
+    CheckList("company.features", List("features"), {research}, "research");
+    CheckList("company.topics", List("topics"), {Topics()}, "topic");
+    std::vector<std::string_view> platformIds;
+    for (const PlatformInfo& platform : Platforms()) platformIds.push_back(platform.id);
+    CheckList("company.licencedPlatforms", List("licencedPlatforms"), {platformIds}, "platform");
+    CheckList("company.availablePlatforms", List("availablePlatforms"), {platformIds}, "platform");
+    const std::vector<std::string_view> engines = List("engines");
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+      const std::string path = Indexed("company.engines", i) + ".parts";
+      const std::optional<std::string_view> parts = Member(engines[i], "parts");
+      if (!parts || KindOf(*parts) != JsonKind::kArray) {
+        Error(path, "is no array: the game reads an engine's parts as one");
+        continue;
+      }
+      CheckList(path, Elements(*parts), {research}, "research");
+    }
+    const std::vector<std::string_view> games = List("gameLog");
+    for (std::size_t i = 0; i < games.size(); ++i)
+      CheckGame(Indexed("company.gameLog", i), games[i]);
+  }
+
+  void CheckGame(const std::string& path, std::string_view game) {
+    const auto check = [&](std::string_view member, std::span<const std::string_view> known,
+                           std::string_view what) {
+      const std::optional<std::string_view> value = Member(game, member);
+      if (!value || *value == "null") return;
+      const std::optional<std::string> id = IdOf(*value);
+      if (id && IsKnown(known, *id)) return;
+      findings_.push_back({unknown_, path + "." + std::string(member),
+                           id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
+                              : "holds no " + std::string(what)});
+    };
+    check("genre", Genres(), "genre");
+    check("secondGenre", Genres(), "genre");
+    check("topic", Topics(), "topic");
+  }
+
+  void CheckPairs(std::string_view first, std::string_view second) {
+    std::set<std::string> ids;
+    for (const std::string_view element : List(first)) {
+      if (const std::optional<std::string> id = IdOf(element)) ids.insert(*id);
+    }
+    const std::vector<std::string_view> others = List(second);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      const std::optional<std::string> id = IdOf(others[i]);
+      if (id && ids.contains(*id))
+        Error(Indexed("company." + std::string(second), i),
+              "\"" + *id + "\" is also in company." + std::string(first));
+    }
+  }
+
+  void CheckStaff() {
+    const std::optional<std::string_view> levelText = Member(company_, "currentLevel");
+    double level =
+        levelText && KindOf(*levelText) == JsonKind::kNumber ? JsonNumberValue(*levelText) : 1;
+    if (!(level >= 1 && level <= 4 && level == std::floor(level))) {
+      Error("company.currentLevel", "is no office level the game has: it has 1 to 4");
+      return;
+    }
+    const std::size_t office = kOfficeStaff[static_cast<std::size_t>(level) - 1];
+    const std::vector<std::string_view> staff = List("staff");
+    if (staff.size() > office)
+      Error("company.staff", std::to_string(staff.size()) + " members, and the office at level " +
+                                 std::to_string(static_cast<int>(level)) + " has desks for " +
+                                 std::to_string(office));
+    std::set<double> desks;
+    for (std::size_t i = 0; i < staff.size(); ++i) {
+      const std::optional<std::string_view> slot = Member(staff[i], "slot");
+      const double desk =
+          slot && KindOf(*slot) == JsonKind::kNumber ? JsonNumberValue(*slot) : std::nan("");
+      const std::string path = Indexed("company.staff", i) + ".slot";
+      if (!(desk >= 0 && desk < static_cast<double>(office) && desk == std::floor(desk)))
+        Error(path, "is no desk of the office: it has desks 0 to " + std::to_string(office - 1));
+      else if (!desks.insert(desk).second)
+        Error(path, "is another member's desk too");
+    }
+  }
+
+  std::string_view save_;
+  std::string_view company_;
+  Severity unknown_ = Severity::kError;
+  std::vector<LoadFinding> findings_;
+};
+
+}  // namespace
+
+std::vector<LoadFinding> CheckSave(std::string_view save) { return Checker(save).Run(); }
+
+bool HasErrors(const std::vector<LoadFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const LoadFinding& finding) {
+    return finding.severity == Severity::kError;
+  });
+}
+
+void CheckEditLoads(std::string_view before, std::string_view after) {
+  const std::vector<LoadFinding> had = CheckSave(before);
+  std::string errors;
+  for (const LoadFinding& finding : CheckSave(after)) {
+    if (finding.severity != Severity::kError ||
+        std::find(had.begin(), had.end(), finding) != had.end())
+      continue;
+    errors += (errors.empty() ? "" : "; ") + (finding.path.empty() ? "the save" : finding.path) +
+              ": " + finding.message;
+  }
+  if (!errors.empty())
+    throw UnloadableEdit("The game would not load the save after this change: " + errors);
+}
+
+}  // namespace quillmarch

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Failure.h"
+
+namespace quillmarch {
+
+// What the game's load would make of a save, as far as its script can be followed without
+// running it: an error where it would fail to load or break soon after, a warning where it
+// would go on but lose or keep something odd.
+struct LoadFinding {
+  enum class Severity { kError, kWarning };
+  Severity severity;
+  std::string path;  // the value's path, dotted ("company.topics[3]"); "" the whole save
+  std::string message;
+  friend bool operator==(const LoadFinding&, const LoadFinding&) = default;
+};
+
+// The game's load check of a save's JSON text (UTF-8): the save format (version 1 to 8), the
+// company's members the game reads as arrays without a check, the ids the game knows (an
+// unknown one is a warning where the save lists mods, which may add ids), no id in both lists
+// of a pair (research done and available, platforms licensed and available), and the staff:
+// no more than the office holds, each at a desk of its own that the office has.
+std::vector<LoadFinding> CheckSave(std::string_view save);
+
+bool HasErrors(const std::vector<LoadFinding>& findings);
+
+// An edit after which the game would not load the save; each front end says how to write it
+// anyway.
+class UnloadableEdit : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// Throws UnloadableEdit naming each error the edit from `before` to `after` brings (errors
+// `before` had already are not the edit's: a save the game calls corrupt can be mended a value
+// at a time).
+void CheckEditLoads(std::string_view before, std::string_view after);
+
+}  // namespace quillmarch
