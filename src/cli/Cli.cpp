@@ -44,6 +44,10 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli set     PATH=VALUE... [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--change-type] [--dry-run]\n"
     "                         [--force] [--json]\n"
+    "  quillmarch-cli unlock  [--research ID]... [--platform ID]... [--topic ID]...\n"
+    "                         [--all-research] [--all-platforms] [--all-topics]\n"
+    "                         [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         [--dry-run] [--force] [--json]\n"
     "  quillmarch-cli check   [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--json]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
@@ -75,7 +79,9 @@ constexpr std::string_view kUsage =
     "JSON (plain text where a text is there now), of the kind there now (a whole number\n"
     "stays whole) unless --change-type; a member that is not there is never made.\n"
     "`check` tells whether the game would load the slot's save, naming each error (and\n"
-    "warning); set refuses a change the game could not load unless --force is given.\n"
+    "warning); set and unlock refuse a change the game could not load unless --force.\n"
+    "`unlock` does as the game does: research done (a lab project with its flags), a platform\n"
+    "licence (one released by the save's date), a topic; each flag may be given again.\n"
     "`slots` shows what each slot holds. `export` writes one slot (its save, header and the\n"
     "level snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
     "`import` puts such a file into a slot, `copy` one slot into another (of the same store,\n"
@@ -107,16 +113,18 @@ enum class Command {
   kTree,
   kSearch,
   kSet,
-  kCheck
+  kCheck,
+  kUnlock
 };
 
-constexpr std::array<std::pair<std::string_view, Command>, 14> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
     {"read", Command::kRead},
     {"get", Command::kGet},
     {"tree", Command::kTree},
     {"search", Command::kSearch},
     {"set", Command::kSet},
     {"check", Command::kCheck},
+    {"unlock", Command::kUnlock},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
     {"export", Command::kExport},
@@ -151,6 +159,7 @@ struct Options {
   std::size_t depth = 1;                 // tree --depth
   std::vector<std::string> assignments;  // set's PATH=VALUE, each as given
   bool changeType = false;               // set --change-type
+  UnlockRequest unlock;                  // unlock's ids
   bool slotGiven = false;
   std::optional<Slot> to;               // copy --to
   std::optional<StoreSource> toSource;  // copy --to-offline
@@ -172,7 +181,8 @@ constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(com
 constexpr unsigned kValueCommands =
     Bit(Command::kGet) | Bit(Command::kTree) | Bit(Command::kSearch) | Bit(Command::kCheck);
 // The commands that write a slot's values.
-constexpr unsigned kWriteCommands = Bit(Command::kWrite) | Bit(Command::kSet);
+constexpr unsigned kWriteCommands =
+    Bit(Command::kWrite) | Bit(Command::kSet) | Bit(Command::kUnlock);
 constexpr unsigned kStoreCommands = Bit(Command::kRead) | kWriteCommands | Bit(Command::kSlots) |
                                     Bit(Command::kExport) | Bit(Command::kImport) |
                                     Bit(Command::kCopy) | kValueCommands;
@@ -225,10 +235,24 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--slot", true, kSlotCommands, SetSlot},
     {"--json", false,
      Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots) |
-         Bit(Command::kExport) | kPlaceCommands | kValueCommands | Bit(Command::kSet),
+         Bit(Command::kExport) | kPlaceCommands | kValueCommands | Bit(Command::kSet) |
+         Bit(Command::kUnlock),
      [](Options& o, const std::string&) { o.json = true; }},
     {"--change-type", false, Bit(Command::kSet),
      [](Options& o, const std::string&) { o.changeType = true; }},
+    // What unlock gives; the ids may be given again and again.
+    {"--research", true, Bit(Command::kUnlock),
+     [](Options& o, const std::string& value) { o.unlock.research.push_back(value); }},
+    {"--platform", true, Bit(Command::kUnlock),
+     [](Options& o, const std::string& value) { o.unlock.platforms.push_back(value); }},
+    {"--topic", true, Bit(Command::kUnlock),
+     [](Options& o, const std::string& value) { o.unlock.topics.push_back(value); }},
+    {"--all-research", false, Bit(Command::kUnlock),
+     [](Options& o, const std::string&) { o.unlock.allResearch = true; }},
+    {"--all-platforms", false, Bit(Command::kUnlock),
+     [](Options& o, const std::string&) { o.unlock.allPlatforms = true; }},
+    {"--all-topics", false, Bit(Command::kUnlock),
+     [](Options& o, const std::string&) { o.unlock.allTopics = true; }},
     {"--depth", true, Bit(Command::kTree), SetDepth},
     {"--to", true, Bit(Command::kCopy), SetTo},
     {"--to-offline", false, Bit(Command::kCopy),
@@ -279,8 +303,9 @@ const OptionRow& FindOption(std::string_view name, Command command, const std::s
   throw UsageError{"unknown option '" + given + "'"};
 }
 
-// Each option once, and one source at most.
+// Each option once (unlock's ids aside), and one source at most.
 void CheckNotGivenBefore(const std::vector<std::string_view>& given, const OptionRow& row) {
+  if (row.commands == Bit(Command::kUnlock) && row.takesValue) return;
   const bool source = IsSourceOption(row.name);
   for (const std::string_view earlier : given) {
     if (source && IsSourceOption(earlier))
@@ -334,6 +359,10 @@ void CheckCombination(const Options& options) {
     throw UsageError{"search needs the text to look for: search hype"};
   if (options.command == Command::kSet && options.assignments.empty())
     throw UsageError{"set needs a value to change: set company.cash=1000000"};
+  if (options.command == Command::kUnlock && options.unlock.Empty())
+    throw UsageError{
+        "unlock needs what to unlock: --research ID, --platform ID, --topic ID, "
+        "--all-research, --all-platforms or --all-topics"};
   if (options.command == Command::kCopy && !options.to)
     throw UsageError{"copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"};
   if (options.toSource && options.toPath)
@@ -383,7 +412,7 @@ long long WholeNumber(const std::string& text, std::string_view what) {
 }
 
 SaveEdits EditsOf(const Options& options) {
-  SaveEdits edits{options.edits, {}, {}, options.changeType, options.force};
+  SaveEdits edits{options.edits, {}, {}, options.changeType, options.unlock, options.force};
   for (const std::string& assignment : options.assignments) {
     const std::size_t eq = assignment.find('=');
     edits.values.push_back({assignment.substr(0, eq), assignment.substr(eq + 1)});
@@ -686,6 +715,9 @@ void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out
     out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
         << ",\"before\":" << change.before << ",\"after\":" << change.after << '}';
   }
+  out << "],\"unlocked\":[";
+  for (std::size_t i = 0; i < written.unlocked.size(); ++i)
+    out << (i == 0 ? "" : ",") << JsonText(written.unlocked[i]);
   out << "],\"changed\":[";
   for (std::size_t f = 0; f < written.changedFiles.size(); ++f)
     out << (f == 0 ? "" : ",") << JsonText(written.changedFiles[f]);
@@ -709,6 +741,7 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   PrintStaffChanges(written.staffChanges, out);
   for (const ValueChange& change : written.valueChanges)
     out << change.path << ": " << change.before << " -> " << change.after << '\n';
+  for (const std::string& line : written.unlocked) out << line << '\n';
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);
   return 0;

@@ -80,15 +80,23 @@ void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, 
   if (changed) TakeNewText(save, std::move(text), copies.Loaded());
 }
 
-// Sets values by their paths in the save as the other edits left it.
+// Sets values by their paths and unlocks, in the save as the other edits left it, where the
+// game would load the result.
 void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
-                  std::vector<ValueChange>& changes) {
+                  WriteResult& result) {
   const std::string before = TextSoFar(copies, save);
   EditedValues values = SetValues(before, edits.values, edits.changeType);
-  changes = std::move(values.changes);
-  if (!values.text) return;
-  if (!edits.unloadable) CheckEditLoads(before, *values.text);
-  TakeNewText(save, std::move(*values.text), copies.Loaded());
+  result.valueChanges = std::move(values.changes);
+  std::string after = before;
+  if (values.text) after = std::move(*values.text);
+  if (!edits.unlock.Empty()) {
+    Unlocked unlocked = Unlock(after, edits.unlock);
+    result.unlocked = std::move(unlocked.done);
+    if (unlocked.text) after = std::move(*unlocked.text);
+  }
+  if (after == before) return;
+  if (!edits.unloadable) CheckEditLoads(before, after);
+  TakeNewText(save, std::move(after), copies.Loaded());
 }
 
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
@@ -99,7 +107,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
   EditedSave save = EditLoadedSave(copies, edits.fields);
   result.changes = std::move(save.changes);
   if (!edits.staff.empty()) EditStaffOf(copies, edits.staff, save, result.staffChanges);
-  if (!edits.values.empty()) EditValuesOf(copies, edits, save, result.valueChanges);
+  if (!edits.values.empty() || !edits.unlock.Empty()) EditValuesOf(copies, edits, save, result);
   ChangeSet planned;
   if (!save.storeValue && !save.cloudValue) return planned;
 
@@ -124,7 +132,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const FieldEdits& edits,
                       const std::string& backupRoot, WriteMode mode) {
-  return WriteSlot(location, slot, SaveEdits{edits, {}, {}, false, false}, backupRoot, mode);
+  return WriteSlot(location, slot, SaveEdits{edits, {}, {}, false, {}, false}, backupRoot, mode);
 }
 
 WriteResult WriteSlot(const StoreLocation& location, Slot slot, const SaveEdits& edits,

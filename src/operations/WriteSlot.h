@@ -11,18 +11,21 @@
 #include "save/SaveFields.h"
 #include "save/Slot.h"
 #include "save/Staff.h"
+#include "save/Unlock.h"
 #include "save/ValueEdit.h"
 
 namespace quillmarch {
 
 // What a Write changes: the six values, staff members' skills and levels, and any values by
-// their paths (after the others, in order; `changeType` lets those change kind; the game's
-// load check refuses a result it could not load, unless `unloadable`).
+// their paths (after the others, in order; `changeType` lets those change kind), then what
+// `unlock` names; the game's load check refuses a result of these last two that it could not
+// load, unless `unloadable`.
 struct SaveEdits {
   FieldEdits fields;
   std::vector<StaffEdit> staff;  // each of a member of its own
   std::vector<ValueEdit> values;
   bool changeType = false;
+  UnlockRequest unlock;     // research, licences and topics, after the values
   bool unloadable = false;  // values set even where the game would not load the result
 };
 
@@ -30,6 +33,7 @@ struct WriteResult {
   std::vector<FieldChange> changes;
   std::vector<StaffChange> staffChanges;
   std::vector<ValueChange> valueChanges;
+  std::vector<std::string> unlocked;      // "research done: Grid", "licence: Wuu", ...
   std::vector<std::string> changedFiles;  // in the order they were (or would be) written
   std::optional<Backup> backup;           // taken before the first byte changed
 };

@@ -214,4 +214,34 @@ FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
   return found;
 }
 
+std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
+  if (!members) return std::nullopt;
+  const JsonMember* member = LastMemberNamed(*members, name);
+  if (member == nullptr) return std::nullopt;
+  const std::size_t quote = member->isString ? 1 : 0;
+  return object.substr(member->valueBegin - quote,
+                       member->valueEnd - member->valueBegin + 2 * quote);
+}
+
+std::vector<std::string_view> ElementTexts(std::string_view array) {
+  std::vector<std::string_view> elements;
+  if (const std::optional<std::vector<JsonSpan>> spans = ArrayElements(array)) {
+    for (const JsonSpan& span : *spans)
+      elements.push_back(array.substr(span.begin, span.end - span.begin));
+  }
+  return elements;
+}
+
+std::optional<std::string> TextValue(std::string_view json) {
+  if (json.size() < 2 || KindOf(json) != JsonKind::kText) return std::nullopt;
+  return DecodeJsonString(json.substr(1, json.size() - 2));
+}
+
+std::optional<std::string> IdOf(std::string_view element) {
+  if (KindOf(element) == JsonKind::kText) return TextValue(element);
+  const std::optional<std::string_view> id = MemberValue(element, "id");
+  return id ? TextValue(*id) : std::nullopt;
+}
+
 }  // namespace quillmarch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,18 @@ struct FoundValue {
 // name twice, the last member of a name counts. Throws a Failure naming the first step that
 // is not there ("company.staff has no element 9: it holds 3").
 FoundValue FindJsonValue(std::string_view text, const JsonPath& path);
+
+// Reading one JSON value's text (UTF-8) as the rules over a save's lists do.
+
+// The value of member `name` (the last of that name) of the object `object` holds, a string's
+// quotation marks included; none where there is no such member or `object` is no object.
+std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name);
+// The elements of the array `array` holds; none where it is no array.
+std::vector<std::string_view> ElementTexts(std::string_view array);
+// A JSON string's text, decoded; none for any other value.
+std::optional<std::string> TextValue(std::string_view json);
+// The id of an element of the game's lists: the element itself where it is a text
+// (researchCompleted), else its member id ({"id":"PC"}); none where it has none.
+std::optional<std::string> IdOf(std::string_view element);
 
 }  // namespace quillmarch

@@ -23,39 +23,6 @@ constexpr auto kRequiredArrays = std::to_array<std::string_view>(
 // The people each office level has desks for, the founder's among them (levels 1 to 4).
 constexpr std::array<std::size_t, 4> kOfficeStaff{1, 5, 5, 7};
 
-// The value of member `name` of the object `object` holds (a string's quotation marks
-// included); none where there is no such member or `object` is no object.
-std::optional<std::string_view> Member(std::string_view object, std::string_view name) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
-  if (!members) return std::nullopt;
-  const JsonMember* member = LastMemberNamed(*members, name);
-  if (member == nullptr) return std::nullopt;
-  const std::size_t quote = member->isString ? 1 : 0;
-  return object.substr(member->valueBegin - quote,
-                       member->valueEnd - member->valueBegin + 2 * quote);
-}
-
-std::vector<std::string_view> Elements(std::string_view array) {
-  std::vector<std::string_view> elements;
-  if (const std::optional<std::vector<JsonSpan>> spans = ArrayElements(array)) {
-    for (const JsonSpan& span : *spans)
-      elements.push_back(array.substr(span.begin, span.end - span.begin));
-  }
-  return elements;
-}
-
-std::optional<std::string> TextOf(std::string_view json) {
-  if (KindOf(json) != JsonKind::kText) return std::nullopt;
-  return DecodeJsonString(json.substr(1, json.size() - 2));
-}
-
-// An element's id: the element itself where it is a text, else its member id.
-std::optional<std::string> IdOf(std::string_view element) {
-  if (KindOf(element) == JsonKind::kText) return TextOf(element);
-  const std::optional<std::string_view> id = Member(element, "id");
-  return id ? TextOf(*id) : std::nullopt;
-}
-
 std::string Indexed(std::string_view path, std::size_t index) {
   return std::string(path) + '[' + std::to_string(index) + ']';
 }
@@ -70,14 +37,14 @@ class Checker {
       return std::move(findings_);
     }
     CheckVersion();
-    const std::optional<std::string_view> company = Member(save_, "company");
+    const std::optional<std::string_view> company = MemberValue(save_, "company");
     if (!company || KindOf(*company) != JsonKind::kObject) {
       Error("company", "the save holds no company");
       return std::move(findings_);
     }
     company_ = *company;
-    const std::optional<std::string_view> mods = Member(company_, "mods");
-    unknown_ = mods && !Elements(*mods).empty() ? Severity::kWarning : Severity::kError;
+    const std::optional<std::string_view> mods = MemberValue(company_, "mods");
+    unknown_ = mods && !ElementTexts(*mods).empty() ? Severity::kWarning : Severity::kError;
     CheckRequiredArrays();
     CheckIds();
     CheckPairs("researchCompleted", "availableResearch");
@@ -97,7 +64,7 @@ class Checker {
   }
 
   void CheckVersion() {
-    const std::optional<std::string_view> version = Member(save_, "version");
+    const std::optional<std::string_view> version = MemberValue(save_, "version");
     const double value =
         version && KindOf(*version) == JsonKind::kNumber ? JsonNumberValue(*version) : std::nan("");
     if (!(value >= 1 && value <= 8 && value == std::floor(value)))
@@ -107,14 +74,14 @@ class Checker {
 
   // A company member's elements; none where it is no array (told by CheckRequiredArrays).
   std::vector<std::string_view> List(std::string_view name) const {
-    const std::optional<std::string_view> list = Member(company_, name);
+    const std::optional<std::string_view> list = MemberValue(company_, name);
     if (!list || KindOf(*list) != JsonKind::kArray) return {};
-    return Elements(*list);
+    return ElementTexts(*list);
   }
 
   void CheckRequiredArrays() {
     for (const std::string_view name : kRequiredArrays) {
-      const std::optional<std::string_view> value = Member(company_, name);
+      const std::optional<std::string_view> value = MemberValue(company_, name);
       if (!value)
         Error("company." + std::string(name), "missing: the game reads it as an array");
       else if (KindOf(*value) != JsonKind::kArray)
@@ -129,7 +96,7 @@ class Checker {
                  std::string_view what) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
       // A custom console is stored whole, with an id of its own.
-      const std::optional<std::string_view> custom = Member(elements[i], "isCustom");
+      const std::optional<std::string_view> custom = MemberValue(elements[i], "isCustom");
       if (custom && *custom == "true") continue;
       const std::optional<std::string> id = IdOf(elements[i]);
       const bool isKnown = id && std::any_of(known.begin(), known.end(),
@@ -156,12 +123,12 @@ class Checker {
     const std::vector<std::string_view> engines = List("engines");
     for (std::size_t i = 0; i < engines.size(); ++i) {
       const std::string path = Indexed("company.engines", i) + ".parts";
-      const std::optional<std::string_view> parts = Member(engines[i], "parts");
+      const std::optional<std::string_view> parts = MemberValue(engines[i], "parts");
       if (!parts || KindOf(*parts) != JsonKind::kArray) {
         Error(path, "is no array: the game reads an engine's parts as one");
         continue;
       }
-      CheckList(path, Elements(*parts), {research}, "research");
+      CheckList(path, ElementTexts(*parts), {research}, "research");
     }
     const std::vector<std::string_view> games = List("gameLog");
     for (std::size_t i = 0; i < games.size(); ++i)
@@ -171,7 +138,7 @@ class Checker {
   void CheckGame(const std::string& path, std::string_view game) {
     const auto check = [&](std::string_view member, std::span<const std::string_view> known,
                            std::string_view what) {
-      const std::optional<std::string_view> value = Member(game, member);
+      const std::optional<std::string_view> value = MemberValue(game, member);
       if (!value || *value == "null") return;
       const std::optional<std::string> id = IdOf(*value);
       if (id && IsKnown(known, *id)) return;
@@ -199,7 +166,7 @@ class Checker {
   }
 
   void CheckStaff() {
-    const std::optional<std::string_view> levelText = Member(company_, "currentLevel");
+    const std::optional<std::string_view> levelText = MemberValue(company_, "currentLevel");
     double level =
         levelText && KindOf(*levelText) == JsonKind::kNumber ? JsonNumberValue(*levelText) : 1;
     if (!(level >= 1 && level <= 4 && level == std::floor(level))) {
@@ -214,7 +181,7 @@ class Checker {
                                  std::to_string(office));
     std::set<double> desks;
     for (std::size_t i = 0; i < staff.size(); ++i) {
-      const std::optional<std::string_view> slot = Member(staff[i], "slot");
+      const std::optional<std::string_view> slot = MemberValue(staff[i], "slot");
       const double desk =
           slot && KindOf(*slot) == JsonKind::kNumber ? JsonNumberValue(*slot) : std::nan("");
       const std::string path = Indexed("company.staff", i) + ".slot";

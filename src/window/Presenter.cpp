@@ -463,7 +463,7 @@ Outcome Presenter::Write(const WindowState& state) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
     const FieldEdits edits = lastRead_.EditsFor(target, state.boxes);
-    WriteAndReport(target, SaveEdits{edits, {}, {}, false, false}, outcome);
+    WriteAndReport(target, SaveEdits{edits, {}, {}, false, {}, false}, outcome);
     PerField<std::string> shown = state.boxes;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       if (outcome.boxes[i]) shown[i] = *outcome.boxes[i];

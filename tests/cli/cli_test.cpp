@@ -229,7 +229,7 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
 
   EXPECT_EQ(
       Run({"set", "company.fans=1.5", "--change-type", "--dry-run", "--json", "--path", path_}).out,
-      R"({"dryRun":true,"changes":[{"path":"company.fans","before":12,"after":1.5}],)"
+      R"({"dryRun":true,"changes":[{"path":"company.fans","before":12,"after":1.5}],"unlocked":[],)"
       R"("changed":[")" +
           EscapeJsonString(path_) +
           R"("],"backup":null})"
@@ -269,6 +269,35 @@ TEST_F(CliTest, CheckNamesWhatTheGameWouldNotLoadAndSetBringsNoNewError) {
   EXPECT_EQ(test::ReadFileBytes(whole), before);
   EXPECT_EQ(Run({"set", "version=9", "--force", "--path", whole}).code, 0);
   EXPECT_EQ(Run({"check", "--path", whole}).code, 1);
+}
+
+TEST_F(CliTest, UnlockDoesAsTheGameDoesAndNamesAnUnknownId) {
+  const std::string store = dir_.File("unlock.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(R"({"version":8,"company":{"cash":1,"currentLevel":1,)"
+                                       R"("currentWeek":60,"notifications":[],)"
+                                       R"("activeNotifications":[],"licencedPlatforms":[],)"
+                                       R"("availablePlatforms":[{"id":"TES"}],"staff":[],)"
+                                       R"("topics":[],"availableResearch":["AI"],)"
+                                       R"("researchCompleted":[],"engines":[],"engineParts":[],)"
+                                       R"("features":[]}})")}});
+  const Outcome unlocked = Run({"unlock", "--research", "AI", "--platform=TES", "--topic",
+                                "Zombies", "--topic", "Law", "--path", store});
+  ASSERT_EQ(unlocked.code, 0) << unlocked.err;
+  EXPECT_EQ(unlocked.out.rfind("research done: AI\nlicence: TES\ntopic: Zombies\ntopic: Law\n"
+                               "changed: ",
+                               0),
+            0U);
+  EXPECT_EQ(Run({"get", "company.researchCompleted", "--path", store}).out, "[\"AI\"]\n");
+  EXPECT_EQ(Run({"check", "--path", store}).code, 0);
+
+  const std::string before = test::ReadFileBytes(store);
+  const Outcome unknown =
+      Run({"unlock", "--topic", "Zombies", "--topic", "Elves", "--path", store});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_EQ(unknown.err, "\"Elves\" is no topic the game knows.\n");
+  EXPECT_EQ(Run({"unlock", "--topic", "Law", "--path", store}).out,
+            "Nothing to change: slot 1 already holds these values.\n");
+  EXPECT_EQ(test::ReadFileBytes(store), before);
 }
 
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
@@ -401,6 +430,8 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"set", "company.cash"},
       {"set", "company.cash=1", "--depth", "1"},
       {"check", "version"},
+      {"unlock"},
+      {"unlock", "--all-topics", "--all-topics"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmarch {
+
+// What `unlock` gives a company, as the game itself does it: research done, platform licences,
+// topics. Each list may name ids more than once; "all" takes every id the game knows.
+struct UnlockRequest {
+  std::vector<std::string> research;  // research items and lab projects
+  std::vector<std::string> platforms;
+  std::vector<std::string> topics;
+  bool allResearch = false;
+  bool allPlatforms = false;
+  bool allTopics = false;
+
+  bool Empty() const {
+    return research.empty() && platforms.empty() && topics.empty() && !allResearch &&
+           !allPlatforms && !allTopics;
+  }
+};
+
+struct Unlocked {
+  std::optional<std::string> text;  // none: the company had all of it already
+  std::vector<std::string> done;    // one line each: "research: Grid", "licence: Wuu", ...
+};
+
+// Unlocks in the save's JSON text (UTF-8) what `request` names, as the game does: research
+// moves from company.availableResearch to company.researchCompleted; a lab project also sets
+// the flags and adds the items the game's own project does (3D Graphics V6 Project:
+// flags.graphicsV6 and "3D Graphics V6"; Grid: flags.grid; hardware: only
+// flags.customHardwareResearched; ownConvention: flags.customConference); a licence moves from
+// company.availablePlatforms to company.licencedPlatforms, only for a platform released by the
+// save's date; a topic is added to company.topics once. Throws a Failure naming an unknown
+// id, a platform not yet released, or a project done for a game in development; nothing is
+// changed then.
+Unlocked Unlock(std::string_view save, const UnlockRequest& request);
+
+}  // namespace quillmarch

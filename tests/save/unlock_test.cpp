@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/Failure.h"
+#include "save/JsonPath.h"
+#include "save/Unlock.h"
+
+namespace quillmarch {
+namespace {
+
+// Year 2 month 1 week 3 of a game of length 1: TES (2/1/2) is out, Master V (3/2/3) is not.
+constexpr std::string_view kSave =
+    R"({"flags":{"gameLengthModifier":1},"company":{"currentWeek":49.5,"flags":{"x":1},)"
+    R"("licencedPlatforms":[{"id":"PC"}],"availablePlatforms":[{"id":"G64"},{"id":"TES"}],)"
+    R"("topics":[{"id":"Fantasy"}],"availableResearch":["New Topic","AI"],)"
+    R"("researchCompleted":["Custom Engine"]}})";
+
+UnlockRequest Ask(std::vector<std::string> research, std::vector<std::string> platforms = {},
+                  std::vector<std::string> topics = {}) {
+  UnlockRequest request;
+  request.research = std::move(research);
+  request.platforms = std::move(platforms);
+  request.topics = std::move(topics);
+  return request;
+}
+
+UnlockRequest All(bool research, bool platforms) {
+  UnlockRequest request;
+  request.allResearch = research;
+  request.allPlatforms = platforms;
+  return request;
+}
+
+std::string At(const std::string& text, std::string_view path) {
+  const FoundValue found = FindJsonValue(text, ParseJsonPath(path));
+  return text.substr(found.span.begin, found.span.end - found.span.begin);
+}
+
+struct UnlockCase {
+  std::string name;
+  UnlockRequest request;
+  std::string path;  // where the change shows
+  std::string value;
+  std::vector<std::string> done;
+  friend void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnlockMoves : public testing::TestWithParam<UnlockCase> {};
+
+TEST_P(UnlockMoves, AsTheGameDoes) {
+  const UnlockCase& c = GetParam();
+  const Unlocked unlocked = Unlock(kSave, c.request);
+  ASSERT_TRUE(unlocked.text);
+  EXPECT_EQ(At(*unlocked.text, c.path), c.value);
+  EXPECT_EQ(unlocked.done, c.done);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnlockMoves,
+    testing::Values(
+        UnlockCase{
+            "ResearchLeavesAvailable",
+            Ask({"AI", "AI"}),
+            "company",
+            R"({"currentWeek":49.5,"flags":{"x":1},)"
+            R"("licencedPlatforms":[{"id":"PC"}],"availablePlatforms":[{"id":"G64"},{"id":"TES"}],)"
+            R"("topics":[{"id":"Fantasy"}],"availableResearch":["New Topic"],)"
+            R"("researchCompleted":["Custom Engine","AI"]})",
+            {"research done: AI"}},
+        UnlockCase{"ProjectWithItsFlagAndItem",
+                   Ask({"3D Graphics V6 Project"}),
+                   "company.flags",
+                   R"({"x":1,"graphicsV6":true})",
+                   {"research done: 3D Graphics V6 Project"}},
+        UnlockCase{"ProjectAddsItsItem",
+                   Ask({"3D Graphics V6 Project"}),
+                   "company.researchCompleted",
+                   R"(["Custom Engine","3D Graphics V6"])",
+                   {"research done: 3D Graphics V6 Project"}},
+        UnlockCase{"HardwareSetsOnlyItsFlag",
+                   Ask({"hardware"}),
+                   "company.researchCompleted",
+                   R"(["Custom Engine"])",
+                   {"research done: hardware"}},
+        UnlockCase{"LicenceMoves",
+                   Ask({}, {"TES"}),
+                   "company.licencedPlatforms",
+                   R"([{"id":"PC"},{"id":"TES"}])",
+                   {"licence: TES"}},
+        UnlockCase{"AllPlatformsOnlyThoseOut",
+                   All(false, true),
+                   "company.availablePlatforms",
+                   "[]",
+                   {"licence: G64", "licence: TES"}},
+        UnlockCase{"TopicOnce",
+                   Ask({}, {}, {"Fantasy", "Zombies"}),
+                   "company.topics",
+                   R"([{"id":"Fantasy"},{"id":"Zombies"}])",
+                   {"topic: Zombies"}}));
+
+TEST(Unlock, RefusesWhatTheGameWouldNotDo) {
+  for (const UnlockRequest& request : {Ask({"Warp"}), Ask({}, {"Master V"}), Ask({}, {"Dreambox"}),
+                                       Ask({}, {}, {"Elves"}), Ask({"AAAMarketingCampaign"})})
+    EXPECT_THROW(Unlock(kSave, request), Failure);
+  EXPECT_FALSE(Unlock(kSave, Ask({"Custom Engine"}, {}, {"Fantasy"})).text);
+}
+
+TEST(Unlock, AllResearchLeavesStartingPartsAndPirateItems) {
+  const Unlocked unlocked = Unlock(kSave, All(true, false));
+  ASSERT_TRUE(unlocked.text);
+  EXPECT_EQ(At(*unlocked.text, "company.availableResearch"), "[]");
+  const std::string done = At(*unlocked.text, "company.researchCompleted");
+  EXPECT_EQ(done.find("\"Text Based\""), std::string::npos);
+  EXPECT_EQ(done.find("DRMV1"), std::string::npos);
+  EXPECT_NE(done.find("\"Grid\""), std::string::npos);
+  EXPECT_EQ(At(*unlocked.text, "company.flags.customConference"), "true");
+}
+
+}  // namespace
+}  // namespace quillmarch
