@@ -32,7 +32,8 @@ constexpr std::string_view kUsage =
     "                         [--staff] [--json]\n"
     "  quillmarch-cli write   [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--cash V] [--name V] [--fans V] [--research-points V]\n"
-    "                         [--speed-factor V] [--research-factor V]\n"
+    "                         [--speed-factor V] [--research-factor V] [--hype V]\n"
+    "                         [--next-game-hype V]\n"
     "                         [--staff N [--design P] [--technology P] [--speed P]\n"
     "                          [--research P] [--level L]] [--dry-run] [--force]\n"
     "  quillmarch-cli get     PATH [--offline | --online | --path FILE]\n"
@@ -71,6 +72,8 @@ constexpr std::string_view kUsage =
     "in every copy of the slot the game reads, after backing the files up; --dry-run shows\n"
     "what it would change and changes nothing. --staff lists the staff (read) or names the\n"
     "member whose skills (points, as the game shows them) and level change (write).\n"
+    "--hype is the hype of the game in development, --next-game-hype what the next game\n"
+    "starts with.\n"
     "`get` prints any one value of the save exactly as stored, by its path: a JSON Pointer\n"
     "(/company/staff/1/dF) or the dotted form (company.staff[1].dF); `tree` lists the values\n"
     "under a path (the whole save without one), --depth levels down (1 by default), with each\n"
@@ -160,6 +163,7 @@ struct Options {
   std::vector<std::string> assignments;  // set's PATH=VALUE, each as given
   bool changeType = false;               // set --change-type
   UnlockRequest unlock;                  // unlock's ids
+  std::vector<ValueEdit> named;          // write --hype, --next-game-hype
   bool slotGiven = false;
   std::optional<Slot> to;               // copy --to
   std::optional<StoreSource> toSource;  // copy --to-offline
@@ -273,6 +277,10 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--research-points", true, Bit(Command::kWrite), SetField<kResearchPointsField>},
     {"--speed-factor", true, Bit(Command::kWrite), SetField<kSpeedFactorField>},
     {"--research-factor", true, Bit(Command::kWrite), SetField<kResearchFactorField>},
+    {"--hype", true, Bit(Command::kWrite),
+     [](Options& o, const std::string& value) { o.named.push_back(HypeEdit(value)); }},
+    {"--next-game-hype", true, Bit(Command::kWrite),
+     [](Options& o, const std::string& value) { o.named.push_back(NextGameHypeEdit(value)); }},
     // One staff member: the list (read), or the member a write changes and its values.
     {"--staff", false, Bit(Command::kRead),
      [](Options& o, const std::string&) { o.staffList = true; }},
@@ -369,11 +377,12 @@ void CheckCombination(const Options& options) {
     throw UsageError{"give only one of --to-offline and --to-path"};
   const bool fieldValues = std::any_of(options.edits.begin(), options.edits.end(),
                                        [](const auto& value) { return value.has_value(); });
-  if (options.command == Command::kWrite && !fieldValues && !options.staffMember)
+  if (options.command == Command::kWrite && !fieldValues && !options.staffMember &&
+      options.named.empty())
     throw UsageError{
         "write needs a value to change: --cash, --name, --fans, --research-points, "
-        "--speed-factor, --research-factor, or --staff N with --design, "
-        "--technology, --speed, --research or --level"};
+        "--speed-factor, --research-factor, --hype, --next-game-hype, or --staff N with "
+        "--design, --technology, --speed, --research or --level"};
 }
 
 Options Parse(const std::vector<std::string>& args) {
@@ -417,6 +426,7 @@ SaveEdits EditsOf(const Options& options) {
     const std::size_t eq = assignment.find('=');
     edits.values.push_back({assignment.substr(0, eq), assignment.substr(eq + 1)});
   }
+  edits.values.insert(edits.values.end(), options.named.begin(), options.named.end());
   if (!options.staffMember) return edits;
   const long long member = WholeNumber(*options.staffMember, "--staff");
   if (member < 0) throw Failure("There is no staff member " + *options.staffMember);
@@ -713,7 +723,8 @@ void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out
   for (std::size_t i = 0; i < written.valueChanges.size(); ++i) {
     const ValueChange& change = written.valueChanges[i];
     out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
-        << ",\"before\":" << change.before << ",\"after\":" << change.after << '}';
+        << ",\"before\":" << (change.before.empty() ? "null" : change.before)
+        << ",\"after\":" << change.after << '}';
   }
   out << "],\"unlocked\":[";
   for (std::size_t i = 0; i < written.unlocked.size(); ++i)
@@ -739,8 +750,10 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
     return 0;
   }
   PrintStaffChanges(written.staffChanges, out);
-  for (const ValueChange& change : written.valueChanges)
-    out << change.path << ": " << change.before << " -> " << change.after << '\n';
+  for (const ValueChange& change : written.valueChanges) {
+    out << change.path << ": " << (change.before.empty() ? "(none)" : change.before) << " -> "
+        << change.after << '\n';
+  }
   for (const std::string& line : written.unlocked) out << line << '\n';
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);

@@ -38,12 +38,13 @@ std::string ANameFor(JsonKind kind) {
 }
 
 std::string NumberText(std::string_view number, std::string_view current, bool changeType,
-                       std::string_view path) {
+                       std::string_view path, bool fraction) {
   const double value = JsonNumberValue(number);
   if (std::isinf(value))
     throw Failure(std::string(path) + ": " + std::string(number) +
                   " is beyond the numbers JavaScript holds");
-  const bool whole = KindOf(current) == JsonKind::kNumber && IsWholeNumberText(current);
+  const bool whole =
+      !fraction && KindOf(current) == JsonKind::kNumber && IsWholeNumberText(current);
   if (whole && !changeType && value != std::floor(value))
     throw KindChangeRefused(std::string(path) + " holds a whole number, and " +
                             std::string(number) + " is none");
@@ -53,7 +54,7 @@ std::string NumberText(std::string_view number, std::string_view current, bool c
 }  // namespace
 
 std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
-                         std::string_view path) {
+                         std::string_view path, bool fraction) {
   const JsonKind kind = KindOf(current);
   std::string json = Trimmed(given);
   const bool isJson = IsJsonText(json);
@@ -68,10 +69,48 @@ std::string NewValueText(std::string_view current, std::string_view given, bool 
   if (givenKind != kind && !changeType)
     throw KindChangeRefused(std::string(path) + " holds " + ANameFor(kind) + ", and " + json +
                             " is " + ANameFor(givenKind));
-  if (givenKind == JsonKind::kNumber) return NumberText(json, current, changeType, path);
+  if (givenKind == JsonKind::kNumber) return NumberText(json, current, changeType, path, fraction);
   if (givenKind == JsonKind::kObject || givenKind == JsonKind::kArray) return CompactJson(json);
   return json;
 }
+
+ValueEdit HypeEdit(std::string value) {
+  return {"company.currentGame.hypePoints", std::move(value), false, true,
+          "There is no game in development in this save: hype belongs to the game being made "
+          "(the next game's hype can be set instead)"};
+}
+
+ValueEdit NextGameHypeEdit(std::string value) {
+  return {"company.flags.nextGameHypeBonus", std::move(value), true, true, ""};
+}
+
+namespace {
+
+// Where `edit` lies in `text`; for a number that may be added, where its object is, with the
+// member added first (as 0, then set as any value is); `added` says so.
+FoundValue Locate(std::string& text, const ValueEdit& edit, const JsonPath& path, bool& added) {
+  added = false;
+  try {
+    return FindJsonValue(text, path);
+  } catch (const Failure&) {
+    if (!edit.addNumber && edit.missing.empty()) throw;
+    if (!edit.addNumber) throw Failure(edit.missing);
+    JsonPath parent = path;
+    parent.pop_back();
+    const FoundValue object = FindJsonValue(text, parent);
+    const std::string_view objectText(text.data() + object.span.begin,
+                                      object.span.end - object.span.begin);
+    if (KindOf(objectText) != JsonKind::kObject) throw;
+    const std::optional<std::string> withMember =
+        WithMemberValue(objectText, path.back().name, "0", true);
+    if (!withMember) throw;
+    text.replace(object.span.begin, object.span.end - object.span.begin, *withMember);
+    added = true;
+    return FindJsonValue(text, path);
+  }
+}
+
+}  // namespace
 
 EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits,
                        bool changeType) {
@@ -81,7 +120,8 @@ EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edit
   for (const ValueEdit& edit : edits) {
     const JsonPath path = ParseJsonPath(edit.path);
     if (path.empty()) throw Failure("Not a value's path: \"\" (the whole save is set by import)");
-    const FoundValue found = FindJsonValue(text, path);
+    bool added = false;
+    const FoundValue found = Locate(text, edit, path, added);
     const std::string shown = PathText(path, found.indexes);
     const std::string pointer = PathText(path, std::vector<bool>(path.size(), false));
     for (const std::string& earlier : pointers) {
@@ -90,10 +130,10 @@ EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edit
     pointers.push_back(pointer);
     const std::size_t length = found.span.end - found.span.begin;
     const std::string before = text.substr(found.span.begin, length);
-    std::string after = NewValueText(before, edit.value, changeType, shown);
-    if (after == before) continue;
+    std::string after = NewValueText(before, edit.value, changeType, shown, edit.fraction);
+    if (after == before && !added) continue;
     text.replace(found.span.begin, length, after);
-    edited.changes.push_back({shown, before, std::move(after)});
+    edited.changes.push_back({shown, added ? std::string() : before, std::move(after)});
   }
   if (!edited.changes.empty()) edited.text = std::move(text);
   return edited;

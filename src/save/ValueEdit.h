@@ -15,9 +15,23 @@ namespace quillmarch {
 struct ValueEdit {
   std::string path;
   std::string value;
+  // A value the game reads when present, such as a flag: a number is added where the object
+  // holding it lacks it.
+  bool addNumber = false;
+  // A number the game keeps with a fraction (hype), whole where it now is or not.
+  bool fraction = false;
+  // Said instead of the missing step when the path is not there ("There is no game in
+  // development"); "" names the step.
+  std::string missing = {};
 };
 
-// One value an edit changed: its path as shown, its JSON text before and after.
+// The named values: the hype of the game in development, and the hype the next game starts
+// with (added to it when the game is made).
+ValueEdit HypeEdit(std::string value);
+ValueEdit NextGameHypeEdit(std::string value);
+
+// One value an edit changed: its path as shown, its JSON text before ("" where the edit added
+// it) and after.
 struct ValueChange {
   std::string path;
   std::string before;
@@ -49,6 +63,6 @@ EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edit
 // The JSON text that `given` makes of the value `current` (JSON text) under the rules above;
 // `path` names the value in a refusal.
 std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
-                         std::string_view path);
+                         std::string_view path, bool fraction = false);
 
 }  // namespace quillmarch

@@ -300,6 +300,14 @@ TEST_F(CliTest, UnlockDoesAsTheGameDoesAndNamesAnUnknownId) {
   EXPECT_EQ(test::ReadFileBytes(store), before);
 }
 
+TEST_F(CliTest, WriteHypeNeedsAGameInDevelopment) {
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome hype = Run({"write", "--hype", "300", "--cash", "5", "--path", path_});
+  EXPECT_EQ(hype.code, 1);
+  EXPECT_EQ(hype.err.rfind("There is no game in development in this save", 0), 0U);
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});

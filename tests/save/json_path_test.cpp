@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "TestSupport.h"
+
 #include "common/Failure.h"
 #include "save/JsonPath.h"
 #include "save/JsonTree.h"
@@ -191,6 +193,24 @@ TEST(SetValues, OnlyTheValuesBytesMoveAndTheChangesAreListed) {
   EXPECT_THROW(SetValues(save, {{"a.b", "2"}, {"/a/b", "3"}}, false), Failure);
   EXPECT_THROW(SetValues(save, {{"a.e", "2"}}, false), Failure);
   EXPECT_THROW(SetValues(save, {{"", "{}"}}, false), Failure);
+}
+
+TEST(SetValues, TheNamedHypeValues) {
+  const std::string save = R"({"company":{"flags":{"x":1},"currentGame":{"hypePoints":2}}})";
+  const EditedValues hype = SetValues(save, {HypeEdit("250.5"), NextGameHypeEdit("40")}, false);
+  ASSERT_TRUE(hype.text);
+  EXPECT_EQ(
+      *hype.text,
+      R"({"company":{"flags":{"x":1,"nextGameHypeBonus":40},"currentGame":{"hypePoints":250.5}}})");
+  EXPECT_EQ(hype.changes,
+            (std::vector<ValueChange>{{"company.currentGame.hypePoints", "2", "250.5"},
+                                      {"company.flags.nextGameHypeBonus", "", "40"}}));
+  // Without a game in development, hype is refused in words of the game.
+  const std::string idle = R"({"company":{"flags":{}}})";
+  EXPECT_EQ(test::FailureOf([&] { SetValues(idle, {HypeEdit("5")}, false); }),
+            "There is no game in development in this save: hype belongs to the game being made "
+            "(the next game's hype can be set instead)");
+  EXPECT_THROW(SetValues(idle, {NextGameHypeEdit("x")}, false), Failure);
 }
 
 }  // namespace
