@@ -15,6 +15,7 @@
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotDiff.h"
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
@@ -49,6 +50,10 @@ constexpr std::string_view kUsage =
     "                         [--all-research] [--all-platforms] [--all-topics]\n"
     "                         [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--dry-run] [--force] [--json]\n"
+    "  quillmarch-cli diff    --against-backup [ID] | --against-file EXPORT |\n"
+    "                         --against-slot 1|2|3|4|5|auto\n"
+    "                         [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         [--json]\n"
     "  quillmarch-cli check   [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--json]\n"
     "  quillmarch-cli slots   [--offline | --online | --path FILE] [--json]\n"
@@ -85,6 +90,8 @@ constexpr std::string_view kUsage =
     "warning); set and unlock refuse a change the game could not load unless --force.\n"
     "`unlock` does as the game does: research done (a lab project with its flags), a platform\n"
     "licence (one released by the save's date), a topic; each flag may be given again.\n"
+    "`diff` lists each value that differs, PATH: OLD -> NEW, from a backup (the slot's\n"
+    "newest without an ID), an export file or another slot to the slot's save now.\n"
     "`slots` shows what each slot holds. `export` writes one slot (its save, header and the\n"
     "level snapshots of the same company) to one file, <company>-slot<N>.gdtsave by default;\n"
     "`import` puts such a file into a slot, `copy` one slot into another (of the same store,\n"
@@ -117,10 +124,11 @@ enum class Command {
   kSearch,
   kSet,
   kCheck,
-  kUnlock
+  kUnlock,
+  kDiff
 };
 
-constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
     {"read", Command::kRead},
     {"get", Command::kGet},
     {"tree", Command::kTree},
@@ -128,6 +136,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
     {"set", Command::kSet},
     {"check", Command::kCheck},
     {"unlock", Command::kUnlock},
+    {"diff", Command::kDiff},
     {"write", Command::kWrite},
     {"slots", Command::kSlots},
     {"export", Command::kExport},
@@ -164,6 +173,7 @@ struct Options {
   bool changeType = false;               // set --change-type
   UnlockRequest unlock;                  // unlock's ids
   std::vector<ValueEdit> named;          // write --hype, --next-game-hype
+  std::optional<DiffAgainst> against;    // diff's
   bool slotGiven = false;
   std::optional<Slot> to;               // copy --to
   std::optional<StoreSource> toSource;  // copy --to-offline
@@ -182,8 +192,9 @@ struct OptionRow {
 
 constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
 // The commands that read any value of a save by its path.
-constexpr unsigned kValueCommands =
-    Bit(Command::kGet) | Bit(Command::kTree) | Bit(Command::kSearch) | Bit(Command::kCheck);
+constexpr unsigned kValueCommands = Bit(Command::kGet) | Bit(Command::kTree) |
+                                    Bit(Command::kSearch) | Bit(Command::kCheck) |
+                                    Bit(Command::kDiff);
 // The commands that write a slot's values.
 constexpr unsigned kWriteCommands =
     Bit(Command::kWrite) | Bit(Command::kSet) | Bit(Command::kUnlock);
@@ -242,6 +253,18 @@ constexpr auto kOptions = std::to_array<OptionRow>({
          Bit(Command::kExport) | kPlaceCommands | kValueCommands | Bit(Command::kSet) |
          Bit(Command::kUnlock),
      [](Options& o, const std::string&) { o.json = true; }},
+    {"--against-backup", false, Bit(Command::kDiff),
+     [](Options& o, const std::string&) { o.against = DiffAgainst{}; }},
+    {"--against-file", true, Bit(Command::kDiff),
+     [](Options& o, const std::string& value) {
+       o.against = DiffAgainst{DiffAgainst::Kind::kFile, "", value, Slot::k1};
+     }},
+    {"--against-slot", true, Bit(Command::kDiff),
+     [](Options& o, const std::string& value) {
+       const std::optional<Slot> slot = ParseSlot(value);
+       if (!slot) throw UsageError{"--against-slot takes 1, 2, 3, 4, 5 or auto"};
+       o.against = DiffAgainst{DiffAgainst::Kind::kSlot, "", "", *slot};
+     }},
     {"--change-type", false, Bit(Command::kSet),
      [](Options& o, const std::string&) { o.changeType = true; }},
     // What unlock gives; the ids may be given again and again.
@@ -339,12 +362,55 @@ std::string ValueOf(const std::vector<std::string>& args, std::size_t& i, std::s
 // The one argument without a dash a command takes, where it takes one: restore's ID, import's
 // FILE, get's and tree's PATH, search's TEXT.
 std::optional<std::string>* OperandOf(Options& options) {
-  if (options.command == Command::kRestore) return &options.backupId;
+  if (options.command == Command::kRestore || options.command == Command::kDiff)
+    return &options.backupId;
   if (options.command == Command::kImport) return &options.importFile;
   if ((Bit(options.command) & kValueCommands) != 0 && options.command != Command::kCheck)
     return &options.operand;
   return nullptr;
 }
+
+bool AnyFieldValue(const Options& options) {
+  return std::any_of(options.edits.begin(), options.edits.end(),
+                     [](const auto& value) { return value.has_value(); });
+}
+
+// What a command cannot go without, and what it says when that is missing.
+struct CommandNeed {
+  Command command;
+  bool (*missing)(const Options& options);
+  std::string_view message;
+};
+
+constexpr auto kCommandNeeds = std::to_array<CommandNeed>({
+    {Command::kImport, [](const Options& o) { return !o.importFile || !o.slotGiven; },
+     "import needs the file and the slot to put it in: import FILE --slot N"},
+    // The autosave is the game's own: a save goes into a numbered slot, as copy --to takes.
+    {Command::kImport, [](const Options& o) { return o.slot == Slot::kAuto; },
+     "import puts a save into slot 1, 2, 3, 4 or 5, not the autosave"},
+    {Command::kGet, [](const Options& o) { return !o.operand; },
+     "get needs the path of a value: get company.cash, get /company/cash"},
+    {Command::kSearch, [](const Options& o) { return !o.operand; },
+     "search needs the text to look for: search hype"},
+    {Command::kSet, [](const Options& o) { return o.assignments.empty(); },
+     "set needs a value to change: set company.cash=1000000"},
+    {Command::kDiff, [](const Options& o) { return !o.against; },
+     "diff needs what to compare with: --against-backup [ID], --against-file EXPORT or "
+     "--against-slot N"},
+    {Command::kDiff,
+     [](const Options& o) { return o.backupId && o.against->kind != DiffAgainst::Kind::kBackup; },
+     "an ID goes with --against-backup only"},
+    {Command::kUnlock, [](const Options& o) { return o.unlock.Empty(); },
+     "unlock needs what to unlock: --research ID, --platform ID, --topic ID, --all-research, "
+     "--all-platforms or --all-topics"},
+    {Command::kCopy, [](const Options& o) { return !o.to.has_value(); },
+     "copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"},
+    {Command::kWrite,
+     [](const Options& o) { return !AnyFieldValue(o) && !o.staffMember && o.named.empty(); },
+     "write needs a value to change: --cash, --name, --fans, --research-points, "
+     "--speed-factor, --research-factor, --hype, --next-game-hype, or --staff N with "
+     "--design, --technology, --speed, --research or --level"},
+});
 
 // What the options given together must hold, beyond each one's own rule.
 void CheckCombination(const Options& options) {
@@ -356,33 +422,12 @@ void CheckCombination(const Options& options) {
     throw UsageError{
         "--staff N needs one of --design, --technology, --speed, --research and "
         "--level"};
-  if (options.command == Command::kImport && (!options.importFile || !options.slotGiven))
-    throw UsageError{"import needs the file and the slot to put it in: import FILE --slot N"};
-  // The autosave is the game's own: a save goes into a numbered slot, as copy --to takes.
-  if (options.command == Command::kImport && options.slot == Slot::kAuto)
-    throw UsageError{"import puts a save into slot 1, 2, 3, 4 or 5, not the autosave"};
-  if (options.command == Command::kGet && !options.operand)
-    throw UsageError{"get needs the path of a value: get company.cash, get /company/cash"};
-  if (options.command == Command::kSearch && !options.operand)
-    throw UsageError{"search needs the text to look for: search hype"};
-  if (options.command == Command::kSet && options.assignments.empty())
-    throw UsageError{"set needs a value to change: set company.cash=1000000"};
-  if (options.command == Command::kUnlock && options.unlock.Empty())
-    throw UsageError{
-        "unlock needs what to unlock: --research ID, --platform ID, --topic ID, "
-        "--all-research, --all-platforms or --all-topics"};
-  if (options.command == Command::kCopy && !options.to)
-    throw UsageError{"copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"};
   if (options.toSource && options.toPath)
     throw UsageError{"give only one of --to-offline and --to-path"};
-  const bool fieldValues = std::any_of(options.edits.begin(), options.edits.end(),
-                                       [](const auto& value) { return value.has_value(); });
-  if (options.command == Command::kWrite && !fieldValues && !options.staffMember &&
-      options.named.empty())
-    throw UsageError{
-        "write needs a value to change: --cash, --name, --fans, --research-points, "
-        "--speed-factor, --research-factor, --hype, --next-game-hype, or --staff N with "
-        "--design, --technology, --speed, --research or --level"};
+  for (const CommandNeed& need : kCommandNeeds) {
+    if (need.command == options.command && need.missing(options))
+      throw UsageError{std::string(need.message)};
+  }
 }
 
 Options Parse(const std::vector<std::string>& args) {
@@ -717,14 +762,20 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   return 0;
 }
 
+// A value's JSON text in a change's report; "(none)" or null where there was none.
+std::string ChangeText(const std::string& json, bool asJson) {
+  if (!json.empty()) return json;
+  return asJson ? "null" : "(none)";
+}
+
 // The outcome of a set as one JSON object: each value's JSON text before and after.
 void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out) {
   out << "{\"dryRun\":" << (dryRun ? "true" : "false") << ",\"changes\":[";
   for (std::size_t i = 0; i < written.valueChanges.size(); ++i) {
     const ValueChange& change = written.valueChanges[i];
     out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
-        << ",\"before\":" << (change.before.empty() ? "null" : change.before)
-        << ",\"after\":" << change.after << '}';
+        << ",\"before\":" << ChangeText(change.before, true)
+        << ",\"after\":" << ChangeText(change.after, true) << '}';
   }
   out << "],\"unlocked\":[";
   for (std::size_t i = 0; i < written.unlocked.size(); ++i)
@@ -751,8 +802,8 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   }
   PrintStaffChanges(written.staffChanges, out);
   for (const ValueChange& change : written.valueChanges) {
-    out << change.path << ": " << (change.before.empty() ? "(none)" : change.before) << " -> "
-        << change.after << '\n';
+    out << change.path << ": " << ChangeText(change.before, false) << " -> "
+        << ChangeText(change.after, false) << '\n';
   }
   for (const std::string& line : written.unlocked) out << line << '\n';
   PrintChanges(written.changes, written.changedFiles,
@@ -786,6 +837,33 @@ int PrintCheck(const Options& options, const SlotText& slot, std::ostream& out, 
     err << "The game would not load slot " << SlotName(options.slot) << " of " << slot.readFrom
         << ".\n";
   return loads ? 0 : 1;
+}
+
+// diff: what differs from a backup, an export file or another slot.
+int RunDiffCommand(const Options& options, const StoreLocation& location, std::ostream& out,
+                   const Environment& environment) {
+  DiffAgainst against = *options.against;
+  against.backupId = options.backupId.value_or("");
+  const SlotDiff diff = DiffSlot(location, options.slot, against, BackupRoot(environment));
+  if (options.json) {
+    out << "{\"against\":" << JsonText(diff.against) << ",\"changes\":[";
+    for (std::size_t i = 0; i < diff.changes.size(); ++i) {
+      const ValueChange& change = diff.changes[i];
+      out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
+          << ",\"before\":" << ChangeText(change.before, true)
+          << ",\"after\":" << ChangeText(change.after, true) << '}';
+    }
+    out << "]}\n";
+    return 0;
+  }
+  if (diff.changes.empty())
+    out << "No difference: slot " << SlotName(options.slot) << " holds the values of "
+        << diff.against << ".\n";
+  for (const ValueChange& change : diff.changes) {
+    out << change.path << ": " << ChangeText(change.before, false) << " -> "
+        << ChangeText(change.after, false) << '\n';
+  }
+  return 0;
 }
 
 // get, tree, search and check: any value of the save the game would load, by its path.
@@ -837,6 +915,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
     return 0;
   }
+  if (options.command == Command::kDiff) return RunDiffCommand(options, location, out, environment);
   if ((Bit(options.command) & kValueCommands) != 0)
     return RunValueCommand(options, location, out, err);
   if (options.command == Command::kRead) {

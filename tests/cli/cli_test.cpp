@@ -308,6 +308,30 @@ TEST_F(CliTest, WriteHypeNeedsAGameInDevelopment) {
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 }
 
+TEST_F(CliTest, DiffAgainstABackupAFileAndAnotherSlot) {
+  const Outcome none = Run({"diff", "--against-backup", "--path", path_});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err.rfind("There is no backup of slot 1 of " + path_, 0), 0U);
+
+  const std::string file = dir_.File("before.gdtsave");
+  ASSERT_EQ(Run({"export", "--out", file, "--path", path_}).code, 0);
+  ASSERT_EQ(Run({"set", "company.cash=5", "company.fans=13", "--path", path_}).code, 0);
+  ASSERT_EQ(Run({"set", "company.fans=14", "--path", path_}).code, 0);
+  const std::vector<Backup> backups = ListBackups(BackupRoot(home_));
+  ASSERT_EQ(backups.size(), 2U);
+  EXPECT_EQ(Run({"diff", "--against-backup", "--path", path_}).out, "company.fans: 13 -> 14\n");
+  EXPECT_EQ(Run({"diff", "--against-backup", backups[1].id, "--path", path_}).out,
+            "company.cash: 70000 -> 5\ncompany.fans: 12 -> 14\n");
+  EXPECT_EQ(Run({"diff", "--against-file", file, "--json", "--path", path_}).out,
+            R"({"against":")" + EscapeJsonString(file) +
+                R"(","changes":[{"path":"company.cash","before":70000,"after":5},)"
+                R"({"path":"company.fans","before":12,"after":14}]})"
+                "\n");
+  EXPECT_EQ(Run({"diff", "--against-slot", "1", "--path", path_}).out,
+            "No difference: slot 1 holds the values of slot 1.\n");
+  EXPECT_EQ(Run({"diff", "--against-backup", "nothing", "--path", path_}).code, 1);
+}
+
 TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
@@ -440,6 +464,9 @@ TEST(CliUsage, WrongUsageExitsWith2) {
       {"check", "version"},
       {"unlock"},
       {"unlock", "--all-topics", "--all-topics"},
+      {"diff"},
+      {"diff", "--against-slot", "2", "x"},
+      {"diff", "--against-slot", "9"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunWith(args);

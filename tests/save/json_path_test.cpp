@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "common/Failure.h"
+#include "save/JsonDiff.h"
 #include "save/JsonPath.h"
 #include "save/JsonTree.h"
 #include "save/ValueEdit.h"
@@ -212,6 +213,52 @@ TEST(SetValues, TheNamedHypeValues) {
             "(the next game's hype can be set instead)");
   EXPECT_THROW(SetValues(idle, {NextGameHypeEdit("x")}, false), Failure);
 }
+
+}  // namespace
+}  // namespace quillmarch
+
+namespace quillmarch {
+namespace {
+
+struct DiffCase {
+  std::string name;
+  std::string before;
+  std::string after;
+  std::vector<ValueChange> changes;
+  friend void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JsonDiffOf : public testing::TestWithParam<DiffCase> {};
+
+TEST_P(JsonDiffOf, OneLinePerChangedValue) {
+  const DiffCase& c = GetParam();
+  EXPECT_EQ(DiffJson(c.before, c.after), c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonDiffOf,
+    testing::Values(
+        DiffCase{"Same", R"({"a":[1,{"b":2}]})", "{ \"a\": [1, {\"b\": 2}] }\r\n", {}},
+        DiffCase{"Nested", R"({"a":{"b":1,"c":2}})", R"({"a":{"b":1,"c":3}})", {{"a.c", "2", "3"}}},
+        DiffCase{"MemberAddedAndRemoved",
+                 R"({"a":1,"b":2})",
+                 R"({"b":2,"c":3})",
+                 {{"a", "1", ""}, {"c", "", "3"}}},
+        DiffCase{"LastOfARepeatedName", R"({"a":1,"a":2})", R"({"a":2})", {}},
+        DiffCase{"KindChanged", R"({"a":null})", R"({"a":{"x":1}})", {{"a", "null", R"({"x":1})"}}},
+        DiffCase{"ElementInsertedShownOnce",
+                 R"({"l":[1,2,3,4]})",
+                 R"({"l":[1,9,2,3,4]})",
+                 {{"l[1]", "", "9"}}},
+        DiffCase{"ElementRemovedShownOnce",
+                 R"({"l":["a","b","c"]})",
+                 R"({"l":["a","c"]})",
+                 {{"l[1]", "\"b\"", ""}}},
+        DiffCase{"ElementChangedInPlace",
+                 R"({"l":[{"n":"x","v":1},{"n":"y"}]})",
+                 R"({"l":[{"n":"x","v":2},{"n":"y"}]})",
+                 {{"l[0].v", "1", "2"}}},
+        DiffCase{"OddNamesAsPointers", R"({"a/b":1})", R"({"a/b":2})", {{"/a~1b", "1", "2"}}}));
 
 }  // namespace
 }  // namespace quillmarch
