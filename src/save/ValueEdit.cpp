@@ -61,7 +61,12 @@ std::string NewValueText(std::string_view current, std::string_view given, bool 
   // Where a text is there now, what is typed is that text unless it is one in JSON already.
   const bool plainText = kind == JsonKind::kText && (!isJson || KindOf(json) != JsonKind::kText) &&
                          !(changeType && isJson);
-  if (plainText || (!isJson && changeType)) return '"' + EscapeJsonString(given) + '"';
+  if (plainText || (!isJson && changeType)) {
+    std::string text = '"' + EscapeJsonString(given) + '"';
+    if (!IsJsonText(text))
+      throw Failure("Not a text for " + std::string(path) + ": it is not UTF-8 text");
+    return text;
+  }
   if (!isJson)
     throw Failure("Not a value for " + std::string(path) + ": \"" + std::string(given) + "\" (" +
                   ANameFor(kind) + " is wanted)");
@@ -114,6 +119,8 @@ FoundValue Locate(std::string& text, const ValueEdit& edit, const JsonPath& path
 
 EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits,
                        bool changeType) {
+  // A save that is no JSON text (damaged, cut short) is never edited further.
+  if (!IsJsonText(save)) throw Failure("The save is not JSON text the game can read");
   EditedValues edited;
   std::string text(save);
   std::vector<std::string> pointers;  // each value set, by its JSON Pointer
