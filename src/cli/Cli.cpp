@@ -768,16 +768,30 @@ std::string ChangeText(const std::string& json, bool asJson) {
   return asJson ? "null" : "(none)";
 }
 
+// Value changes, as lines ("company.cash: 5 -> 7") or as a JSON array of objects with path,
+// before and after.
+void PrintValueChanges(const std::vector<ValueChange>& changes, bool json, std::ostream& out) {
+  if (!json) {
+    for (const ValueChange& change : changes) {
+      out << change.path << ": " << ChangeText(change.before, false) << " -> "
+          << ChangeText(change.after, false) << '\n';
+    }
+    return;
+  }
+  out << '[';
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(changes[i].path)
+        << ",\"before\":" << ChangeText(changes[i].before, true)
+        << ",\"after\":" << ChangeText(changes[i].after, true) << '}';
+  }
+  out << ']';
+}
+
 // The outcome of a set as one JSON object: each value's JSON text before and after.
 void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out) {
-  out << "{\"dryRun\":" << (dryRun ? "true" : "false") << ",\"changes\":[";
-  for (std::size_t i = 0; i < written.valueChanges.size(); ++i) {
-    const ValueChange& change = written.valueChanges[i];
-    out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
-        << ",\"before\":" << ChangeText(change.before, true)
-        << ",\"after\":" << ChangeText(change.after, true) << '}';
-  }
-  out << "],\"unlocked\":[";
+  out << "{\"dryRun\":" << (dryRun ? "true" : "false") << ",\"changes\":";
+  PrintValueChanges(written.valueChanges, true, out);
+  out << ",\"unlocked\":[";
   for (std::size_t i = 0; i < written.unlocked.size(); ++i)
     out << (i == 0 ? "" : ",") << JsonText(written.unlocked[i]);
   out << "],\"changed\":[";
@@ -801,10 +815,7 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
     return 0;
   }
   PrintStaffChanges(written.staffChanges, out);
-  for (const ValueChange& change : written.valueChanges) {
-    out << change.path << ": " << ChangeText(change.before, false) << " -> "
-        << ChangeText(change.after, false) << '\n';
-  }
+  PrintValueChanges(written.valueChanges, false, out);
   for (const std::string& line : written.unlocked) out << line << '\n';
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);
@@ -846,23 +857,15 @@ int RunDiffCommand(const Options& options, const StoreLocation& location, std::o
   against.backupId = options.backupId.value_or("");
   const SlotDiff diff = DiffSlot(location, options.slot, against, BackupRoot(environment));
   if (options.json) {
-    out << "{\"against\":" << JsonText(diff.against) << ",\"changes\":[";
-    for (std::size_t i = 0; i < diff.changes.size(); ++i) {
-      const ValueChange& change = diff.changes[i];
-      out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path)
-          << ",\"before\":" << ChangeText(change.before, true)
-          << ",\"after\":" << ChangeText(change.after, true) << '}';
-    }
-    out << "]}\n";
+    out << "{\"against\":" << JsonText(diff.against) << ",\"changes\":";
+    PrintValueChanges(diff.changes, true, out);
+    out << "}\n";
     return 0;
   }
   if (diff.changes.empty())
     out << "No difference: slot " << SlotName(options.slot) << " holds the values of "
         << diff.against << ".\n";
-  for (const ValueChange& change : diff.changes) {
-    out << change.path << ": " << ChangeText(change.before, false) << " -> "
-        << ChangeText(change.after, false) << '\n';
-  }
+  PrintValueChanges(diff.changes, false, out);
   return 0;
 }
 

@@ -25,11 +25,7 @@ SlotText ReadSlotText(const StoreLocation& location, Slot slot) {
 }
 
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {
-  Store store = OpenStoreToRead(location.storePath);
-  const SlotCopies copies(store, location, slot);
-  copies.CheckCopiesAgree();
-  if (copies.Empty()) throw NoSave(slot);
-  return ReadStaff(copies.LoadedSaveUtf8());
+  return ReadStaff(ReadSlotText(location, slot).save);
 }
 
 void CheckStoreOpens(const StoreLocation& location) { OpenStoreToRead(location.storePath); }

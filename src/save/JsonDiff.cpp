@@ -6,6 +6,7 @@
 #include "common/Failure.h"
 #include "save/Json.h"
 #include "save/JsonPath.h"
+#include "save/Text.h"
 
 namespace quillmarch {
 namespace {
@@ -13,23 +14,15 @@ namespace {
 // Beyond this many element pairs an array's middle is matched by index, not by the longest
 // common run: the run's table grows with the product.
 constexpr std::size_t kMatchedPairs = 4'000'000;
-// Deeper than any save the game writes; a limit keeps a hostile file from the stack's end.
-constexpr std::size_t kDeepest = 256;
 
 class Differ {
  public:
   std::vector<ValueChange> Run(std::string_view before, std::string_view after) {
-    Compare(Trimmed(before), Trimmed(after), 0);
+    Compare(TrimJsonSpace(before), TrimJsonSpace(after), 0);
     return std::move(changes_);
   }
 
  private:
-  static std::string_view Trimmed(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") + 1 - begin);
-  }
-
   std::string Here() const {
     return path_.empty() ? std::string("(the save)") : PathText(path_, indexes_);
   }
@@ -40,9 +33,7 @@ class Differ {
 
   void Compare(std::string_view before, std::string_view after, std::size_t depth) {
     if (before == after) return;
-    if (depth > kDeepest)
-      throw Failure("The save nests deeper than " + std::to_string(kDeepest) + " levels at " +
-                    Here());
+    if (depth > kDeepestJson) throw TooDeep(Here());
     const JsonKind kind = KindOf(before);
     if (kind != KindOf(after) || (kind != JsonKind::kObject && kind != JsonKind::kArray)) {
       Change(before, after);

@@ -86,12 +86,6 @@ std::string Described(const JsonPath& path, const std::vector<bool>& indexes) {
   return path.empty() ? std::string("the save") : PathText(path, indexes);
 }
 
-JsonSpan Trimmed(std::string_view text, JsonSpan span) {
-  while (span.begin < span.end && IsJsonSpace(text[span.begin])) ++span.begin;
-  while (span.end > span.begin && IsJsonSpace(text[span.end - 1])) --span.end;
-  return span;
-}
-
 // The span of the member or element `step` names in the container at `span`; `prefix` the path
 // to that container, for the failure.
 JsonSpan StepInto(std::string_view text, JsonSpan span, const JsonPathStep& step,
@@ -168,6 +162,11 @@ std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
   return text;
 }
 
+Failure TooDeep(const std::string& where) {
+  return Failure("The save nests deeper than " + std::to_string(kDeepestJson) + " levels at " +
+                 where);
+}
+
 std::string_view KindName(JsonKind kind) {
   switch (kind) {
     case JsonKind::kObject:
@@ -205,7 +204,9 @@ JsonKind KindOf(std::string_view value) {
 }
 
 FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
-  FoundValue found{Trimmed(text, {0, text.size()}), {}};
+  const std::string_view value = TrimJsonSpace(text);
+  const auto begin = static_cast<std::size_t>(value.data() - text.data());
+  FoundValue found{{begin, begin + value.size()}, {}};
   JsonPath prefix;
   for (const JsonPathStep& step : path) {
     found.span = StepInto(text, found.span, step, prefix, found.indexes);

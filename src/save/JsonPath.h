@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Failure.h"
 #include "save/Json.h"
 
 namespace quillmarch {
@@ -28,6 +29,11 @@ JsonPath ParseJsonPath(std::string_view text);
 // JSON Pointer; "(the whole save)" for the empty path. Each step met an array where
 // `indexes` says so (one flag a step).
 std::string PathText(const JsonPath& path, const std::vector<bool>& indexes);
+
+// Deeper than any save the game writes: walking a text further is refused (TooDeep), so that
+// a hostile file never reaches the stack's end.
+inline constexpr std::size_t kDeepestJson = 256;
+Failure TooDeep(const std::string& where);
 
 enum class JsonKind { kObject, kArray, kText, kNumber, kBoolean, kNull };
 // "object", "array", "text", "number", "true/false", "null".

@@ -9,8 +9,6 @@
 namespace quillmarch {
 namespace {
 
-// Deeper than any save the game writes; a limit keeps a hostile file from the stack's end.
-constexpr std::size_t kDeepest = 256;
 // How much of a text a listing shows, in bytes, cut at a character's start.
 constexpr std::size_t kShownText = 60;
 
@@ -46,9 +44,7 @@ class Walker {
   void Walk(JsonSpan span, JsonNode node, std::size_t depth) {
     const std::string_view value = text_.substr(span.begin, span.end - span.begin);
     node.kind = KindOf(value);
-    if (node.depth > kDeepest)
-      throw Failure("The save nests deeper than " + std::to_string(kDeepest) + " levels at " +
-                    PathText(node.path, node.indexes));
+    if (node.depth > kDeepestJson) throw TooDeep(PathText(node.path, node.indexes));
     if (node.kind == JsonKind::kObject) {
       const std::optional<std::vector<JsonMember>> members = ObjectMembers(value);
       if (!members)
@@ -141,7 +137,7 @@ std::vector<JsonNode> SearchJson(std::string_view text, std::string_view needle)
         if (named || valued) nodes.push_back(std::move(node));
       },
       false);
-  walker.Walk(found.span, JsonNode{}, kDeepest + 1);
+  walker.Walk(found.span, JsonNode{}, kDeepestJson + 1);
   return nodes;
 }
 

@@ -9,6 +9,7 @@
 #include "save/Catalogues.h"
 #include "save/Json.h"
 #include "save/JsonPath.h"
+#include "save/Text.h"
 
 namespace quillmarch {
 namespace {
@@ -32,7 +33,7 @@ class Checker {
   explicit Checker(std::string_view save) : save_(save) {}
 
   std::vector<LoadFinding> Run() {
-    if (KindOf(Trimmed(save_)) != JsonKind::kObject || !ObjectMembers(save_)) {
+    if (KindOf(TrimJsonSpace(save_)) != JsonKind::kObject || !ObjectMembers(save_)) {
       Error("", "the save is no JSON object");
       return std::move(findings_);
     }
@@ -54,11 +55,6 @@ class Checker {
   }
 
  private:
-  static std::string_view Trimmed(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t\r\n");
-    return begin == std::string_view::npos ? std::string_view() : text.substr(begin);
-  }
-
   void Error(std::string path, std::string message) {
     findings_.push_back({Severity::kError, std::move(path), std::move(message)});
   }

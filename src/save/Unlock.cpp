@@ -39,10 +39,6 @@ constexpr auto kProjectEffects = std::to_array<ProjectEffect>({
     {"AAA", "", "", true},
 });
 
-bool Contains(std::span<const std::string_view> ids, std::string_view id) {
-  return IsKnown(ids, id);
-}
-
 class Unlocker {
  public:
   explicit Unlocker(std::string_view save) : text_(save) {}
@@ -69,7 +65,7 @@ class Unlocker {
   std::vector<std::string> ResearchIds(const UnlockRequest& request) const {
     std::vector<std::string> ids;
     for (const std::string& id : request.research) {
-      if (Contains(kGameProjects, id))
+      if (IsKnown(kGameProjects, id))
         throw Failure("\"" + id +
                       "\" is a lab project the game finishes on the game in "
                       "development, not on the company: unlock does not do it");
@@ -80,11 +76,11 @@ class Unlocker {
     if (!request.allResearch) return ids;
     const bool pirate = Value("company.flags.pirateMode").value_or("") == "true";
     for (const std::string_view id : ResearchItems()) {
-      if (Contains(kStartingParts, id) || (!pirate && id.starts_with("DRMV"))) continue;
+      if (IsKnown(kStartingParts, id) || (!pirate && id.starts_with("DRMV"))) continue;
       AddOnce(ids, id);
     }
     for (const std::string_view id : LabProjects()) {
-      if (!Contains(kGameProjects, id)) AddOnce(ids, id);
+      if (!IsKnown(kGameProjects, id)) AddOnce(ids, id);
     }
     return ids;
   }

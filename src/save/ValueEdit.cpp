@@ -11,14 +11,6 @@ bool IsWholeNumberText(std::string_view number) {
   return number.find_first_of(".eE") == std::string_view::npos;
 }
 
-std::string Trimmed(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsJsonSpace(text[begin])) ++begin;
-  while (end > begin && IsJsonSpace(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
 std::string ANameFor(JsonKind kind) {
   switch (kind) {
     case JsonKind::kObject:
@@ -56,7 +48,7 @@ std::string NumberText(std::string_view number, std::string_view current, bool c
 std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
                          std::string_view path, bool fraction) {
   const JsonKind kind = KindOf(current);
-  std::string json = Trimmed(given);
+  std::string json(TrimJsonSpace(given));
   const bool isJson = IsJsonText(json);
   // Where a text is there now, what is typed is that text unless it is one in JSON already.
   const bool plainText = kind == JsonKind::kText && (!isJson || KindOf(json) != JsonKind::kText) &&
