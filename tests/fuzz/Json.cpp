@@ -157,4 +157,13 @@ bool operator==(const Json& a, const Json& b) {
 
 std::optional<Json> ParseJson(std::string_view text) { return Parser(text).Document(); }
 
+std::uint64_t Take(std::string_view& input, std::size_t bytes) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < bytes && !input.empty(); ++i) {
+    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(input[0])) << (8 * i);
+    input.remove_prefix(1);
+  }
+  return value;
+}
+
 }  // namespace quillmarch::fuzz

@@ -2,6 +2,8 @@
 
 // A small JSON reader for the fuzz targets: objects keep their members in order, numbers
 // keep their text, strings are decoded.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,10 @@ struct Json {
 };
 
 bool operator==(const Json& a, const Json& b);
+
+// A little-endian number from the input's first `bytes` bytes, taking them off it: how a
+// target reads its choices from the fuzzer's input.
+std::uint64_t Take(std::string_view& input, std::size_t bytes);
 
 // None unless the whole text is one JSON value (surrounding white space allowed).
 std::optional<Json> ParseJson(std::string_view text);

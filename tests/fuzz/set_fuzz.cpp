@@ -14,6 +14,8 @@
 
 namespace {
 
+using quillmarch::fuzz::Take;
+
 using quillmarch::fuzz::Json;
 
 // A value the path can name: where it lies in the reader's tree, and its JSON Pointer.
@@ -77,15 +79,6 @@ const Json* Counterpart(const Json& before, const Json& after, const Json* targe
     if (const Json* found = Counterpart(before.items[i], after.items[i], target)) return found;
   }
   return nullptr;
-}
-
-std::uint64_t Take(std::string_view& input, std::size_t bytes) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < bytes && !input.empty(); ++i) {
-    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(input[0])) << (8 * i);
-    input.remove_prefix(1);
-  }
-  return value;
 }
 
 }  // namespace

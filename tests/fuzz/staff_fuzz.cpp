@@ -14,6 +14,8 @@
 
 namespace {
 
+using quillmarch::fuzz::Take;
+
 using quillmarch::kStaffSkills;
 using quillmarch::StaffEdit;
 using quillmarch::fuzz::Json;
@@ -60,16 +62,6 @@ bool DiffersOnlyInRecord(const Json& before, const Json& after, const Json* reco
     if (!DiffersOnlyInRecord(before.items[i], after.items[i], record)) return false;
   }
   return true;
-}
-
-// A little-endian number from the input's first `bytes` bytes, taking them off it.
-std::uint64_t Take(std::string_view& input, std::size_t bytes) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < bytes && !input.empty(); ++i) {
-    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(input[0])) << (8 * i);
-    input.remove_prefix(1);
-  }
-  return value;
 }
 
 }  // namespace
