@@ -1,5 +1,10 @@
 #include "encoding/Utf8.h"
 
+#include "encoding/ConvertText.h"
+
+#include <cstdint>
+#include <cstring>
+
 namespace quillmarch {
 namespace {
 
@@ -46,11 +51,62 @@ Utf8Sequence DecodeUtf8At(std::string_view text, std::size_t at) {
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    // A save is almost all ASCII: eight bytes at a time while none has its high bit set.
+    while (at + 8 <= text.size()) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, text.data() + at, 8);
+      if ((eight & 0x8080808080808080ULL) != 0) break;
+      at += 8;
+    }
+    if (at == text.size()) break;
     const Utf8Sequence sequence = DecodeUtf8At(text, at);
     if (sequence.kind != Utf8Sequence::Kind::kCharacter) return false;
     at += sequence.length;
   }
   return true;
+}
+
+namespace {
+
+std::uint32_t UnitAt(std::string_view utf16le, std::size_t at) {
+  return static_cast<unsigned char>(utf16le[at]) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(utf16le[at + 1])) << 8);
+}
+
+bool IsSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+}  // namespace
+
+void AppendUtf8OfUtf16Le(std::string_view utf16le, std::string& utf8) {
+  const std::size_t units = utf16le.size() / 2;
+  std::size_t at = 0;
+  while (at < units) {
+    // Four ASCII units at a time: every second byte 0, every first below 0x80.
+    while (at + 4 <= units) {
+      std::uint64_t four = 0;
+      std::memcpy(&four, utf16le.data() + 2 * at, 8);
+      if ((four & 0xFF80FF80FF80FF80ULL) != 0) break;
+      const char ascii[4] = {static_cast<char>(four), static_cast<char>(four >> 16),
+                             static_cast<char>(four >> 32), static_cast<char>(four >> 48)};
+      utf8.append(ascii, 4);
+      at += 4;
+    }
+    if (at == units) break;
+    const std::uint32_t unit = UnitAt(utf16le, 2 * at);
+    if (!IsSurrogate(unit)) {
+      AppendUtf8(utf8, unit);
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < units && IsSurrogate(UnitAt(utf16le, 2 * end))) ++end;
+    // A high half is judged by the unit after it (a lone one is dropped, not "incomplete").
+    if (end < units && IsHighSurrogate(UnitAt(utf16le, 2 * (end - 1)))) ++end;
+    utf8 += ConvertText(utf16le.substr(2 * at, 2 * (end - at)), "UTF-16LE", "UTF-8");
+    at = end;
+  }
+  // A last odd byte is no unit: ConvertText names it.
+  if (utf16le.size() % 2 != 0) utf8 += ConvertText(utf16le.substr(2 * units), "UTF-16LE", "UTF-8");
 }
 
 }  // namespace quillmarch

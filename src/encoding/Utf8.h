@@ -37,6 +37,12 @@ Utf8Sequence DecodeUtf8At(std::string_view text, std::size_t at);
 // Whether `text` is well-formed UTF-8 throughout.
 bool IsValidUtf8(std::string_view text);
 
+// Appends UTF-16LE text of whole units to a UTF-8 text, as ConvertText converts it. The
+// characters of the Basic Multilingual Plane (a save's text almost entirely) are converted
+// here, several at a time; a stretch holding surrogates is handed to ConvertText, so that pairs
+// and lone halves are taken exactly as it takes them. A pair must not be split between calls.
+void AppendUtf8OfUtf16Le(std::string_view utf16le, std::string& utf8);
+
 // Appends a code point to a UTF-8 text.
 inline void AppendUtf8(std::string& out, std::uint32_t codePoint) {
   if (codePoint < 0x80) {

@@ -1,5 +1,7 @@
 #include "operations/SlotCopies.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "encoding/ConvertText.h"
@@ -32,7 +34,14 @@ class Utf16Pieces {
   // The most UTF-8 bytes a piece of UTF-16LE gives: 1 to 3 bytes a unit, 4 a surrogate pair.
   static std::size_t MostUtf8Bytes(std::string_view piece) {
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i + 1 < piece.size(); i += 2) {
+    std::size_t i = 0;
+    for (; i + 8 <= piece.size(); i += 8) {
+      std::uint64_t four = 0;
+      std::memcpy(&four, piece.data() + i, 8);
+      if ((four & 0xFF80FF80FF80FF80ULL) != 0) break;
+      bytes += 4;
+    }
+    for (; i + 1 < piece.size(); i += 2) {
       const auto unit = static_cast<std::uint32_t>(static_cast<unsigned char>(piece[i]) |
                                                    (static_cast<unsigned char>(piece[i + 1]) << 8));
       if (unit < 0x80)
@@ -45,24 +54,40 @@ class Utf16Pieces {
     return bytes;
   }
 
+  // Converts the piece where SQLite holds it; only the few bytes that finish a unit or a pair
+  // begun in the piece before are gathered.
   void Add(std::string_view piece) {
-    carried_.append(piece);
-    std::size_t whole = carried_.size() - carried_.size() % 2;
-    if (whole >= 2) {
-      const auto last =
-          static_cast<std::uint32_t>(static_cast<unsigned char>(carried_[whole - 2]) |
-                                     (static_cast<unsigned char>(carried_[whole - 1]) << 8));
-      if (IsHighSurrogate(last)) whole -= 2;
+    while (!carried_.empty() && !piece.empty()) {
+      carried_ += piece.front();
+      piece.remove_prefix(1);
+      if (WholeUnits(carried_) == carried_.size()) {
+        AppendUtf8OfUtf16Le(carried_, utf8_);
+        carried_.clear();
+      }
     }
-    utf8_ += ConvertText(std::string_view(carried_).substr(0, whole), "UTF-16LE", "UTF-8");
-    carried_.erase(0, whole);
+    const std::size_t whole = WholeUnits(piece);
+    AppendUtf8OfUtf16Le(piece.substr(0, whole), utf8_);
+    carried_.append(piece.substr(whole));
   }
   std::string Finish() {
-    if (!carried_.empty()) utf8_ += ConvertText(carried_, "UTF-16LE", "UTF-8");
+    if (!carried_.empty()) AppendUtf8OfUtf16Le(carried_, utf8_);
     return std::move(utf8_);
   }
 
  private:
+  // The bytes of `text` that can be converted now: whole units, without a last high surrogate
+  // whose low half may follow.
+  static std::size_t WholeUnits(std::string_view text) {
+    std::size_t whole = text.size() - text.size() % 2;
+    if (whole >= 2) {
+      const auto last =
+          static_cast<std::uint32_t>(static_cast<unsigned char>(text[whole - 2]) |
+                                     (static_cast<unsigned char>(text[whole - 1]) << 8));
+      if (IsHighSurrogate(last)) whole -= 2;
+    }
+    return whole;
+  }
+
   std::string carried_;
   std::string utf8_;
 };

@@ -178,7 +178,6 @@ std::string ExportFileName(const SlotExport& slot) {
 ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file,
                         bool replace) {
   const SlotExport exported = PackSlot(location, slot);
-  const std::string text = ExportText(exported);
   ExportResult result;
   result.file = file.empty() ? ExportFileName(exported) : file;
   result.company = CompanyOf(exported.main.header, exported.main.save);
@@ -192,8 +191,9 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   if (!std::filesystem::is_directory(folder, error))
     throw Failure("Cannot write \"" + result.file + "\": the folder \"" + Utf8FromPath(folder) +
                   "\" does not exist. Nothing was changed.");
+  // A save that is not JSON text is refused before the first piece; the unfinished file goes.
   NewFile out(result.file);
-  out.Write(text);
+  WriteExport(exported, [&](std::string_view piece) { out.Write(piece); });
   out.Commit();
   return result;
 }

@@ -1,6 +1,7 @@
 #include "save/Json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -356,8 +357,25 @@ namespace {
 
 // The end of the JSON string that opens at `at`, checked as JSON.parse checks it; none where it
 // is no string.
+// Bytes a string holds as they are (no quotation mark, backslash or control character): the
+// bulk of a save, skipped one table lookup a byte.
+constexpr std::array<bool, 256> kPlainInString = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t c = 0x20; c < plain.size(); ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
+// Bytes a number may hold.
+constexpr std::array<bool, 256> kInNumber = [] {
+  std::array<bool, 256> in{};
+  for (const char c : std::string_view("+-.eE0123456789")) in[static_cast<unsigned char>(c)] = true;
+  return in;
+}();
+
 std::optional<std::size_t> CheckedStringEnd(std::string_view text, std::size_t at) {
   for (++at; at < text.size(); ++at) {
+    while (at < text.size() && kPlainInString[static_cast<unsigned char>(text[at])]) ++at;
+    if (at == text.size()) break;
     const auto c = static_cast<unsigned char>(text[at]);
     if (c == '"') return at + 1;
     if (c < 0x20) return std::nullopt;
@@ -379,9 +397,7 @@ std::optional<std::size_t> CheckedScalarEnd(std::string_view text, std::size_t a
     if (text.substr(at, literal.size()) == literal) return at + literal.size();
   }
   std::size_t end = at;
-  while (end < text.size() &&
-         std::string_view("+-.eE0123456789").find(text[end]) != std::string_view::npos)
-    ++end;
+  while (end < text.size() && kInNumber[static_cast<unsigned char>(text[end])]) ++end;
   if (end == at || !IsJsonNumber(text.substr(at, end - at))) return std::nullopt;
   return end;
 }

@@ -34,13 +34,6 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what) {
     throw Failure("Cannot export " + what + ": its header is not JSON text");
 }
 
-// Appends an entry's save and header as members of an object.
-void AppendEntry(std::string& text, const SaveWithHeader& entry) {
-  AppendMember(text, "header", entry.header ? *entry.header : "null");
-  text += ',';
-  AppendMember(text, "save", entry.save);
-}
-
 // Room for the entry's members and a little more.
 std::size_t EntrySize(const SaveWithHeader& entry) {
   return entry.save.size() + (entry.header ? entry.header->size() : 0) + 64;
@@ -152,17 +145,24 @@ void CheckLoadable(SlotExport& slot, const std::function<Failure(const std::stri
 
 }  // namespace
 
-std::string ExportText(const SlotExport& slot) {
+void WriteExport(const SlotExport& slot, const std::function<void(std::string_view)>& write) {
   const std::string name(SlotName(slot.slot));
+  // Everything is checked before the first byte goes out.
   CheckEntry(slot.main, "slot " + name);
-  // Made at its final size: a big save is copied into it once.
-  std::size_t size = EntrySize(slot.main) + 256;
-  for (const std::optional<SaveWithHeader>& snapshot : slot.snapshots) {
-    if (snapshot) size += EntrySize(*snapshot);
+  for (int level = 1; level <= kSnapshotLevels; ++level) {
+    if (const std::optional<SaveWithHeader>& snapshot =
+            slot.snapshots[static_cast<std::size_t>(level - 1)])
+      CheckEntry(*snapshot, "snapshot " + EntryName({slot.slot, level}));
   }
-  std::string text;
-  text.reserve(size);
-  text += '{';
+  // The small parts gather in `text`; a save goes out as it stands, never copied.
+  std::string text = "{";
+  const auto entry = [&](const SaveWithHeader& saved) {
+    AppendMember(text, "header", saved.header ? *saved.header : "null");
+    text += ",\"save\":";
+    write(text);
+    write(saved.save);
+    text.clear();
+  };
   AppendMember(text, "format", "\"" + std::string(kExportFormat) + "\"");
   text += ',';
   AppendMember(text, "version", std::to_string(kExportVersion));
@@ -171,22 +171,32 @@ std::string ExportText(const SlotExport& slot) {
   text += ',';
   AppendMember(text, "slot", "\"" + name + "\"");
   text += ',';
-  AppendEntry(text, slot.main);
+  entry(slot.main);
   text += ",\"snapshots\":{";
   bool first = true;
   for (int level = 1; level <= kSnapshotLevels; ++level) {
     const std::optional<SaveWithHeader>& snapshot =
         slot.snapshots[static_cast<std::size_t>(level - 1)];
     if (!snapshot) continue;
-    const std::string snapshotName = EntryName({slot.slot, level});
-    CheckEntry(*snapshot, "snapshot " + snapshotName);
     if (!first) text += ',';
-    AppendMember(text, snapshotName, "{");
-    AppendEntry(text, *snapshot);
+    AppendMember(text, EntryName({slot.slot, level}), "{");
+    entry(*snapshot);
     text += '}';
     first = false;
   }
   text += "}}\n";
+  write(text);
+}
+
+std::string ExportText(const SlotExport& slot) {
+  // Made at its final size: a big save is copied into it once.
+  std::size_t size = EntrySize(slot.main) + 256;
+  for (const std::optional<SaveWithHeader>& snapshot : slot.snapshots) {
+    if (snapshot) size += EntrySize(*snapshot);
+  }
+  std::string text;
+  text.reserve(size);
+  WriteExport(slot, [&](std::string_view piece) { text += piece; });
   return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,11 @@ inline constexpr std::string_view kExportFormat = "quillmarch-slot";
 inline constexpr int kExportVersion = 1;
 inline constexpr std::string_view kExportExtension = ".gdtsave";
 
-// Throws Failure naming the slot where the save or a header is not JSON text.
+// The file's text handed to `write` a piece at a time, each save as it stands (never copied).
+// Throws Failure naming the slot where the save or a header is not JSON text, before the first
+// piece.
+void WriteExport(const SlotExport& slot, const std::function<void(std::string_view)>& write);
+// The file's text whole; throws as WriteExport does.
 std::string ExportText(const SlotExport& slot);
 // Reads an export file's text; `file` names it in messages. Throws Failure, saying what is
 // wrong, for a text that is not JSON (damaged), not such an export, of a newer version, or

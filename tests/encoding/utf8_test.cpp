@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "common/Failure.h"
+#include "encoding/ConvertText.h"
 
 #include "TestSupport.h"
 
@@ -32,7 +36,11 @@ TEST_P(Utf8SequenceTest, DecodesTheFirstSequence) {
   if (c.kind == Kind::kCharacter) {
     EXPECT_EQ(sequence.codePoint, c.codePoint);
   }
-  EXPECT_EQ(IsValidUtf8(c.bytes), c.kind == Kind::kCharacter && c.length == c.bytes.size());
+  const bool valid = c.kind == Kind::kCharacter && c.length == c.bytes.size();
+  EXPECT_EQ(IsValidUtf8(c.bytes), valid);
+  // Behind ASCII of every length around the eight bytes checked at a time.
+  for (std::size_t ascii = 1; ascii <= 17; ++ascii)
+    EXPECT_EQ(IsValidUtf8(std::string(ascii, 'a') + c.bytes), valid) << ascii << " ASCII bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,6 +70,44 @@ TEST(Utf8Test, AppendingACodePointGivesItsSequenceBack) {
     EXPECT_EQ(sequence.kind, Kind::kCharacter) << codePoint;
     EXPECT_EQ(sequence.codePoint, codePoint);
     EXPECT_EQ(sequence.length, text.size());
+  }
+}
+
+// UTF-16LE texts converted here give what ConvertText gives, or fail as it fails, wherever the
+// ASCII runs converted four units at a time end.
+TEST(Utf8Test, Utf16LeConvertsAsConvertTextDoes) {
+  const std::vector<std::string> tails = {
+      "",
+      test::Unhex("e9 00"),                    // é
+      test::Unhex("ac 20"),                    // €
+      test::Unhex("3d d8 00 de"),              // a surrogate pair
+      test::Unhex("3d d8"),                    // a lone high surrogate at the end
+      test::Unhex("3d d8 41 00"),              // a lone high surrogate before a letter
+      test::Unhex("00 de 41 00"),              // a lone low surrogate
+      test::Unhex("3d d8 3d d8 00 de 41 00"),  // two highs, one low
+      test::Unhex("41"),                       // an odd last byte
+  };
+  for (std::size_t ascii = 0; ascii <= 9; ++ascii) {
+    for (const std::string& tail : tails) {
+      std::string utf16;
+      for (std::size_t i = 0; i < ascii; ++i) utf16 += std::string("a\0", 2);
+      const std::string text = utf16 + tail + std::string("z\0", 2) + tail;
+      std::string expected;
+      std::string failure;
+      try {
+        expected = ConvertText(text, "UTF-16LE", "UTF-8");
+      } catch (const Failure& error) {
+        failure = error.Message();
+      }
+      std::string converted = "kept";
+      try {
+        AppendUtf8OfUtf16Le(text, converted);
+        EXPECT_EQ(converted, "kept" + expected) << ascii << " " << test::Hex(tail);
+        EXPECT_EQ(failure, "");
+      } catch (const Failure& error) {
+        EXPECT_EQ(error.Message(), failure) << ascii << " " << test::Hex(tail);
+      }
+    }
   }
 }
 
