@@ -109,4 +109,38 @@ void AppendUtf8OfUtf16Le(std::string_view utf16le, std::string& utf8) {
   if (utf16le.size() % 2 != 0) utf8 += ConvertText(utf16le.substr(2 * units), "UTF-16LE", "UTF-8");
 }
 
+std::string Utf16LeOfUtf8(std::string_view utf8) {
+  // Two bytes a byte at most (a sequence of 2, 3 or 4 bytes gives 2, 2 or 4): made once, at the
+  // size ASCII text needs, and cut to what was written.
+  std::string utf16(2 * utf8.size(), '\0');
+  std::size_t out = 0;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    while (at + 8 <= utf8.size()) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, utf8.data() + at, 8);
+      if ((eight & 0x8080808080808080ULL) != 0) break;
+      // The high bytes are already 0.
+      for (std::size_t i = 0; i < 8; ++i) utf16[out + 2 * i] = utf8[at + i];
+      out += 16;
+      at += 8;
+    }
+    if (at == utf8.size()) break;
+    if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+      utf16[out] = utf8[at++];
+      out += 2;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+    if (end < utf8.size()) ++end;
+    const std::string converted = ConvertText(utf8.substr(at, end - at), "UTF-8", "UTF-16LE");
+    utf16.replace(out, converted.size(), converted);
+    out += converted.size();
+    at = end;
+  }
+  utf16.resize(out);
+  return utf16;
+}
+
 }  // namespace quillmarch

@@ -43,6 +43,11 @@ bool IsValidUtf8(std::string_view text);
 // and lone halves are taken exactly as it takes them. A pair must not be split between calls.
 void AppendUtf8OfUtf16Le(std::string_view utf16le, std::string& utf8);
 
+// UTF-8 text as UTF-16LE, as ConvertText converts it: ASCII here, eight bytes at a time, every
+// other stretch by ConvertText (with the ASCII byte after it, so that a cut sequence is judged
+// as in the whole text).
+std::string Utf16LeOfUtf8(std::string_view utf8);
+
 // Appends a code point to a UTF-8 text.
 inline void AppendUtf8(std::string& out, std::uint32_t codePoint) {
   if (codePoint < 0x80) {

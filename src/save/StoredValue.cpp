@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "encoding/ConvertText.h"
+#include "encoding/Utf8.h"
 
 namespace quillmarch {
 
@@ -14,11 +15,15 @@ StoredValue::StoredValue(std::string_view bytes) : stored_(bytes) {
 }
 
 std::string StoredValue::ToUtf8() const {
-  return converted_ ? *converted_ : ConvertText(stored_, "UTF-16LE", "UTF-8");
+  if (converted_) return *converted_;
+  std::string utf8;
+  utf8.reserve(stored_.size() / 2);
+  AppendUtf8OfUtf16Le(stored_, utf8);
+  return utf8;
 }
 
 std::string StoredValue::FromUtf8(std::string_view utf8) {
-  return ConvertText(utf8, "UTF-8", "UTF-16LE");
+  return Utf16LeOfUtf8(utf8);
 }
 
 std::optional<std::string> GeneralText(const std::optional<std::string>& bytes) {

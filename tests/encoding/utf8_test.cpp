@@ -111,5 +111,40 @@ TEST(Utf8Test, Utf16LeConvertsAsConvertTextDoes) {
   }
 }
 
+// UTF-8 texts converted here give what ConvertText gives, or fail as it fails, wherever the
+// ASCII runs converted eight bytes at a time end.
+TEST(Utf8Test, Utf8ConvertsToUtf16LeAsConvertTextDoes) {
+  const std::vector<std::string> tails = {
+      "",
+      test::Unhex("c3 a9"),        // é
+      test::Unhex("e2 82 ac"),     // €
+      test::Unhex("f0 9f 98 80"),  // a character beyond U+FFFF
+      test::Unhex("e2 82"),        // cut
+      test::Unhex("80"),           // a stray continuation byte
+      test::Unhex("c0 80"),        // overlong
+      test::Unhex("ed a0 80"),     // a surrogate
+  };
+  for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
+    for (const std::string& tail : tails) {
+      for (const std::string& after : {std::string(), std::string("z")}) {
+        const std::string text = std::string(ascii, 'a') + tail + after;
+        std::string expected;
+        std::string failure;
+        try {
+          expected = ConvertText(text, "UTF-8", "UTF-16LE");
+        } catch (const Failure& error) {
+          failure = error.Message();
+        }
+        try {
+          EXPECT_EQ(test::Hex(Utf16LeOfUtf8(text)), test::Hex(expected)) << test::Hex(text);
+          EXPECT_EQ(failure, "") << test::Hex(text);
+        } catch (const Failure& error) {
+          EXPECT_EQ(error.Message(), failure) << test::Hex(text);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmarch
