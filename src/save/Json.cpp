@@ -323,8 +323,16 @@ std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_vi
 }
 
 std::optional<std::string> StringMember(std::string_view text, std::string_view name) {
-  const std::optional<JsonMember> member = StringMemberSpan(text, name);
-  if (!member) return std::nullopt;
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  if (!members) return std::nullopt;
+  return StringMember(text, *members, name);
+}
+
+std::optional<std::string> StringMember(std::string_view text,
+                                        const std::vector<JsonMember>& members,
+                                        std::string_view name) {
+  const JsonMember* member = LastMemberNamed(members, name);
+  if (member == nullptr || !member->isString) return std::nullopt;
   return DecodeJsonString(text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
 }
 

@@ -61,6 +61,10 @@ std::optional<std::string> WithoutMember(std::string_view text, std::string_view
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name);
 // That member's string value, decoded.
 std::optional<std::string> StringMember(std::string_view text, std::string_view name);
+// The same, among an object's members already listed (`text` is the object's).
+std::optional<std::string> StringMember(std::string_view text,
+                                        const std::vector<JsonMember>& members,
+                                        std::string_view name);
 
 bool IsJsonNumber(std::string_view text);
 // A JSON text without the white space between its tokens (spaces, tabs, line ends, CRLF), as

@@ -131,14 +131,16 @@ void CheckLoadable(SlotExport& slot, const std::function<Failure(const std::stri
   if (!HoldsCash({slot.main.save, TextEncoding::kUtf8}))
     throw refuse("holds a save for slot " + name + " without cash");
   CheckEntry(slot.main, "slot " + name, refuse);
-  const std::optional<std::string> company = CompanyUid(slot.main.save);
+  // Asked only where there is a snapshot: it scans the whole save.
+  std::optional<std::optional<std::string>> company;
   for (int level = 1; level <= kSnapshotLevels; ++level) {
     std::optional<SaveWithHeader>& snapshot = slot.snapshots[static_cast<std::size_t>(level - 1)];
     if (!snapshot) continue;
     const std::string what = "snapshot " + EntryName({slot.slot, level});
     compact(*snapshot);
     CheckEntry(*snapshot, what, refuse);
-    if (CompanyUid(snapshot->save) != company)
+    if (!company) company = CompanyUid(slot.main.save);
+    if (CompanyUid(snapshot->save) != *company)
       throw refuse("holds a " + what + " of another company than its save");
   }
 }
@@ -206,13 +208,13 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
   };
   if (!IsJsonText(text)) throw refuse("is damaged: it is not JSON text");
   const std::optional<std::vector<JsonMember>> top = ObjectMembers(text);
-  const std::optional<std::string> format = top ? StringMember(text, "format") : std::nullopt;
+  const std::optional<std::string> format = top ? StringMember(text, *top, "format") : std::nullopt;
   if (format != kExportFormat) throw refuse("is not a Game Dev Tycoon slot exported by Quillmarch");
   const std::optional<std::string_view> version = NumberMember(text, *top, "version");
   if (!version || JsonNumberValue(*version) != kExportVersion)
     throw refuse("is of an export format version this Quillmarch does not know (" +
                  std::string(version.value_or("none")) + ")");
-  const std::optional<Slot> slot = ParseSlot(StringMember(text, "slot").value_or(""));
+  const std::optional<Slot> slot = ParseSlot(StringMember(text, *top, "slot").value_or(""));
   if (!slot) throw refuse("names no slot it was exported from");
 
   SlotExport exported;
