@@ -23,6 +23,8 @@
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
+#include "save/JsonPath.h"
+#include "save/JsonTree.h"
 #include "system/Memory.h"
 
 // Heap use, counted here so that every benchmark can report its peak.
@@ -161,6 +163,33 @@ void BM_Staff(benchmark::State& state) {
   Report(state, store, {"read", "--staff", "--path", store.path});
 }
 
+// What `get company.cash` does: the save's text, then the one value found by its path (the last
+// of a repeated name counts, so every member of the save is passed over).
+void BM_Get(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  const quillmarch::JsonPath path = quillmarch::ParseJsonPath("company.cash");
+  StartMeasuring();
+  for (auto _ : state) {
+    const quillmarch::SlotText text = quillmarch::ReadSlotText(location, quillmarch::Slot::k1);
+    benchmark::DoNotOptimize(quillmarch::FindJsonValue(text.save, path));
+  }
+  Report(state, store, {"get", "company.cash", "--path", store.path});
+}
+
+// What `tree company --depth 1` does: the members of the company, each with its kind and value.
+void BM_Tree(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  const quillmarch::JsonPath path = quillmarch::ParseJsonPath("company");
+  StartMeasuring();
+  for (auto _ : state) {
+    const quillmarch::SlotText text = quillmarch::ReadSlotText(location, quillmarch::Slot::k1);
+    benchmark::DoNotOptimize(quillmarch::JsonTreeOf(text.save, path, 1));
+  }
+  Report(state, store, {"tree", "company", "--depth", "1", "--path", store.path});
+}
+
 // Bare SQLite: the read, then one UPDATE that binds new bytes of the same size. The bytes
 // differ from the stored ones on every page, so that SQLite writes every page, as it must
 // for an edit that changes a value's length.
@@ -173,6 +202,8 @@ void BM_WriteBare(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) WriteBlobBare(store.path, (flip = !flip) ? second : first);
   Report(state, store, {});
+  // The changed bytes are no save (the first is no longer '{'): the next benchmarks need one.
+  if (flip) WriteBlobBare(store.path, first);
 }
 
 void BM_Write(benchmark::State& state) {
@@ -189,6 +220,24 @@ void BM_Write(benchmark::State& state) {
   Report(state, store, {"write", "--path", store.path, "--cash", flip ? "999" : "123456789"});
   edits[quillmarch::kCashField] = store.cash;  // as the next run expects it
   quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, BackupFolder());
+}
+
+// What `set company.researchPoints=N` does: one value by its path, to a text of another length,
+// with the load check of the result, the backup and every copy, as a Write.
+void BM_Set(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  quillmarch::SaveEdits edits;
+  edits.values.push_back({"company.researchPoints", ""});
+  StartMeasuring();
+  bool flip = false;
+  for (auto _ : state) {
+    edits.values[0].value = (flip = !flip) ? "1234567" : "89";
+    quillmarch::WriteSlot(location, quillmarch::Slot::k1, edits, BackupFolder());
+  }
+  Report(state, store,
+         {"set", flip ? "company.researchPoints=89" : "company.researchPoints=1234567", "--path",
+          store.path});
 }
 
 // Stores with two saves of the given size (slots 1 and 3) that copies and imports put into
@@ -309,8 +358,11 @@ BENCHMARK(BM_ReadBare)->Apply(Sizes);
 BENCHMARK(BM_Read)->Apply(Sizes);
 BENCHMARK(BM_Slots)->Apply(Sizes);
 BENCHMARK(BM_Staff)->Apply(Sizes);
+BENCHMARK(BM_Get)->Apply(Sizes);
+BENCHMARK(BM_Tree)->Apply(Sizes);
 BENCHMARK(BM_WriteBare)->Apply(Sizes);
 BENCHMARK(BM_Write)->Apply(Sizes);
+BENCHMARK(BM_Set)->Apply(Sizes);
 BENCHMARK(BM_CopyBare)->Apply(Sizes);
 BENCHMARK(BM_Copy)->Apply(Sizes);
 BENCHMARK(BM_ExportBare)->Apply(Sizes);
@@ -333,7 +385,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const auto& [command, bare] : {std::pair{"Read", "ReadBare"},
                                         {"Slots", "ReadBare"},
                                         {"Staff", "ReadBare"},
+                                        {"Get", "ReadBare"},
+                                        {"Tree", "ReadBare"},
                                         {"Write", "WriteBare"},
+                                        {"Set", "WriteBare"},
                                         {"Copy", "CopyBare"},
                                         {"Export", "ExportBare"},
                                         {"Import", "ImportBare"}}) {

@@ -84,19 +84,21 @@ void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, 
 // game would load the result.
 void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
                   WriteResult& result) {
-  const std::string before = TextSoFar(copies, save);
+  std::string before = TextSoFar(copies, save);
   EditedValues values = SetValues(before, edits.values, edits.changeType);
   result.valueChanges = std::move(values.changes);
-  std::string after = before;
-  if (values.text) after = std::move(*values.text);
+  // A big save is held at most twice here: as it was, and as edited (none while unchanged).
+  std::optional<std::string> after = std::move(values.text);
   if (!edits.unlock.Empty()) {
-    Unlocked unlocked = Unlock(after, edits.unlock);
+    Unlocked unlocked = Unlock(after ? *after : before, edits.unlock);
     result.unlocked = std::move(unlocked.done);
-    if (unlocked.text) after = std::move(*unlocked.text);
+    if (unlocked.text) after = std::move(unlocked.text);
   }
-  if (after == before) return;
-  if (!edits.unloadable) CheckEditLoads(before, after);
-  TakeNewText(save, std::move(after), copies.Loaded());
+  if (!after || *after == before) return;
+  if (!edits.unloadable) CheckEditLoads(before, *after);
+  // Given up before the stored text is made from the new one.
+  std::string().swap(before);
+  TakeNewText(save, std::move(*after), copies.Loaded());
 }
 
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
