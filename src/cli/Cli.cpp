@@ -633,11 +633,24 @@ std::string NothingToChange(Slot slot) {
 }
 
 // A backup's name, then where each of its files belongs; why a damaged one cannot be used.
+// What a backup's change did to the save, as noted: the first lines, then how many more.
+void PrintWhatChanged(const Backup& backup, std::string_view indent, std::ostream& out) {
+  constexpr std::size_t kShown = 12;
+  if (backup.changes.empty()) return;
+  out << indent << "what changed:\n";
+  for (std::size_t i = 0; i < backup.changes.size() && i < kShown; ++i)
+    out << indent << "  " << backup.changes[i] << '\n';
+  if (backup.changes.size() > kShown)
+    out << indent << "  ... and " << backup.changes.size() - kShown << " more ("
+        << (backup.folder.empty() ? "" : backup.folder + "/") << kChangesFile << ")\n";
+}
+
 void PrintBackup(const Backup& backup, std::string_view heading, std::ostream& out) {
   out << heading << backup.id << '\n';
   if (backup.damage) out << "  damaged: " << *backup.damage << '\n';
   for (const BackupFile& file : backup.files)
     out << "  " << file.originalPath << (file.absent ? " (not there then)" : "") << '\n';
+  PrintWhatChanged(backup, "  ", out);
 }
 
 void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
@@ -652,6 +665,9 @@ void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
         << ",\"files\":[";
     for (std::size_t f = 0; f < backup.files.size(); ++f)
       out << (f == 0 ? "" : ",") << JsonText(backup.files[f].originalPath);
+    out << "],\"changes\":[";
+    for (std::size_t c = 0; c < backup.changes.size(); ++c)
+      out << (c == 0 ? "" : ",") << JsonText(backup.changes[c]);
     out << "]}";
   }
   out << "]\n";
@@ -696,6 +712,7 @@ int RunBackupCommand(const Options& options, std::ostream& out, const Environmen
   }
   out << "restored " << restored.restored.id << '\n';
   PrintChanges(restored.changes, restored.changedFiles, "changed: ", restored.backup, out);
+  if (restored.backup) PrintWhatChanged(*restored.backup, "", out);
   return 0;
 }
 
@@ -759,30 +776,25 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   if (placed.replaced) out << "replaced: \"" << *placed.replaced << "\"\n";
   PrintChanges({}, placed.changedFiles,
                options.dryRun ? "would change: " : "changed: ", placed.backup, out);
+  if (placed.backup) PrintWhatChanged(*placed.backup, "", out);
   return 0;
 }
 
-// A value's JSON text in a change's report; "(none)" or null where there was none.
-std::string ChangeText(const std::string& json, bool asJson) {
-  if (!json.empty()) return json;
-  return asJson ? "null" : "(none)";
-}
+// A value's JSON text in a change's JSON report; null where there was none.
+std::string ChangeJson(const std::string& json) { return json.empty() ? "null" : json; }
 
 // Value changes, as lines ("company.cash: 5 -> 7") or as a JSON array of objects with path,
 // before and after.
 void PrintValueChanges(const std::vector<ValueChange>& changes, bool json, std::ostream& out) {
   if (!json) {
-    for (const ValueChange& change : changes) {
-      out << change.path << ": " << ChangeText(change.before, false) << " -> "
-          << ChangeText(change.after, false) << '\n';
-    }
+    for (const ValueChange& change : changes) out << ChangeLine(change) << '\n';
     return;
   }
   out << '[';
   for (std::size_t i = 0; i < changes.size(); ++i) {
     out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(changes[i].path)
-        << ",\"before\":" << ChangeText(changes[i].before, true)
-        << ",\"after\":" << ChangeText(changes[i].after, true) << '}';
+        << ",\"before\":" << ChangeJson(changes[i].before)
+        << ",\"after\":" << ChangeJson(changes[i].after) << '}';
   }
   out << ']';
 }

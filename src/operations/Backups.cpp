@@ -159,7 +159,8 @@ Backup ReadBackup(const fs::path& folder) {
                 TimeFromId(Utf8FromPath(folder.filename())),
                 std::nullopt,
                 std::nullopt,
-                false};
+                false,
+                {}};
   backup.unfinished = fs::exists(folder / kJournalFile, error);
   const std::optional<std::string> manifest = ReadWholeFile(Utf8FromPath(folder / kManifest));
   if (!manifest) {
@@ -276,7 +277,8 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
                 now.time,
                 headerDateAfter,
                 std::nullopt,
-                false};
+                false,
+                {}};
   try {
     for (BackupFile& file : backup.files) {
       // Absolute, so that a restore from another folder puts the file back where it was.
@@ -329,11 +331,30 @@ std::vector<Backup> ListBackups(const std::string& root) {
     // A hidden folder is a backup still being made, or one a change cut short left.
     if (!entry.is_directory(error) || Utf8FromPath(entry.path().filename()).starts_with("."))
       continue;
-    backups.push_back(ReadBackup(entry.path()));
+    Backup backup = ReadBackup(entry.path());
+    if (const std::optional<std::string> note =
+            ReadWholeFile(Utf8FromPath(entry.path() / kChangesFile))) {
+      std::size_t at = 0;
+      while (at < note->size()) {
+        const std::size_t end = std::min(note->find('\n', at), note->size());
+        if (end > at) backup.changes.push_back(note->substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    backups.push_back(std::move(backup));
   }
   std::sort(backups.begin(), backups.end(),
             [](const Backup& a, const Backup& b) { return a.id > b.id; });
   return backups;
+}
+
+void NoteChanges(Backup& backup, std::vector<std::string> lines) {
+  std::string note;
+  for (const std::string& line : lines) note += line + '\n';
+  // Written plainly, without a flush: a note cut short by a crash costs nothing but itself.
+  std::ofstream out(PathFromUtf8(backup.folder) / kChangesFile, std::ios::binary);
+  out << note;
+  if (out.flush()) backup.changes = std::move(lines);
 }
 
 std::string CopyPath(const Backup& backup, const BackupFile& file) {

@@ -45,10 +45,17 @@ struct Backup {
   // It holds the journal of a change that has not finished (see Journal.h): never restored
   // or removed as an old backup until that change is put back.
   bool unfinished = false;
+  // What the change did to the slot's save, one line a value ("company.cash: 5 -> 7"), noted
+  // once it was done (kChangesFile); empty where nothing was noted.
+  std::vector<std::string> changes;
 };
 
 // The journal file in a backup folder, there while its change is under way.
 inline constexpr const char* kJournalFile = "journal.txt";
+
+// The note of what a backup's change did, beside its manifest. Not part of the backup: it is
+// written after the change, and a backup without it is whole.
+inline constexpr const char* kChangesFile = "changes.txt";
 
 // How many backups are kept; older ones are removed when a new one is made.
 inline constexpr std::size_t kBackupsKept = 30;
@@ -75,6 +82,10 @@ void RemoveHalfMadeBackups(const std::string& root);
 void DiscardBackup(const Backup& backup);
 // Removes the oldest backups beyond kBackupsKept (one whose change is unfinished stays).
 void PruneBackups(const std::string& root);
+
+// Notes what the backup's change did (`lines`) in its folder. A note that cannot be written is
+// left out: the change itself is done and kept.
+void NoteChanges(Backup& backup, std::vector<std::string> lines);
 
 // Every backup under `root`, the newest first, damaged ones among them.
 std::vector<Backup> ListBackups(const std::string& root);

@@ -7,6 +7,7 @@
 #include "operations/Checks.h"
 #include "operations/Journal.h"
 #include "operations/SlotCopies.h"
+#include "operations/SlotDiff.h"
 #include "system/Files.h"
 #include "system/GameProcess.h"
 
@@ -133,6 +134,7 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
   CloseJournal(*outcome.backup);
   outcome.backup->unfinished = false;
   PruneBackups(target.root);
+  NoteWhatChanged(storePath, target.slot, *outcome.backup);
   return outcome;
 }
 

@@ -3,8 +3,10 @@
 #include "common/Failure.h"
 #include "operations/Backups.h"
 #include "operations/ReadSlot.h"
+#include "operations/SlotCopies.h"
 #include "operations/SlotPackage.h"
 #include "save/JsonDiff.h"
+#include "store/Store.h"
 
 namespace quillmarch {
 namespace {
@@ -52,6 +54,65 @@ SlotDiff DiffSlot(const StoreLocation& location, Slot slot, const DiffAgainst& a
   }
   diff.changes = DiffJson(before, ReadSlotText(location, slot).save);
   return diff;
+}
+
+std::string ChangeLine(const ValueChange& change, std::size_t longest) {
+  const auto shown = [&](const std::string& json) {
+    if (json.empty()) return std::string("(none)");
+    if (json.size() <= longest) return json;
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(json[cut]) & 0xC0U) == 0x80U) --cut;
+    return json.substr(0, cut) + "...";
+  };
+  return change.path + ": " + shown(change.before) + " -> " + shown(change.after);
+}
+
+namespace {
+
+// The slot's save in the store at `path` (none where the slot holds none), or why it is not
+// read: too big to be worth a diff.
+struct NotedSave {
+  std::optional<std::string> text;
+  bool tooBig = false;
+};
+
+NotedSave SaveToNote(const std::string& path, Slot slot) {
+  NotedSave save;
+  {
+    Store store = OpenStoreToRead(path);
+    const std::optional<Store::Row> row = store.LastRow(SlotKey(slot));
+    if (!row || row->size == 0) return save;
+    save.tooBig = row->size > kLargestNotedSave;
+  }
+  if (!save.tooBig) save.text = ReadSlotText(StoreLocation(path), slot).save;
+  return save;
+}
+
+}  // namespace
+
+std::vector<std::string> NoteWhatChanged(const std::string& storePath, Slot slot, Backup& backup) {
+  std::vector<std::string> lines;
+  try {
+    const BackupFile* copy = StoreFileOf(backup);
+    if (copy == nullptr) return lines;
+    const NotedSave before = SaveToNote(CopyPath(backup, *copy), slot);
+    const NotedSave after = SaveToNote(storePath, slot);
+    if (before.tooBig || after.tooBig) return lines;
+    if (!before.text && !after.text) return lines;
+    if (!before.text) {
+      lines.push_back("slot " + std::string(SlotName(slot)) + ": filled (it held no save)");
+    } else if (!after.text) {
+      lines.push_back("slot " + std::string(SlotName(slot)) + ": emptied (it holds no save now)");
+    } else {
+      for (const ValueChange& change : DiffJson(*before.text, *after.text))
+        lines.push_back(ChangeLine(change, 80));
+    }
+  } catch (const Failure&) {
+    // Only a note: the change is done whether or not it can say what it did.
+    return {};
+  }
+  NoteChanges(backup, lines);
+  return lines;
 }
 
 }  // namespace quillmarch

@@ -96,8 +96,12 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
   EXPECT_EQ(Run({"backups", "--json"}).out,
             "[{\"id\":\"" + backup.id + "\",\"slot\":\"1\",\"time\":\"" + backup.time +
                 "\",\"reason\":\"write\",\"folder\":\"" + EscapeJsonString(backup.folder) +
-                "\",\"damaged\":null,\"files\":[\"" + EscapeJsonString(path_) + "\"]}]\n");
+                "\",\"damaged\":null,\"files\":[\"" + EscapeJsonString(path_) +
+                "\"],\"changes\":[\"company.cash: 70000 -> 5\"]}]\n");
   EXPECT_EQ(backup.time.size(), 24U);  // 2026-12-16T02:30:12.345Z
+  // Each backup says what its change did, through the same diff as `diff`.
+  EXPECT_EQ(Run({"backups"}).out,
+            backup.id + "\n  " + path_ + "\n  what changed:\n    company.cash: 70000 -> 5\n");
 
   const Outcome restored = Run({"restore", "--force", backup.id});
   EXPECT_EQ(restored.code, 0) << restored.err;
@@ -105,7 +109,8 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
   ASSERT_EQ(now.size(), 2U);
   EXPECT_EQ(now[0].reason, BackupReason::kBeforeRestore);
   EXPECT_EQ(restored.out, "restored " + backup.id + "\ncash: 5 -> 70000\nchanged: " + path_ +
-                              "\nbackup: " + now[0].folder + "\n");
+                              "\nbackup: " + now[0].folder +
+                              "\nwhat changed:\n  company.cash: 5 -> 70000\n");
   EXPECT_EQ(Run({"read", "--path", path_}).out.rfind("cash: 70000\n", 0), 0U);
   EXPECT_EQ(Run({"restore", "--force", backup.id}).out,
             "Nothing to change: slot 1 already holds these values.\n");
@@ -137,7 +142,8 @@ TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
   const std::vector<Backup> backups = ListBackups(BackupRoot(home_));
   ASSERT_EQ(backups.size(), 1U);
   EXPECT_EQ(imported.out, "imported " + file + " (\"Tab\tCo\") into slot 2\nchanged: " + path_ +
-                              "\nbackup: " + backups[0].folder + "\n");
+                              "\nbackup: " + backups[0].folder +
+                              "\nwhat changed:\n  slot 2: filled (it held no save)\n");
   EXPECT_EQ(Run({"read", "--path", path_, "--slot", "2"}).out,
             Run({"read", "--path", path_, "--slot", "1"}).out);
 

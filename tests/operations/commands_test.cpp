@@ -10,6 +10,7 @@
 #include "locate/Sources.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotDiff.h"
 #include "operations/WriteSlot.h"
 #include "store/Store.h"
 
@@ -467,6 +468,26 @@ TEST_F(GameStoreTest, WriteChangesOnlyTheGivenFields) {
           << key;
     }
   }
+}
+
+}  // namespace
+}  // namespace quillmarch
+
+namespace quillmarch {
+namespace {
+
+// A change as a line: "(none)" for a value added or removed, a long value cut at a character's
+// start.
+TEST(ChangeLineTest, NamesThePathAndCutsLongValuesWhole) {
+  EXPECT_EQ(ChangeLine({"company.cash", "5", "7"}), "company.cash: 5 -> 7");
+  EXPECT_EQ(ChangeLine({"company.staff[6]", "", "{\"name\":\"Ann\"}"}),
+            "company.staff[6]: (none) -> {\"name\":\"Ann\"}");
+  EXPECT_EQ(ChangeLine({"company.name", "\"Ab\xc3\xb1\"", ""}, 4),
+            "company.name: \"Ab... -> (none)");
+  EXPECT_EQ(ChangeLine({"company.name", "\"Ab\xc3\xb1\"", "\"A\""}, 5),
+            "company.name: \"Ab\xc3\xb1... -> \"A\"");
+  EXPECT_EQ(ChangeLine({"company.name", "\"Ab\xc3\xb1\"", "\"A\""}, 6),
+            "company.name: \"Ab\xc3\xb1\" -> \"A\"");
 }
 
 }  // namespace
