@@ -111,11 +111,18 @@ class Checker {
     CheckList("company.availableResearch", List("availableResearch"), {research}, "research");
     CheckList("company.engineParts", List("engineParts"), {research}, "research");
     CheckList("company.features", List("features"), {research}, "research");
+    CheckList("company.specialItems", List("specialItems"), {research}, "research");
     CheckList("company.topics", List("topics"), {Topics()}, "topic");
-    std::vector<std::string_view> platformIds;
-    for (const PlatformInfo& platform : Platforms()) platformIds.push_back(platform.id);
-    CheckList("company.licencedPlatforms", List("licencedPlatforms"), {platformIds}, "platform");
-    CheckList("company.availablePlatforms", List("availablePlatforms"), {platformIds}, "platform");
+    for (const PlatformInfo& platform : Platforms()) platformIds_.push_back(platform.id);
+    CheckList("company.licencedPlatforms", List("licencedPlatforms"), {platformIds_}, "platform");
+    CheckList("company.availablePlatforms", List("availablePlatforms"), {platformIds_}, "platform");
+    // A game made for a custom console names it by the id the console has among the licences.
+    for (const std::string_view platform : List("licencedPlatforms")) {
+      const std::optional<std::string_view> custom = MemberValue(platform, "isCustom");
+      const std::optional<std::string> id = IdOf(platform);
+      if (custom && *custom == "true" && id) customIds_.push_back(*id);
+    }
+    for (const std::string& id : customIds_) customPlatforms_.push_back(id);
     const std::vector<std::string_view> engines = List("engines");
     for (std::size_t i = 0; i < engines.size(); ++i) {
       const std::string path = Indexed("company.engines", i) + ".parts";
@@ -126,9 +133,16 @@ class Checker {
       }
       CheckList(path, ElementTexts(*parts), {research}, "research");
     }
+    for (const std::string_view engine : engines) {
+      if (const std::optional<std::string_view> id = MemberValue(engine, "id"))
+        engineIds_.push_back(*id);
+    }
     const std::vector<std::string_view> games = List("gameLog");
     for (std::size_t i = 0; i < games.size(); ++i)
       CheckGame(Indexed("company.gameLog", i), games[i]);
+    const std::optional<std::string_view> current = MemberValue(company_, "currentGame");
+    if (current && KindOf(*current) == JsonKind::kObject)
+      CheckGame("company.currentGame", *current);
   }
 
   void CheckGame(const std::string& path, std::string_view game) {
@@ -145,6 +159,25 @@ class Checker {
     check("genre", Genres(), "genre");
     check("secondGenre", Genres(), "genre");
     check("topic", Topics(), "topic");
+    const auto list = [&](std::string_view member) -> std::vector<std::string_view> {
+      const std::optional<std::string_view> value = MemberValue(game, member);
+      if (!value || KindOf(*value) != JsonKind::kArray) return {};
+      return ElementTexts(*value);
+    };
+    CheckList(path + ".features", list("features"), {ResearchItems()}, "research");
+    CheckList(path + ".platforms", list("platforms"), {platformIds_, customPlatforms_}, "platform");
+    // Engines are numbered as they are built and never removed, so a game's engine_id always
+    // names one; where none has it, the game loads the game without its engine.
+    const std::optional<std::string_view> engine = MemberValue(game, "engine_id");
+    if (!engine || *engine == "null") return;
+    const bool built = std::any_of(engineIds_.begin(), engineIds_.end(), [&](std::string_view id) {
+      return id == *engine ||
+             (KindOf(id) == JsonKind::kNumber && KindOf(*engine) == JsonKind::kNumber &&
+              JsonNumberValue(id) == JsonNumberValue(*engine));
+    });
+    if (!built)
+      findings_.push_back({unknown_, path + ".engine_id",
+                           std::string(*engine) + " is no engine of company.engines"});
   }
 
   void CheckPairs(std::string_view first, std::string_view second) {
@@ -189,6 +222,10 @@ class Checker {
   }
 
   std::string_view save_;
+  std::vector<std::string_view> platformIds_;
+  std::vector<std::string> customIds_;
+  std::vector<std::string_view> customPlatforms_;  // views of customIds_
+  std::vector<std::string_view> engineIds_;        // as their JSON text
   std::string_view company_;
   Severity unknown_ = Severity::kError;
   std::vector<LoadFinding> findings_;

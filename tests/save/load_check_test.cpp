@@ -31,8 +31,10 @@ const std::string kSave =
     R"("staff":[{"id":0,"slot":0},{"id":"b","slot":4}],"topics":[{"id":"Fantasy"}],)"
     R"("availableResearch":["New Topic"],"researchCompleted":["Custom Engine","Grid"],)"
     R"("engines":[{"id":1,"parts":[{"id":"Text Based"}]}],"engineParts":[{"id":"Savegame"}],)"
-    R"("features":[{"id":"Savegame","experience":0}],)"
-    R"("gameLog":[{"title":"G","genre":"RPG","secondGenre":null,"topic":"Fantasy"}]}})";
+    R"("features":[{"id":"Savegame","experience":0}],"specialItems":[],)"
+    R"("gameLog":[{"title":"G","genre":"RPG","secondGenre":null,"topic":"Fantasy",)"
+    R"("platforms":[{"id":"PC"},{"id":"own"}],"features":[{"id":"Savegame"}],"engine_id":1}],)"
+    R"("currentGame":{"title":"N","genre":"Casual","engine_id":null}}})";
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
   const std::size_t at = text.find(from);
@@ -115,6 +117,31 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("genre":"Puzzle")",
                   {{Severity::kError, "company.gameLog[0].genre",
                     "\"Puzzle\" is no genre the game knows"}}},
+        CheckCase{"UnknownGenreOfTheGameInDevelopment",
+                  R"("genre":"Casual")",
+                  R"("genre":"Puzzle")",
+                  {{Severity::kError, "company.currentGame.genre",
+                    "\"Puzzle\" is no genre the game knows"}}},
+        CheckCase{"UnknownPlatformOfAGame",
+                  R"({"id":"own"}])",
+                  R"({"id":"Dreambox"}])",
+                  {{Severity::kError, "company.gameLog[0].platforms[1]",
+                    "\"Dreambox\" is no platform the game knows"}}},
+        CheckCase{"UnknownFeatureOfAGame",
+                  R"("features":[{"id":"Savegame"}],"engine_id")",
+                  R"("features":[{"id":"Warp"}],"engine_id")",
+                  {{Severity::kError, "company.gameLog[0].features[0]",
+                    "\"Warp\" is no research the game knows"}}},
+        CheckCase{"UnknownSpecialItem",
+                  R"("specialItems":[])",
+                  R"("specialItems":[{"id":"Warp"}])",
+                  {{Severity::kError, "company.specialItems[0]",
+                    "\"Warp\" is no research the game knows"}}},
+        CheckCase{"EngineNeverBuilt",
+                  R"("engine_id":1)",
+                  R"("engine_id":2)",
+                  {{Severity::kError, "company.gameLog[0].engine_id",
+                    "2 is no engine of company.engines"}}},
         CheckCase{"DeskTwice",
                   R"("slot":4)",
                   R"("slot":0)",
