@@ -155,7 +155,7 @@ SlotExport ReadExportFile(const std::string& file) {
     throw Failure("The file \"" + file +
                   "\" is UTF-16 text that is damaged: it cannot be read. Nothing was changed.");
   }
-  return ReadExport(*text, file);
+  return ReadExport(std::move(*text), file);
 }
 
 std::string ExportFileName(const SlotExport& slot) {

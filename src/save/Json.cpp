@@ -410,18 +410,21 @@ std::optional<std::size_t> CheckedScalarEnd(std::string_view text, std::size_t a
   return end;
 }
 
-std::size_t SkipSpaces(std::string_view text, std::size_t at) {
+// Skips white space, noting in `spaced` that there was some.
+std::size_t SkipSpaces(std::string_view text, std::size_t at, bool& spaced) {
+  const std::size_t from = at;
   while (at < text.size() && IsJsonSpace(text[at])) ++at;
+  spaced = spaced || at != from;
   return at;
 }
 
 // After a member's name and its colon, from `at` on; none where there is no such name.
-std::optional<std::size_t> AfterMemberName(std::string_view text, std::size_t at) {
-  at = SkipSpaces(text, at);
+std::optional<std::size_t> AfterMemberName(std::string_view text, std::size_t at, bool& spaced) {
+  at = SkipSpaces(text, at, spaced);
   if (at == text.size() || text[at] != '"') return std::nullopt;
   const std::optional<std::size_t> name = CheckedStringEnd(text, at);
   if (!name) return std::nullopt;
-  at = SkipSpaces(text, *name);
+  at = SkipSpaces(text, *name, spaced);
   if (at == text.size() || text[at] != ':') return std::nullopt;
   return at + 1;
 }
@@ -429,7 +432,7 @@ std::optional<std::size_t> AfterMemberName(std::string_view text, std::size_t at
 // After a ',' or a closing bracket that follows a value inside `open`; none where neither
 // stands there. `expectValue` tells which it was.
 std::optional<std::size_t> AfterValue(std::string_view text, std::size_t at, std::string& open,
-                                      bool& expectValue) {
+                                      bool& expectValue, bool& spaced) {
   const char c = text[at];
   if (open.empty()) return std::nullopt;  // something after the whole value
   if ((c == ']' && open.back() == '[') || (c == '}' && open.back() == '{')) {
@@ -438,21 +441,21 @@ std::optional<std::size_t> AfterValue(std::string_view text, std::size_t at, std
   }
   if (c != ',') return std::nullopt;
   expectValue = true;
-  return open.back() == '{' ? AfterMemberName(text, at + 1) : std::optional(at + 1);
+  return open.back() == '{' ? AfterMemberName(text, at + 1, spaced) : std::optional(at + 1);
 }
 
 // After an opening bracket at `at`: after its closing one where it is empty (`expectValue`
 // false then), else where its first value starts.
 std::optional<std::size_t> AfterOpening(std::string_view text, std::size_t at, std::string& open,
-                                        bool& expectValue) {
+                                        bool& expectValue, bool& spaced) {
   const char c = text[at];
-  const std::size_t next = SkipSpaces(text, at + 1);
+  const std::size_t next = SkipSpaces(text, at + 1, spaced);
   if (next < text.size() && text[next] == (c == '[' ? ']' : '}')) {
     expectValue = false;
     return next + 1;
   }
   open.push_back(c);
-  return c == '{' ? AfterMemberName(text, next) : std::optional(next);
+  return c == '{' ? AfterMemberName(text, next, spaced) : std::optional(next);
 }
 
 }  // namespace
@@ -497,28 +500,35 @@ bool IsCompactJson(std::string_view text) {
   return true;
 }
 
-bool IsJsonText(std::string_view text) {
-  if (!IsValidUtf8(text)) return false;
+std::optional<bool> CheckJsonText(std::string_view text) {
+  if (!IsValidUtf8(text)) return std::nullopt;
   // Open arrays and objects, innermost last: no recursion, however deep a damaged text nests.
   std::string open;
   std::size_t at = 0;
   bool expectValue = true;  // else a ',' or a closing bracket
+  bool spaced = false;      // white space between tokens (not around the whole value)
   for (;;) {
-    at = SkipSpaces(text, at);
-    if (at == text.size()) return open.empty() && !expectValue;
+    bool around = false;
+    at = SkipSpaces(text, at, open.empty() ? around : spaced);
+    if (at == text.size()) {
+      if (!open.empty() || expectValue) return std::nullopt;
+      return !spaced;
+    }
     std::optional<std::size_t> next;
     if (!expectValue) {
-      next = AfterValue(text, at, open, expectValue);
+      next = AfterValue(text, at, open, expectValue, spaced);
     } else if (text[at] == '[' || text[at] == '{') {
-      next = AfterOpening(text, at, open, expectValue);
+      next = AfterOpening(text, at, open, expectValue, spaced);
     } else {
       next = text[at] == '"' ? CheckedStringEnd(text, at) : CheckedScalarEnd(text, at);
       expectValue = false;
     }
-    if (!next) return false;
+    if (!next) return std::nullopt;
     at = *next;
   }
 }
+
+bool IsJsonText(std::string_view text) { return CheckJsonText(text).has_value(); }
 
 namespace {
 

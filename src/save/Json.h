@@ -77,6 +77,9 @@ bool IsCompactJson(std::string_view text);
 // Whether `text` is one JSON value, as JSON.parse would take it (white space around it
 // allowed), in well-formed UTF-8.
 bool IsJsonText(std::string_view text);
+// The same check, and where it passes, whether the value is compact (IsCompactJson, white
+// space around the whole value allowed): one pass for both.
+std::optional<bool> CheckJsonText(std::string_view text);
 // The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest
 // one an infinity, below the smallest one a zero.
 double JsonNumberValue(std::string_view number);

@@ -44,15 +44,19 @@ std::string_view ValueOf(std::string_view text, const JsonMember& member) {
 }
 
 // The save and header members of an object of the file, whose members are `members`.
+// The save's span in `object` goes to `span` where it is given, and the save is left out of
+// the entry: the caller takes it from the file's text without a copy.
 SaveWithHeader ReadSaveWithHeader(std::string_view object,
                                   const std::optional<std::vector<JsonMember>>& members,
-                                  const std::string& file, const std::string& what) {
+                                  const std::string& file, const std::string& what,
+                                  JsonSpan* span = nullptr) {
   const JsonMember* save = members ? LastMemberNamed(*members, "save") : nullptr;
   const std::optional<std::vector<JsonMember>> saveMembers =
       save == nullptr || save->isString ? std::nullopt : ObjectMembers(ValueOf(object, *save));
   if (!saveMembers)
     throw Failure("The file \"" + file + "\" holds no save for " + what + ": nothing was changed");
-  SaveWithHeader entry{std::nullopt, std::string(ValueOf(object, *save))};
+  SaveWithHeader entry{std::nullopt, span == nullptr ? std::string(ValueOf(object, *save)) : ""};
+  if (span != nullptr) *span = {save->valueBegin, save->valueEnd};
   const JsonMember* companyMember = LastMemberNamed(*saveMembers, "company");
   if (companyMember == nullptr || companyMember->isString)
     throw Failure("The file \"" + file + "\" holds a save for " + what +
@@ -120,9 +124,12 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
 }
 
 // Every text compact, every entry one the game loads, every snapshot of the save's company.
-void CheckLoadable(SlotExport& slot, const std::function<Failure(const std::string&)>& refuse) {
+// `compactFile`: the whole file is compact, and so every text in it.
+void CheckLoadable(SlotExport& slot, bool compactFile,
+                   const std::function<Failure(const std::string&)>& refuse) {
   const std::string name(SlotName(slot.slot));
   const auto compact = [&](SaveWithHeader& entry) {
+    if (compactFile) return;
     TakeCompact(entry.save, slot.compacted);
     if (entry.header) TakeCompact(*entry.header, slot.compacted);
   };
@@ -202,11 +209,13 @@ std::string ExportText(const SlotExport& slot) {
   return text;
 }
 
-SlotExport ReadExport(std::string_view text, const std::string& file) {
+SlotExport ReadExport(std::string fileText, const std::string& file) {
   const auto refuse = [&](const std::string& why) -> Failure {
     return Failure("The file \"" + file + "\" " + why + ": nothing was changed");
   };
-  if (!IsJsonText(text)) throw refuse("is damaged: it is not JSON text");
+  const std::string_view text = fileText;
+  const std::optional<bool> compactFile = CheckJsonText(text);
+  if (!compactFile) throw refuse("is damaged: it is not JSON text");
   const std::optional<std::vector<JsonMember>> top = ObjectMembers(text);
   const std::optional<std::string> format = top ? StringMember(text, *top, "format") : std::nullopt;
   if (format != kExportFormat) throw refuse("is not a Game Dev Tycoon slot exported by Quillmarch");
@@ -219,12 +228,19 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
 
   SlotExport exported;
   exported.slot = *slot;
-  exported.main = ReadSaveWithHeader(text, top, file, "slot " + std::string(SlotName(*slot)));
+  JsonSpan save{};
+  exported.main =
+      ReadSaveWithHeader(text, top, file, "slot " + std::string(SlotName(*slot)), &save);
+  // The file's text becomes the save, cut to it where it lies: a big save is never held twice.
+  const auto takeSave = [&] {
+    fileText.erase(save.end);
+    fileText.erase(0, save.begin);
+    exported.main.save = std::move(fileText);
+    CheckLoadable(exported, *compactFile, refuse);
+    return std::move(exported);
+  };
   const JsonMember* snapshots = LastMemberNamed(*top, "snapshots");
-  if (snapshots == nullptr) {
-    CheckLoadable(exported, refuse);
-    return exported;
-  }
+  if (snapshots == nullptr) return takeSave();
   const std::string_view object = ValueOf(text, *snapshots);
   const std::optional<std::vector<JsonMember>> members =
       snapshots->isString ? std::nullopt : ObjectMembers(object);
@@ -241,8 +257,7 @@ SlotExport ReadExport(std::string_view text, const std::string& file) {
     exported.snapshots[static_cast<std::size_t>(level - 1)] =
         ReadSaveWithHeader(entry, ObjectMembers(entry), file, "snapshot " + member.name);
   }
-  CheckLoadable(exported, refuse);
-  return exported;
+  return takeSave();
 }
 
 }  // namespace quillmarch

@@ -47,6 +47,7 @@ std::string ExportText(const SlotExport& slot);
 // that holds no save the game would load as a Write would leave it: every number the game
 // must hold a number it can hold, each header agreeing with its save (company, cash, fans),
 // every snapshot of the save's own company. Texts are taken in the form the game writes.
-SlotExport ReadExport(std::string_view text, const std::string& file);
+// The file's text is taken: its save is cut out of it where it lies.
+SlotExport ReadExport(std::string text, const std::string& file);
 
 }  // namespace quillmarch

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   quillmarch::SlotExport read;
   try {
-    read = quillmarch::ReadExport(text, "shared.gdtsave");
+    read = quillmarch::ReadExport(std::string(text), "shared.gdtsave");
   } catch (const quillmarch::Failure&) {
     return 0;  // refused, with a message: what a damaged or hostile file must get
   }

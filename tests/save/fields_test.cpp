@@ -198,6 +198,13 @@ TEST(IsJsonText, TakesJsonOnly) {
     EXPECT_FALSE(IsJsonText(bad)) << bad;
   }
   EXPECT_FALSE(IsJsonText(std::string(100000, '[')));  // no recursion to run out of stack
+  // The same pass tells a compact text (white space around the whole value allowed) from one
+  // with white space between its tokens, wherever it stands.
+  EXPECT_EQ(CheckJsonText(" {\"a b\":[1,\"x \\\" y\"]}\r\n"), true);
+  for (const char* spaced :
+       {"{ }", "[1 ,2]", "{\"a\": 1}", "{\"a\" :1}", "[[],\n[]]", "{\"a\":1 }"})
+    EXPECT_EQ(CheckJsonText(spaced), false) << spaced;
+  EXPECT_EQ(CheckJsonText("[1 2]"), std::nullopt);
 }
 
 // A member taken out of an object leaves valid JSON with every other member byte for byte, in
