@@ -69,19 +69,10 @@ class Differ {
           names.push_back(member.name);
       }
     }
-    // Each member's value from the lists made once (the last of a name counts), a string's
-    // quotation marks included, as MemberValue gives it.
-    const auto value = [](std::string_view object, const std::vector<JsonMember>& members,
-                          const std::string& name) -> std::optional<std::string_view> {
-      const JsonMember* member = LastMemberNamed(members, name);
-      if (member == nullptr) return std::nullopt;
-      const std::size_t begin = member->valueBegin - (member->isString ? 1 : 0);
-      const std::size_t end = member->valueEnd + (member->isString ? 1 : 0);
-      return object.substr(begin, end - begin);
-    };
     for (const std::string& name : names) {
-      const std::optional<std::string_view> was = value(before, *old, name);
-      const std::optional<std::string_view> is = value(after, *now, name);
+      // From the lists made once: looking each name up anew would list the members again.
+      const std::optional<std::string_view> was = MemberValue(before, *old, name);
+      const std::optional<std::string_view> is = MemberValue(after, *now, name);
       Step(name, false);
       if (was && is) {
         Compare(*was, *is, depth + 1);

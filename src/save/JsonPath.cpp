@@ -218,7 +218,13 @@ FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
 std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name) {
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
   if (!members) return std::nullopt;
-  const JsonMember* member = LastMemberNamed(*members, name);
+  return MemberValue(object, *members, name);
+}
+
+std::optional<std::string_view> MemberValue(std::string_view object,
+                                            const std::vector<JsonMember>& members,
+                                            std::string_view name) {
+  const JsonMember* member = LastMemberNamed(members, name);
   if (member == nullptr) return std::nullopt;
   const std::size_t quote = member->isString ? 1 : 0;
   return object.substr(member->valueBegin - quote,

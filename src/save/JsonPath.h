@@ -58,6 +58,10 @@ FoundValue FindJsonValue(std::string_view text, const JsonPath& path);
 // The value of member `name` (the last of that name) of the object `object` holds, a string's
 // quotation marks included; none where there is no such member or `object` is no object.
 std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name);
+// The same among the object's members already listed (ObjectMembers of `object`).
+std::optional<std::string_view> MemberValue(std::string_view object,
+                                            const std::vector<JsonMember>& members,
+                                            std::string_view name);
 // The elements of the array `array` holds; none where it is no array.
 std::vector<std::string_view> ElementTexts(std::string_view array);
 // A JSON string's text, decoded; none for any other value.
