@@ -138,12 +138,13 @@ std::string EscapeJsonString(std::string_view text) {
 
 namespace {
 
-std::size_t SkipSpace(std::string_view text, std::size_t at) {
+template <typename E>
+std::size_t SkipSpace(const CodeUnits<E>& text, std::size_t at) {
   while (at < text.size() && IsJsonSpace(text[at])) ++at;
   return at;
 }
 
-// What the skipping loops below stop at, one table lookup a byte: they run over whole saves.
+// What the skipping loops below stop at, one table lookup a unit: they run over whole saves.
 struct StopTable {
   bool inString[256] = {};     // '"' and '\\'
   bool inContainer[256] = {};  // '"' and the brackets
@@ -155,12 +156,16 @@ struct StopTable {
 };
 constexpr StopTable kStops;
 
+// A unit above 0xFF (UTF-16 only) is never one of JSON's own characters.
+inline bool Stops(const bool (&table)[256], char32_t unit) { return unit < 256 && table[unit]; }
+
 // The end of the string whose opening quotation mark is at `at`, after its closing one.
-std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
+template <typename E>
+std::optional<std::size_t> StringEnd(const CodeUnits<E>& text, std::size_t at) {
   const std::size_t size = text.size();
   ++at;
   while (at < size) {
-    while (at < size && !kStops.inString[static_cast<unsigned char>(text[at])]) ++at;
+    while (at < size && !Stops(kStops.inString, text[at])) ++at;
     if (at >= size) break;
     if (text[at] == '"') return at + 1;
     at += 2;  // the backslash and the character it escapes
@@ -169,13 +174,14 @@ std::optional<std::size_t> StringEnd(std::string_view text, std::size_t at) {
 }
 
 // The end of the object or array that opens at `at`, with all it holds.
-std::optional<std::size_t> ContainerEnd(std::string_view text, std::size_t at) {
+template <typename E>
+std::optional<std::size_t> ContainerEnd(const CodeUnits<E>& text, std::size_t at) {
   const std::size_t size = text.size();
   int depth = 0;
   while (at < size) {
-    while (at < size && !kStops.inContainer[static_cast<unsigned char>(text[at])]) ++at;
+    while (at < size && !Stops(kStops.inContainer, text[at])) ++at;
     if (at >= size) break;
-    const char c = text[at];
+    const char32_t c = text[at];
     if (c == '"') {
       const std::optional<std::size_t> end = StringEnd(text, at);
       if (!end) return std::nullopt;
@@ -191,7 +197,8 @@ std::optional<std::size_t> ContainerEnd(std::string_view text, std::size_t at) {
 
 // The end of the value that starts at `at`: a string, an object or array with all it holds,
 // or a number or literal.
-std::optional<std::size_t> JsonValueEnd(std::string_view text, std::size_t at) {
+template <typename E>
+std::optional<std::size_t> JsonValueEnd(const CodeUnits<E>& text, std::size_t at) {
   if (at >= text.size()) return std::nullopt;
   if (text[at] == '"') return StringEnd(text, at);
   if (text[at] == '{' || text[at] == '[') return ContainerEnd(text, at);
@@ -203,9 +210,15 @@ std::optional<std::size_t> JsonValueEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-}  // namespace
+// A member's name, decoded, from its units between the quotation marks.
+template <typename E>
+std::string MemberName(const CodeUnits<E>& text, std::size_t begin, std::size_t end) {
+  return DecodeJsonString(text.ToUtf8(begin, end));
+}
 
-std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
+template <typename E>
+std::optional<std::vector<JsonMember>> MembersIn(const CodeUnits<E>& text) {
+  constexpr std::size_t kUnit = CodeUnits<E>::kUnitBytes;
   std::size_t at = SkipSpace(text, 0);
   if (at >= text.size() || text[at] != '{') return std::nullopt;
   std::vector<JsonMember> members;
@@ -216,15 +229,16 @@ std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
     const std::size_t nameBegin = at;
     const std::optional<std::size_t> nameEnd = StringEnd(text, at);
     if (!nameEnd) return std::nullopt;
-    std::string name = DecodeJsonString(text.substr(at + 1, *nameEnd - at - 2));
+    std::string name = MemberName(text, at + 1, *nameEnd - 1);
     at = SkipSpace(text, *nameEnd);
     if (at >= text.size() || text[at] != ':') return std::nullopt;
     at = SkipSpace(text, at + 1);
     const std::optional<std::size_t> valueEnd = JsonValueEnd(text, at);
     if (!valueEnd) return std::nullopt;
     const bool isString = text[at] == '"';
-    members.push_back({std::move(name), isString ? at + 1 : at,
-                       isString ? *valueEnd - 1 : *valueEnd, isString, nameBegin});
+    members.push_back({std::move(name), (isString ? at + 1 : at) * kUnit,
+                       (isString ? *valueEnd - 1 : *valueEnd) * kUnit, isString,
+                       nameBegin * kUnit});
     at = SkipSpace(text, *valueEnd);
     if (at < text.size() && text[at] == '}') return members;
     if (at >= text.size() || text[at] != ',') return std::nullopt;
@@ -232,7 +246,9 @@ std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
   }
 }
 
-std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
+template <typename E>
+std::optional<std::vector<JsonSpan>> ElementsIn(const CodeUnits<E>& text) {
+  constexpr std::size_t kUnit = CodeUnits<E>::kUnitBytes;
   std::size_t at = SkipSpace(text, 0);
   if (at >= text.size() || text[at] != '[') return std::nullopt;
   std::vector<JsonSpan> elements;
@@ -241,12 +257,30 @@ std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
   for (;;) {
     const std::optional<std::size_t> end = JsonValueEnd(text, at);
     if (!end) return std::nullopt;
-    elements.push_back({at, *end});
+    elements.push_back({at * kUnit, *end * kUnit});
     at = SkipSpace(text, *end);
     if (at < text.size() && text[at] == ']') return elements;
     if (at >= text.size() || text[at] != ',') return std::nullopt;
     at = SkipSpace(text, at + 1);
   }
+}
+
+}  // namespace
+
+std::optional<std::vector<JsonMember>> ObjectMembers(EncodedText text) {
+  return WithUnits(text, [](const auto& units) { return MembersIn(units); });
+}
+
+std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text) {
+  return MembersIn(CodeUnits<Utf8Units>(text));
+}
+
+std::optional<std::vector<JsonSpan>> ArrayElements(EncodedText text) {
+  return WithUnits(text, [](const auto& units) { return ElementsIn(units); });
+}
+
+std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
+  return ElementsIn(CodeUnits<Utf8Units>(text));
 }
 
 std::optional<std::string> WithoutMember(std::string_view text, std::string_view name) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "save/EncodedText.h"
 #include "save/SaveFields.h"
 
 namespace quillmarch {
@@ -28,6 +29,8 @@ struct JsonMember {
 // The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
 // no JSON object.
 std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text);
+// The same for a text in either encoding; positions count bytes, names are UTF-8.
+std::optional<std::vector<JsonMember>> ObjectMembers(EncodedText text);
 // Where one value lies in a text, in bytes.
 struct JsonSpan {
   std::size_t begin;
@@ -36,6 +39,7 @@ struct JsonSpan {
 // The elements of the JSON array that `text` (UTF-8) holds, in order; none when the text is
 // no JSON array.
 std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text);
+std::optional<std::vector<JsonSpan>> ArrayElements(EncodedText text);
 
 // The member of this name among an object's members: as with JSON.parse, the last of several
 // members of one name counts. Null when there is none.

@@ -86,42 +86,11 @@ std::string Described(const JsonPath& path, const std::vector<bool>& indexes) {
   return path.empty() ? std::string("the save") : PathText(path, indexes);
 }
 
-// The span of the member or element `step` names in the container at `span`; `prefix` the path
-// to that container, for the failure.
-JsonSpan StepInto(std::string_view text, JsonSpan span, const JsonPathStep& step,
-                  const JsonPath& prefix, std::vector<bool>& indexes) {
-  const std::string_view value = text.substr(span.begin, span.end - span.begin);
-  const JsonKind kind = value.empty() ? JsonKind::kNull : KindOf(value);
-  const std::string where = Described(prefix, indexes);
-  if (kind == JsonKind::kObject && !step.indexOnly) {
-    const std::optional<std::vector<JsonMember>> members = ObjectMembers(value);
-    if (!members) throw Failure("The save is no valid JSON in " + where);
-    const JsonMember* member = LastMemberNamed(*members, step.name);
-    if (member == nullptr)
-      throw Failure(where + " has no member \"" + EscapeJsonString(step.name) + "\"");
-    indexes.push_back(false);
-    const std::size_t quote = member->isString ? 1 : 0;
-    return {span.begin + member->valueBegin - quote, span.begin + member->valueEnd + quote};
-  }
-  if (kind == JsonKind::kArray) {
-    const std::optional<std::size_t> index = IndexOf(step.name);
-    if (!index)
-      throw Failure(where + " is an array: \"" + EscapeJsonString(step.name) +
-                    "\" is no index into it");
-    const std::optional<std::vector<JsonSpan>> elements = ArrayElements(value);
-    if (!elements) throw Failure("The save is no valid JSON in " + where);
-    if (*index >= elements->size())
-      throw Failure(where + " has no element " + step.name + ": it holds " +
-                    std::to_string(elements->size()));
-    indexes.push_back(true);
-    return {span.begin + (*elements)[*index].begin, span.begin + (*elements)[*index].end};
-  }
-  if (kind == JsonKind::kObject)
-    throw Failure(where + " is an object: [" + step.name + "] is no member of it");
-  const std::string_view article =
-      kind == JsonKind::kNull || kind == JsonKind::kBoolean ? "" : "a ";
-  throw Failure(where + " is " + std::string(article) + std::string(KindName(kind)) +
-                ": it holds no \"" + EscapeJsonString(step.name) + "\"");
+// The kind of the value whose first unit is at `span`'s start.
+JsonKind KindAt(EncodedText text, JsonSpan span) {
+  if (span.begin >= span.end) return JsonKind::kNull;
+  const bool ascii = text.encoding == TextEncoding::kUtf8 || text.bytes[span.begin + 1] == '\0';
+  return ascii ? KindOf(text.bytes.substr(span.begin, 1)) : JsonKind::kNumber;
 }
 
 }  // namespace
@@ -203,16 +172,89 @@ JsonKind KindOf(std::string_view value) {
   }
 }
 
-FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
-  const std::string_view value = TrimJsonSpace(text);
-  const auto begin = static_cast<std::size_t>(value.data() - text.data());
-  FoundValue found{{begin, begin + value.size()}, {}};
+JsonLookup::JsonLookup(EncodedText text) : text_(text) {
+  WithUnits(text, [&](const auto& units) {
+    std::size_t begin = 0;
+    std::size_t end = units.size();
+    while (begin < end && IsJsonSpace(units[begin])) ++begin;
+    while (end > begin && IsJsonSpace(units[end - 1])) --end;
+    whole_ = {begin * units.kUnitBytes, end * units.kUnitBytes};
+  });
+}
+
+FoundValue JsonLookup::Find(const JsonPath& path) {
+  FoundValue found{whole_, {}};
   JsonPath prefix;
   for (const JsonPathStep& step : path) {
-    found.span = StepInto(text, found.span, step, prefix, found.indexes);
+    found.span = StepInto(found.span, step, prefix, found.indexes);
     prefix.push_back(step);
   }
   return found;
+}
+
+std::optional<FoundValue> JsonLookup::TryFind(const JsonPath& path) {
+  try {
+    return Find(path);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+std::string_view JsonLookup::Bytes(JsonSpan span) const {
+  return text_.bytes.substr(span.begin, span.end - span.begin);
+}
+
+JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const JsonPath& prefix,
+                              std::vector<bool>& indexes) {
+  const EncodedText value{Bytes(span), text_.encoding};
+  const JsonKind kind = KindAt(text_, span);
+  const std::string where = Described(prefix, indexes);
+  if (kind == JsonKind::kObject && !step.indexOnly) {
+    auto listed = members_.find(span.begin);
+    if (listed == members_.end()) {
+      std::optional<std::vector<JsonMember>> members = ObjectMembers(value);
+      if (!members) throw Failure("The save is no valid JSON in " + where);
+      listed = members_.emplace(span.begin, std::move(*members)).first;
+    }
+    const JsonMember* member = LastMemberNamed(listed->second, step.name);
+    if (member == nullptr)
+      throw Failure(where + " has no member \"" + EscapeJsonString(step.name) + "\"");
+    indexes.push_back(false);
+    const std::size_t quote = member->isString ? text_.encoding == TextEncoding::kUtf8 ? 1 : 2 : 0;
+    return {span.begin + member->valueBegin - quote, span.begin + member->valueEnd + quote};
+  }
+  if (kind == JsonKind::kArray) {
+    const std::optional<std::size_t> index = IndexOf(step.name);
+    if (!index)
+      throw Failure(where + " is an array: \"" + EscapeJsonString(step.name) +
+                    "\" is no index into it");
+    auto listed = elements_.find(span.begin);
+    if (listed == elements_.end()) {
+      std::optional<std::vector<JsonSpan>> elements = ArrayElements(value);
+      if (!elements) throw Failure("The save is no valid JSON in " + where);
+      listed = elements_.emplace(span.begin, std::move(*elements)).first;
+    }
+    const std::vector<JsonSpan>& elements = listed->second;
+    if (*index >= elements.size())
+      throw Failure(where + " has no element " + step.name + ": it holds " +
+                    std::to_string(elements.size()));
+    indexes.push_back(true);
+    return {span.begin + elements[*index].begin, span.begin + elements[*index].end};
+  }
+  if (kind == JsonKind::kObject)
+    throw Failure(where + " is an object: [" + step.name + "] is no member of it");
+  const std::string_view article =
+      kind == JsonKind::kNull || kind == JsonKind::kBoolean ? "" : "a ";
+  throw Failure(where + " is " + std::string(article) + std::string(KindName(kind)) +
+                ": it holds no \"" + EscapeJsonString(step.name) + "\"");
+}
+
+FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
+  return JsonLookup({text, TextEncoding::kUtf8}).Find(path);
+}
+
+FoundValue FindJsonValue(EncodedText text, const JsonPath& path) {
+  return JsonLookup(text).Find(path);
 }
 
 std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name) {

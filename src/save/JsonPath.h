@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,31 @@ struct FoundValue {
 // name twice, the last member of a name counts. Throws a Failure naming the first step that
 // is not there ("company.staff has no element 9: it holds 3").
 FoundValue FindJsonValue(std::string_view text, const JsonPath& path);
+// The same in a text of either encoding, its spans in bytes.
+FoundValue FindJsonValue(EncodedText text, const JsonPath& path);
+
+// Values found by their paths in one text, as FindJsonValue finds them, where each object's
+// members and each array's elements are listed once however many paths pass through them:
+// the six values of a save cost one pass over it, not one each.
+class JsonLookup {
+ public:
+  explicit JsonLookup(EncodedText text);
+
+  FoundValue Find(const JsonPath& path);
+  // None where the path is not there or the text on the way is no JSON.
+  std::optional<FoundValue> TryFind(const JsonPath& path);
+  EncodedText Text() const { return text_; }
+  std::string_view Bytes(JsonSpan span) const;
+
+ private:
+  JsonSpan StepInto(JsonSpan span, const JsonPathStep& step, const JsonPath& prefix,
+                    std::vector<bool>& indexes);
+
+  EncodedText text_;
+  JsonSpan whole_{};  // the text without the white space around it
+  std::map<std::size_t, std::vector<JsonMember>> members_;  // by the object's first byte
+  std::map<std::size_t, std::vector<JsonSpan>> elements_;   // by the array's first byte
+};
 
 // Reading one JSON value's text (UTF-8) as the rules over a save's lists do.
 

@@ -19,19 +19,22 @@ enum class NumberRule { kAny, kCount, kAboveZero };
 struct SaveField {
   std::string_view id;     // the save's own member name: "cash", "name", ...
   std::string_view label;  // how messages name the field
-  std::string_view key;    // the member name as the text holds it: "\"cash\":"
+  std::string_view path;   // where the save holds it, in the dotted form of a JSON path
   FieldKind kind;
   NumberRule rule = NumberRule::kAny;
 };
 
 inline constexpr std::array<SaveField, 6> kSaveFields{{
-    {"cash", "cash", "\"cash\":", FieldKind::kNumber, NumberRule::kAny},
-    {"name", "company name", "\"name\":", FieldKind::kText},
-    {"fans", "fans", "\"fans\":", FieldKind::kNumber, NumberRule::kCount},
-    {"researchPoints", "research points", "\"researchPoints\":", FieldKind::kNumber,
+    {"cash", "cash", "company.cash", FieldKind::kNumber, NumberRule::kAny},
+    {"name", "company name", "company.name", FieldKind::kText},
+    {"fans", "fans", "company.fans", FieldKind::kNumber, NumberRule::kCount},
+    {"researchPoints", "research points", "company.researchPoints", FieldKind::kNumber,
      NumberRule::kCount},
-    {"speedF", "speed factor", "\"speedF\":", FieldKind::kNumber, NumberRule::kAboveZero},
-    {"researchF", "research factor", "\"researchF\":", FieldKind::kNumber, NumberRule::kAboveZero},
+    // The two factors are the founder's: the first of the staff.
+    {"speedF", "speed factor", "company.staff[0].speedF", FieldKind::kNumber,
+     NumberRule::kAboveZero},
+    {"researchF", "research factor", "company.staff[0].researchF", FieldKind::kNumber,
+     NumberRule::kAboveZero},
 }};
 
 // Indexes into the field table.

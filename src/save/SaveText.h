@@ -2,28 +2,24 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "save/EncodedText.h"
 #include "save/SaveFields.h"
 
 namespace quillmarch {
 
-enum class TextEncoding { kUtf8, kUtf16Le };
+// Where a text holds the six fields: a save at each field's path, a slot's header (which
+// mirrors the name, cash and fans) as members of its own object named by the field's id.
+enum class FieldPlace { kSave, kHeader };
 
-// A save's JSON text as it lies: its bytes and their encoding. UTF-16LE text is scanned and
-// edited code unit by code unit where it lies, so that a big save is neither converted nor
-// copied more than once; only the values shown or written are converted.
-struct EncodedText {
-  std::string_view bytes;
-  TextEncoding encoding = TextEncoding::kUtf8;
-};
+// Each field's value at its place, through the one JSON model (the last of a repeated member
+// counts, as JSON.parse takes it): a number as written, the name decoded, any other value of
+// another kind as its JSON text. A field that is not there, holds an object or an array, or
+// lies past where the text stops being JSON, has none.
+FieldValues ScanFields(EncodedText text, FieldPlace place = FieldPlace::kSave);
 
-// Each field's first occurrence from the company object on. Fields before the company belong
-// to other records (the research project has a "name" too).
-FieldValues ScanFields(EncodedText text);
-
-// Whether the text holds the cash key at all: without it, it is no save the editor knows.
+// Whether the save holds a cash member at all: without it, it is no save the editor knows.
 bool HoldsCash(EncodedText text);
 
 struct EditedText {
@@ -31,17 +27,14 @@ struct EditedText {
   std::vector<FieldChange> changes;
 };
 
-// Gives each edited field its new value: the first occurrence and every other one from the
-// company on whose key (in any letter case) and whole value match it. The key is respelt as
-// the field table writes it, the name escaped as JSON.stringify escapes it, and every other
-// byte stays. An edit equal to the value shown changes nothing. Before anything is built,
-// throws Failure for a number that is no JSON number or that would take the place of
-// something that is no plain, whole number (an object, an array, a string, a cut value).
-EditedText EditFields(EncodedText text, const FieldEdits& edits);
-
-// One field of a UTF-8 text: its value as shown, or none.
-std::optional<std::string> ScanFieldValue(std::string_view text, const SaveField& field);
-// One field of a UTF-8 text replaced as EditFields does, but without its checks.
-std::string ReplaceField(std::string_view text, const SaveField& field, std::string_view value);
+// Gives each edited field that the text holds its new value: only the value's own bytes
+// change, the name escaped as JSON.stringify escapes it, a number written as the game's
+// JavaScript writes it. An edit equal to the value shown changes nothing, and a field the
+// text lacks is never added. In a save, throws Failure before anything is built for a number
+// that is no JSON number or beyond what the game can hold, for a name that is no UTF-8, and
+// for a value of another kind there (an object, a text where a number belongs). A header
+// takes the save's values as they are.
+EditedText EditFields(EncodedText text, const FieldEdits& edits,
+                      FieldPlace place = FieldPlace::kSave);
 
 }  // namespace quillmarch

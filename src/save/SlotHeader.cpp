@@ -19,7 +19,7 @@ FieldEdits HeaderEdits(const FieldValues& save) {
 }  // namespace
 
 std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save) {
-  return EditFields(header, HeaderEdits(save)).bytes;
+  return EditFields(header, HeaderEdits(save), FieldPlace::kHeader).bytes;
 }
 
 std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,

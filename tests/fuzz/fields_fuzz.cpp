@@ -1,7 +1,7 @@
 // The field scan and edit on arbitrary texts and edits. Never a crash; every field given its
 // own value gives the text back; the game's UTF-16LE text is scanned and edited exactly as its
 // UTF-8 form; on valid JSON with accepted edits the result is valid JSON that differs only in
-// the edited values.
+// the edited values, and shows each edited field's new value.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -22,18 +22,10 @@ using quillmarch::kSaveFields;
 using quillmarch::TextEncoding;
 using quillmarch::fuzz::Json;
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-// The field whose member name this is, by the case-blind rule of the replacement.
+// The field whose member name this is.
 const quillmarch::SaveField* FieldNamed(std::string_view member) {
   for (const quillmarch::SaveField& field : kSaveFields) {
-    if (Lower(member) == Lower(field.id)) return &field;
+    if (member == field.id) return &field;
   }
   return nullptr;
 }
@@ -84,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every field given the value it shows leaves the text as it was.
   const quillmarch::FieldValues shown = quillmarch::ScanFields({text, TextEncoding::kUtf8});
-  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
-    if (quillmarch::ReplaceField(text, kSaveFields[i], shown[i].value_or("")) != text) std::abort();
+  try {
+    if (quillmarch::EditFields({text, TextEncoding::kUtf8}, shown).bytes) std::abort();
+  } catch (const quillmarch::Failure&) {
+    std::abort();
   }
 
   std::optional<EditedText> edited;
@@ -128,5 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = edited->bytes.value_or(text);
   const std::optional<Json> after = quillmarch::fuzz::ParseJson(written);
   if (!after || !DiffersOnlyInFields(*before, *after, newValues, changed)) std::abort();
+  const quillmarch::FieldValues now = quillmarch::ScanFields({written, TextEncoding::kUtf8});
+  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
+    if (changed[i] && now[i] != newValues[i]) std::abort();
+  }
   return 0;
 }

@@ -21,40 +21,39 @@ struct ScanCase {
   friend void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ScanFieldValueTest : public testing::TestWithParam<ScanCase> {};
+class ScanFieldsTest : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(ScanFieldValueTest, FindsTheValueTheBoxShows) {
+TEST_P(ScanFieldsTest, FindsTheValueTheBoxShows) {
   const ScanCase& c = GetParam();
-  EXPECT_EQ(ScanFieldValue(c.text, kSaveFields[c.field]), c.expected);
+  EXPECT_EQ(ScanFields({c.text, TextEncoding::kUtf8})[c.field], c.expected);
+  EXPECT_EQ(ScanFields({test::Utf16(c.text), TextEncoding::kUtf16Le})[c.field], c.expected);
 }
 
 using test::Repeat;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanFieldValueTest,
+    Cases, ScanFieldsTest,
     testing::Values(
-        ScanCase{"Number", R"({"company":{"cash":110267383.736875,"fans":5})", kCash,
+        ScanCase{"Number", R"({"company":{"cash":110267383.736875,"fans":5}})", kCash,
                  "110267383.736875"},
-        ScanCase{"AbsentKey", R"({"company":{"fans":5}})", kCash, std::nullopt},
-        ScanCase{"KeyInOtherCaseDoesNotCount", R"({"CASH":5,"Cash":6})", kCash, std::nullopt},
-        ScanCase{"KeyThenTerminatorIsEmpty", R"({"cash":,"fans":1})", kCash, ""},
-        ScanCase{"FirstOccurrenceCounts", R"({"staff":[{"speedF":0.6},{"speedF":0.9}]})", kSpeedF,
-                 "0.6"},
-        ScanCase{"LastMemberEndsAtItsBrace", R"({"company":{"researchF":0.75}},"x":1)", kResearchF,
-                 "0.75"},
-        ScanCase{"LastItemEndsAtItsBracket", R"({"company":{"l":[{"fans":7]}})", kFans, "7"},
-        ScanCase{"RunsToTheEndOfTheText", R"({"researchPoints":77)", kResearchPoints, "77"},
-        ScanCase{"NumberCutAtTheScanWindow", "\"cash\":" + Repeat("1", 80) + ",", kCash,
-                 Repeat("1", 64)},
-        ScanCase{"ScanWindowCountsCharacters", "\"cash\":" + Repeat("\xd0\xaf", 80) + ",", kCash,
-                 Repeat("\xd0\xaf", 64)},
+        ScanCase{"AbsentMember", R"({"company":{"fans":5}})", kCash, std::nullopt},
+        ScanCase{"MemberInOtherCaseDoesNotCount", R"({"company":{"CASH":5,"Cash":6}})", kCash,
+                 std::nullopt},
+        ScanCase{"LastOfARepeatedMemberCounts", R"({"company":{"cash":1,"x":2,"cash":3}})", kCash,
+                 "3"},
+        ScanCase{"LastOfARepeatedCompanyCounts", R"({"company":{"cash":1},"company":{"cash":2}})",
+                 kCash, "2"},
+        ScanCase{"FactorsAreTheFoundersOwn",
+                 R"({"company":{"staff":[{"speedF":0.6},{"speedF":0.9}]}})", kSpeedF, "0.6"},
+        ScanCase{"FactorsOutsideTheStaffDoNotCount",
+                 R"({"company":{"speedF":1,"staff":[{"name":"A"}]}})", kSpeedF, std::nullopt},
         ScanCase{
             "CompanyNameNotTheProjectName",
             R"({"currentRnDProject":{"name":"License Game Engines"},"company":{"name":"Farto Games"}})",
             kName, "Farto Games"},
-        ScanCase{"NoCompanyScansFromTheStart", R"({"name":"Lone Save"})", kName, "Lone Save"},
-        ScanCase{"FieldsBeforeTheCompanyDoNotCount", R"({"cash":1,"company":{"fans":2}})", kCash,
-                 std::nullopt},
+        ScanCase{"NoCompanyNoValues", R"({"name":"Lone Save"})", kName, std::nullopt},
+        ScanCase{"MembersOutsideTheCompanyDoNotCount",
+                 R"({"fans":1,"company":{"x":{"fans":2}},"y":{"fans":3}})", kFans, std::nullopt},
         ScanCase{"NamePassesEscapedQuotes", R"({"company":{"name":"The \"Best\" Co","x":1}})",
                  kName, "The \"Best\" Co"},
         ScanCase{"NameEscapesAreDecoded",
@@ -64,17 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                  kName,
                  "a\xef\xbf\xbd"
                  "b"},
-        ScanCase{"NameIsNotCutByTheScanWindow",
-                 "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\"}}", kName, Repeat("n", 100)},
-        ScanCase{"EscapedQuoteOpensNoKey", R"({"company":{"a\"fans":1,"fans":2}})", kFans, "2"},
-        ScanCase{"NameWithoutClosingQuoteRunsToTheEnd", R"({"company":{"name":"Open)", kName,
-                 "Open"},
-        ScanCase{"WhiteSpaceBeforeAValueIsSkipped", "{\"company\":{\"fans\": \t\r\n5 ,\"x\":1}}",
-                 kFans, "5"},
-        ScanCase{"WhiteSpaceBeforeTheNameIsSkipped", R"({"company":{"name": "Spaced"}})", kName,
-                 "Spaced"},
-        ScanCase{"NameThatIsNoStringIsPassed", R"({"company":{"name":null,"x":{"name":"Sub"}}})",
-                 kName, "Sub"}));
+        ScanCase{"LongValuesAreShownWhole",
+                 "{\"company\":{\"name\":\"" + Repeat("n", 100) + "\",\"cash\":" + Repeat("1", 80) +
+                     "}}",
+                 kCash, Repeat("1", 80)},
+        ScanCase{"EscapedQuoteOpensNoMember", R"({"company":{"a\"fans":1,"fans":2}})", kFans, "2"},
+        ScanCase{"WhiteSpaceAndLineEndsAnywhere",
+                 "{\r\n \"company\" : {\r\n  \"x\" : [ 1 ] ,\r\n  \"fans\" :\t5\r\n }\r\n}", kFans,
+                 "5"},
+        ScanCase{"NameThatIsNoTextShowsAsWritten",
+                 R"({"company":{"name":null,"x":{"name":"Sub"}}})", kName, "null"},
+        ScanCase{"NumberThatIsATextShowsAsWritten", R"({"company":{"cash":"5"}})", kCash, "\"5\""},
+        ScanCase{"ObjectShowsNothing", R"({"company":{"cash":{"a":1}}})", kCash, std::nullopt},
+        // The game refuses such a save whole; the editor shows no value from it either.
+        ScanCase{"SaveCutShortShowsNothing", R"({"company":{"fans":5,"cash":1)", kFans,
+                 std::nullopt}));
 
 struct ReplaceCase {
   std::string name;
@@ -85,37 +88,31 @@ struct ReplaceCase {
   friend void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ReplaceFieldTest : public testing::TestWithParam<ReplaceCase> {};
+class EditFieldsTest : public testing::TestWithParam<ReplaceCase> {};
 
-TEST_P(ReplaceFieldTest, ChangesOnlyWholeValuesOfTheField) {
+TEST_P(EditFieldsTest, ChangesOnlyTheValueAtTheFieldsPath) {
   const ReplaceCase& c = GetParam();
-  EXPECT_EQ(ReplaceField(c.text, kSaveFields[c.field], c.box), c.expected);
+  FieldEdits edits;
+  edits[c.field] = c.box;
+  EXPECT_EQ(EditFields({c.text, TextEncoding::kUtf8}, edits).bytes.value_or(c.text), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceFieldTest,
+    Cases, EditFieldsTest,
     testing::Values(
         ReplaceCase{"Number", R"({"company":{"cash":70000,"fans":5}})", kCash, "999",
                     R"({"company":{"cash":999,"fans":5}})"},
-        ReplaceCase{"EveryEqualOccurrence",
-                    R"({"company":{"staff":[{"speedF":0.5},{"speedF":0.5},{"speedF":0.55}]}})",
-                    kSpeedF, "0.9",
-                    R"({"company":{"staff":[{"speedF":0.9},{"speedF":0.9},{"speedF":0.55}]}})"},
-        ReplaceCase{"OtherCaseOccurrenceIsRespelled", R"({"company":{"fans":5,"FANS":5}})", kFans,
-                    "6", R"({"company":{"fans":6,"fans":6}})"},
-        ReplaceCase{"LongerValueIsLeftWhole", R"({"company":{"fans":5,"x":{"fans":55}}})", kFans,
-                    "6", R"({"company":{"fans":6,"x":{"fans":55}}})"},
-        ReplaceCase{"EmptyOldValueReplacesOnlyEmptyValues",
-                    R"({"company":{"cash":,"y":{"cash":7}}})", kCash, "1",
-                    R"({"company":{"cash":1,"y":{"cash":7}}})"},
-        ReplaceCase{"ValueAtTheEndOfTheText", R"({"company":{"fans":5)", kFans, "6",
-                    R"({"company":{"fans":6)"},
-        ReplaceCase{"NothingBeforeTheCompany", R"({"fans":5,"company":{"fans":5}})", kFans, "6",
-                    R"({"fans":5,"company":{"fans":6}})"},
-        ReplaceCase{"AbsentKeyLeavesTheText", R"({"company":{"fans":5}})", kCash, "1",
+        ReplaceCase{"OnlyTheFoundersFactor",
+                    R"({"company":{"staff":[{"speedF":0.5},{"speedF":0.5}]}})", kSpeedF, "0.9",
+                    R"({"company":{"staff":[{"speedF":0.9},{"speedF":0.5}]}})"},
+        ReplaceCase{"TheLastOfARepeatedMember", R"({"company":{"fans":5,"fans":5}})", kFans, "6",
+                    R"({"company":{"fans":5,"fans":6}})"},
+        ReplaceCase{"OtherRecordsAreLeft", R"({"fans":5,"company":{"fans":5,"x":{"fans":5}}})",
+                    kFans, "6", R"({"fans":5,"company":{"fans":6,"x":{"fans":5}}})"},
+        ReplaceCase{"AbsentMemberIsNotMade", R"({"company":{"fans":5}})", kCash, "1",
                     R"({"company":{"fans":5}})"},
-        ReplaceCase{"UnchangedBoxLeavesTheTextAlone", R"({"company":{"fans":5,"FANS":5}})", kFans,
-                    "5", R"({"company":{"fans":5,"FANS":5}})"},
+        ReplaceCase{"UnchangedBoxLeavesTheTextAlone", R"({"company":{"fans":5e0}})", kFans, "5e0",
+                    R"({"company":{"fans":5e0}})"},
         ReplaceCase{"UnchangedNameKeepsItsOwnEscapes", R"({"company":{"name":"\u00f1a"}})", kName,
                     "\xc3\xb1"
                     "a",
@@ -124,16 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                     kName, "A \"B\" \\ \n\x01/\xc3\x91",
                     R"({"company":{"name":"A \"B\" \\ \n\u0001/)"
                     "\xc3\x91"
-                    R"(","n":{"name":"A \"B\" \\ \n\u0001/)"
-                    "\xc3\x91"
-                    R"("}}})"},
-        ReplaceCase{"MemberNameEndingLikeAKeyIsLeft", R"({"company":{"fans":1,"x\"FANS":1}})",
-                    kFans, "2", R"({"company":{"fans":2,"x\"FANS":1}})"},
-        ReplaceCase{"WhiteSpaceBeforeValuesIsKept", R"({"company":{"fans": 5,"x":{"FANS":  5 }}})",
-                    kFans, "6", R"({"company":{"fans": 6,"x":{"fans":  6 }}})"},
-        ReplaceCase{"NameThatOnlyBeginsLikeTheOldIsLeft",
-                    R"({"company":{"name":"Old","n":{"name":"Old Town"}}})", kName, "New",
-                    R"({"company":{"name":"New","n":{"name":"Old Town"}}})"}));
+                    R"(","n":{"name":"Old"}}})"},
+        ReplaceCase{"WhiteSpaceAroundIsKept", "{\r\n\"company\" : {\"fans\" :  5 ,\r\n\"x\":1}}",
+                    kFans, "6", "{\r\n\"company\" : {\"fans\" :  6 ,\r\n\"x\":1}}"}));
 
 TEST(JsonNumber, AcceptsJsonNumbersOnly) {
   for (const char* good :
@@ -261,14 +251,16 @@ TEST(EditFields, RefusesToPutANumberWhereTheSaveHoldsNoPlainOne) {
            {R"({"company":{"fans":[{"fans":1}]}})", refused},
            {R"({"company":{"fans":{"n":1}}})", refused},
            {R"({"company":{"fans":"1,5"}})", refused},
-           {"{\"company\":{\"fans\":" + std::string(80, '9') + "}}", refused},
            // JSON allows white space before a value; it must not hide an array.
            {R"({"company":{"cash":1,"fans": [1,2],"x":0}})", refused},
            {"{\"company\":{\"fans\":\n{\"n\":1}}}", refused},
-           {R"({"company":{"fans":null}})", "no failure"},
+           {R"({"company":{"fans":null}})", refused},
+           {"{\"company\":{\"fans\":" + std::string(80, '9') + "}}", "no failure"},
            {R"({"company":{"fans":7 }})", "no failure"},
            {R"({"company":{"fans": 7}})", "no failure"},
            {R"({"company":{"fans":5,"x":[1]}})", "no failure"},  // unchanged: not replaced
+           {R"({"company":{"name":7}})",
+            "Cannot change company name: the save does not hold a text there"},
            {R"({"company":{"fans":7,"cash":"s"}})",
             "Cannot change cash: the save does not "
             "hold a plain number there"},
@@ -299,7 +291,7 @@ TEST(EditFields, RefusesANameThatIsNoUtf8) {
 TEST(EditFields, Utf16TextIsEditedWhereItLies) {
   const std::string text =
       "{\"company\":{\"name\":\"\u00d1o \\\"Q\\\" \xf0\x9f\x98\x80\",\"cash\":1,"
-      "\"staff\":[{\"speedF\":0.5},{\"SPEEDF\":0.5}],\"fans\":\xe2\x98\x83}}";
+      "\"staff\":[{\"speedF\":0.5},{\"speedF\":0.5,\"n\":\"\xe2\x98\x83\"}],\"fans\":3}}";
   const std::string utf16 = test::Utf16(text);
   const FieldEdits edits{"2", "Ж \"x\"", std::nullopt, std::nullopt, "0.9", std::nullopt};
   EXPECT_EQ(ScanFields({utf16, TextEncoding::kUtf16Le}), ScanFields({text, TextEncoding::kUtf8}));
@@ -309,7 +301,7 @@ TEST(EditFields, Utf16TextIsEditedWhereItLies) {
   EXPECT_EQ(*fromUtf16.bytes, test::Utf16(*fromUtf8.bytes));
   EXPECT_EQ(fromUtf16.changes, fromUtf8.changes);
   EXPECT_EQ(ScanFields({*fromUtf16.bytes, TextEncoding::kUtf16Le}),
-            (FieldValues{"2", "Ж \"x\"", "\xe2\x98\x83", std::nullopt, "0.9", std::nullopt}));
+            (FieldValues{"2", "Ж \"x\"", "3", std::nullopt, "0.9", std::nullopt}));
 }
 
 }  // namespace
