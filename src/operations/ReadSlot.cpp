@@ -25,7 +25,13 @@ SlotText ReadSlotText(const StoreLocation& location, Slot slot) {
 }
 
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {
-  return ReadStaff(ReadSlotText(location, slot).save);
+  Store store = OpenStoreToRead(location.storePath);
+  const SlotCopies copies(store, location, slot);
+  copies.CheckCopiesAgree();
+  if (copies.Empty()) throw NoSave(slot);
+  std::vector<StaffMember> staff;
+  copies.WithLoadedSave([&](EncodedText save) { staff = ReadStaff(save); });
+  return staff;
 }
 
 void CheckStoreOpens(const StoreLocation& location) { OpenStoreToRead(location.storePath); }

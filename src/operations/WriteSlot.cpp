@@ -1,5 +1,7 @@
 #include "operations/WriteSlot.h"
 
+#include <functional>
+
 #include "encoding/ConvertText.h"
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
@@ -28,6 +30,14 @@ void TakeNewText(EditedSave& save, std::string utf8, SaveCopy loaded) {
   if (loaded == SaveCopy::kCloud) save.cloudValue = std::move(utf8);
 }
 
+// Takes a save edited where it lies: the store's own UTF-16LE text as it is; the cloud's, or
+// the store's 8-bit text, stored back as the game stores it.
+void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, SaveCopy loaded) {
+  if (encoding == TextEncoding::kUtf8) return TakeNewText(save, std::move(bytes), loaded);
+  save.values = ScanFields({bytes, TextEncoding::kUtf16Le});
+  save.storeValue = std::move(bytes);
+}
+
 // Edits the save the game loads where it lies; the other copy takes the same text.
 EditedSave EditLoadedSave(const SlotCopies& copies, const FieldEdits& edits) {
   EditedSave edited;
@@ -35,15 +45,7 @@ EditedSave EditLoadedSave(const SlotCopies& copies, const FieldEdits& edits) {
     if (!HoldsCash(save)) throw NoKnownSave(copies.slot());
     EditedText text = EditFields(save, edits);
     edited.changes = std::move(text.changes);
-    if (!text.bytes) return;
-    if (save.encoding == TextEncoding::kUtf16Le) {
-      // The store's own UTF-16LE text, edited where it lies.
-      edited.values = ScanFields({*text.bytes, TextEncoding::kUtf16Le});
-      edited.storeValue = std::move(text.bytes);
-    } else {
-      // The cloud's, or the store's 8-bit text, stored back as the game stores it.
-      TakeNewText(edited, std::move(*text.bytes), copies.Loaded());
-    }
+    if (text.bytes) TakeEditedText(edited, std::move(*text.bytes), save.encoding, copies.Loaded());
   });
   return edited;
 }
@@ -65,19 +67,29 @@ std::string TextSoFar(const SlotCopies& copies, const EditedSave& save) {
   return copies.LoadedSaveUtf8();
 }
 
-// Gives staff members new skills and levels in the save as the field edits left it.
+// Runs `work` on the save as the edits so far left it, in the encoding it lies in.
+void WithTextSoFar(const SlotCopies& copies, const EditedSave& save,
+                   const std::function<void(EncodedText)>& work) {
+  if (save.cloudValue) return work({*save.cloudValue, TextEncoding::kUtf8});
+  if (save.storeValue) return work({*save.storeValue, TextEncoding::kUtf16Le});
+  copies.WithLoadedSave(work);
+}
+
+// Gives staff members new skills and levels in the save as the field edits left it, edited
+// where it lies as the fields are.
 void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, EditedSave& save,
                  std::vector<StaffChange>& changes) {
-  std::string text = TextSoFar(copies, save);
-  bool changed = false;
-  for (const StaffEdit& edit : edits) {
-    EditedStaff staff = EditStaff(text, edit);
-    changes.insert(changes.end(), staff.changes.begin(), staff.changes.end());
-    if (!staff.text) continue;
-    text = std::move(*staff.text);
-    changed = true;
-  }
-  if (changed) TakeNewText(save, std::move(text), copies.Loaded());
+  std::optional<std::string> edited;
+  TextEncoding encoding = TextEncoding::kUtf8;
+  WithTextSoFar(copies, save, [&](EncodedText text) {
+    encoding = text.encoding;
+    for (const StaffEdit& edit : edits) {
+      EditedStaff staff = EditStaff(edited ? EncodedText{*edited, encoding} : text, edit);
+      changes.insert(changes.end(), staff.changes.begin(), staff.changes.end());
+      if (staff.text) edited = std::move(staff.text);
+    }
+  });
+  if (edited) TakeEditedText(save, std::move(*edited), encoding, copies.Loaded());
 }
 
 // Sets values by their paths and unlocks, in the save as the other edits left it, where the

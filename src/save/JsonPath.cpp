@@ -204,42 +204,78 @@ std::string_view JsonLookup::Bytes(JsonSpan span) const {
   return text_.bytes.substr(span.begin, span.end - span.begin);
 }
 
+const std::vector<JsonMember>* JsonLookup::MembersAt(JsonSpan span) {
+  auto listed = members_.find(span.begin);
+  if (listed == members_.end()) {
+    std::optional<std::vector<JsonMember>> members =
+        KindAt(text_, span) == JsonKind::kObject
+            ? ObjectMembers(EncodedText{Bytes(span), text_.encoding})
+            : std::nullopt;
+    if (members) {
+      for (JsonMember& member : *members) {
+        member.nameBegin += span.begin;
+        member.valueBegin += span.begin;
+        member.valueEnd += span.begin;
+      }
+    }
+    listed = members_.emplace(span.begin, std::move(members)).first;
+  }
+  return listed->second ? &*listed->second : nullptr;
+}
+
+const std::vector<JsonSpan>* JsonLookup::ElementsAt(JsonSpan span) {
+  auto listed = elements_.find(span.begin);
+  if (listed == elements_.end()) {
+    std::optional<std::vector<JsonSpan>> elements =
+        KindAt(text_, span) == JsonKind::kArray
+            ? ArrayElements(EncodedText{Bytes(span), text_.encoding})
+            : std::nullopt;
+    if (elements) {
+      for (JsonSpan& element : *elements) {
+        element.begin += span.begin;
+        element.end += span.begin;
+      }
+    }
+    listed = elements_.emplace(span.begin, std::move(elements)).first;
+  }
+  return listed->second ? &*listed->second : nullptr;
+}
+
+const std::vector<JsonMember>* JsonLookup::ObjectAt(const JsonPath& path) {
+  const std::optional<FoundValue> found = TryFind(path);
+  return found ? MembersAt(found->span) : nullptr;
+}
+
+const std::vector<JsonSpan>* JsonLookup::ElementsAt(const JsonPath& path) {
+  const std::optional<FoundValue> found = TryFind(path);
+  return found ? ElementsAt(found->span) : nullptr;
+}
+
 JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const JsonPath& prefix,
                               std::vector<bool>& indexes) {
-  const EncodedText value{Bytes(span), text_.encoding};
   const JsonKind kind = KindAt(text_, span);
   const std::string where = Described(prefix, indexes);
   if (kind == JsonKind::kObject && !step.indexOnly) {
-    auto listed = members_.find(span.begin);
-    if (listed == members_.end()) {
-      std::optional<std::vector<JsonMember>> members = ObjectMembers(value);
-      if (!members) throw Failure("The save is no valid JSON in " + where);
-      listed = members_.emplace(span.begin, std::move(*members)).first;
-    }
-    const JsonMember* member = LastMemberNamed(listed->second, step.name);
+    const std::vector<JsonMember>* members = MembersAt(span);
+    if (members == nullptr) throw Failure("The save is no valid JSON in " + where);
+    const JsonMember* member = LastMemberNamed(*members, step.name);
     if (member == nullptr)
       throw Failure(where + " has no member \"" + EscapeJsonString(step.name) + "\"");
     indexes.push_back(false);
-    const std::size_t quote = member->isString ? text_.encoding == TextEncoding::kUtf8 ? 1 : 2 : 0;
-    return {span.begin + member->valueBegin - quote, span.begin + member->valueEnd + quote};
+    return SpanOf(*member);
   }
   if (kind == JsonKind::kArray) {
     const std::optional<std::size_t> index = IndexOf(step.name);
     if (!index)
       throw Failure(where + " is an array: \"" + EscapeJsonString(step.name) +
                     "\" is no index into it");
-    auto listed = elements_.find(span.begin);
-    if (listed == elements_.end()) {
-      std::optional<std::vector<JsonSpan>> elements = ArrayElements(value);
-      if (!elements) throw Failure("The save is no valid JSON in " + where);
-      listed = elements_.emplace(span.begin, std::move(*elements)).first;
-    }
-    const std::vector<JsonSpan>& elements = listed->second;
-    if (*index >= elements.size())
+    const std::vector<JsonSpan>* elements = ElementsAt(span);
+    if (elements == nullptr) throw Failure("The save is no valid JSON in " + where);
+    if (*index >= elements->size())
       throw Failure(where + " has no element " + step.name + ": it holds " +
-                    std::to_string(elements.size()));
+                    std::to_string(elements->size()));
     indexes.push_back(true);
-    return {span.begin + elements[*index].begin, span.begin + elements[*index].end};
+    return (*elements)[*index];
   }
   if (kind == JsonKind::kObject)
     throw Failure(where + " is an object: [" + step.name + "] is no member of it");
@@ -247,6 +283,11 @@ JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const Jso
       kind == JsonKind::kNull || kind == JsonKind::kBoolean ? "" : "a ";
   throw Failure(where + " is " + std::string(article) + std::string(KindName(kind)) +
                 ": it holds no \"" + EscapeJsonString(step.name) + "\"");
+}
+
+JsonSpan JsonLookup::SpanOf(const JsonMember& member) const {
+  const std::size_t quote = !member.isString ? 0 : text_.encoding == TextEncoding::kUtf8 ? 1 : 2;
+  return {member.valueBegin - quote, member.valueEnd + quote};
 }
 
 FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {

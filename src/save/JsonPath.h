@@ -66,17 +66,32 @@ class JsonLookup {
   FoundValue Find(const JsonPath& path);
   // None where the path is not there or the text on the way is no JSON.
   std::optional<FoundValue> TryFind(const JsonPath& path);
+  // The members of the object at `path`, or the elements of the array there, their spans in
+  // the whole text; null where the path is not there or holds no such value.
+  const std::vector<JsonMember>* ObjectAt(const JsonPath& path);
+  const std::vector<JsonSpan>* ElementsAt(const JsonPath& path);
+  // A member's whole value, a string's quotation marks included.
+  JsonSpan SpanOf(const JsonMember& member) const;
+
   EncodedText Text() const { return text_; }
   std::string_view Bytes(JsonSpan span) const;
+  // A span's text as UTF-8 (converted from UTF-16LE), and UTF-8 text in the text's encoding.
+  std::string Utf8(JsonSpan span) const { return Utf8Of({Bytes(span), text_.encoding}); }
+  std::string Encode(std::string_view utf8) const {
+    return text_.encoding == TextEncoding::kUtf8 ? std::string(utf8) : Utf16LeOfUtf8(utf8);
+  }
 
  private:
   JsonSpan StepInto(JsonSpan span, const JsonPathStep& step, const JsonPath& prefix,
                     std::vector<bool>& indexes);
+  const std::vector<JsonMember>* MembersAt(JsonSpan span);
+  const std::vector<JsonSpan>* ElementsAt(JsonSpan span);
 
   EncodedText text_;
   JsonSpan whole_{};  // the text without the white space around it
-  std::map<std::size_t, std::vector<JsonMember>> members_;  // by the object's first byte
-  std::map<std::size_t, std::vector<JsonSpan>> elements_;   // by the array's first byte
+  // Each object's members and each array's elements (none: no valid one), by its first byte.
+  std::map<std::size_t, std::optional<std::vector<JsonMember>>> members_;
+  std::map<std::size_t, std::optional<std::vector<JsonSpan>>> elements_;
 };
 
 // Reading one JSON value's text (UTF-8) as the rules over a save's lists do.

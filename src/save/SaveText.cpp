@@ -38,8 +38,7 @@ struct FieldSpot {
 std::optional<FieldSpot> FindField(JsonLookup& lookup, std::size_t field, FieldPlace place) {
   const std::optional<FoundValue> found = lookup.TryFind(FieldPath(field, place));
   if (!found) return std::nullopt;
-  const EncodedText value{lookup.Bytes(found->span), lookup.Text().encoding};
-  std::string utf8 = Utf8Of(value);
+  std::string utf8 = lookup.Utf8(found->span);
   FieldSpot spot{found->span, KindOf(utf8), std::nullopt};
   if (kSaveFields[field].kind == FieldKind::kText && spot.kind == JsonKind::kText) {
     spot.shown = TextValue(utf8);
@@ -82,6 +81,10 @@ std::string AsTheGameWrites(const SaveField& field, const std::string& edit) {
 
 FieldValues ScanFields(EncodedText text, FieldPlace place) {
   JsonLookup lookup(text);
+  return ScanFields(lookup, place);
+}
+
+FieldValues ScanFields(JsonLookup& lookup, FieldPlace place) {
   FieldValues values;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     if (std::optional<FieldSpot> spot = FindField(lookup, i, place))
@@ -109,8 +112,7 @@ EditedText EditFields(EncodedText text, const FieldEdits& edits, FieldPlace plac
     if (place == FieldPlace::kSave) CheckEdit(*spot, field, *edits[i]);
     const std::string json =
         field.kind == FieldKind::kText ? '"' + EscapeJsonString(wanted) + '"' : wanted;
-    splices.push_back({spot->span.begin, spot->span.end,
-                       text.encoding == TextEncoding::kUtf8 ? json : Utf16LeOfUtf8(json)});
+    splices.push_back({spot->span.begin, spot->span.end, lookup.Encode(json)});
     result.changes.push_back({i, spot->shown.value_or(""), wanted});
   }
   if (!splices.empty()) result.bytes = Spliced(text.bytes, std::move(splices));

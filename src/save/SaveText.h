@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "save/EncodedText.h"
+#include "save/JsonPath.h"
 #include "save/SaveFields.h"
 
 namespace quillmarch {
@@ -18,6 +19,8 @@ enum class FieldPlace { kSave, kHeader };
 // another kind as its JSON text. A field that is not there, holds an object or an array, or
 // lies past where the text stops being JSON, has none.
 FieldValues ScanFields(EncodedText text, FieldPlace place = FieldPlace::kSave);
+// The same through a lookup that also serves other paths of one save.
+FieldValues ScanFields(JsonLookup& lookup, FieldPlace place = FieldPlace::kSave);
 
 // Whether the save holds a cash member at all: without it, it is no save the editor knows.
 bool HoldsCash(EncodedText text);

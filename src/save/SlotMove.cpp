@@ -4,49 +4,53 @@
 
 #include "common/Failure.h"
 #include "save/Json.h"
+#include "save/JsonPath.h"
 #include "save/SaveText.h"
 #include "save/Splice.h"
 
 namespace quillmarch {
 namespace {
 
-// The splice that gives the `slot` member among `members` (of the object at `offset` in the
-// text) the target's name, in the member's own form; none without such a member.
-std::optional<Splice> SlotSplice(std::string_view object, std::size_t offset,
-                                 const std::vector<JsonMember>& members, Slot target) {
+const JsonPath kTop;
+const JsonPath kCompany{{"company", false}};
+
+// The splice that gives the `slot` member among `members` (spans in the whole text) the
+// target's name, in the member's own form; none without such a member.
+std::optional<Splice> SlotSplice(std::string_view text, const std::vector<JsonMember>& members,
+                                 Slot target) {
   const JsonMember* slot = LastMemberNamed(members, "slot");
   if (slot == nullptr) return std::nullopt;
   const std::string name(SlotName(target));
-  const std::string_view value = object.substr(slot->valueBegin, slot->valueEnd - slot->valueBegin);
-  if (slot->isString) return Splice{offset + slot->valueBegin, offset + slot->valueEnd, name};
+  const std::string_view value = text.substr(slot->valueBegin, slot->valueEnd - slot->valueBegin);
+  if (slot->isString) return Splice{slot->valueBegin, slot->valueEnd, name};
   if (!IsJsonNumber(value))  // null, or something else the game never writes: a string then
-    return Splice{offset + slot->valueBegin, offset + slot->valueEnd, "\"" + name + "\""};
-  return Splice{offset + slot->valueBegin, offset + slot->valueEnd, name};
+    return Splice{slot->valueBegin, slot->valueEnd, "\"" + name + "\""};
+  return Splice{slot->valueBegin, slot->valueEnd, name};
 }
-
-}  // namespace
-
-namespace {
 
 // The splices that give the text's `slot` and `company.slot` the target's name.
 std::vector<Splice> SlotSplices(std::string_view text, Slot target) {
   if (target == Slot::kAuto)
     throw Failure("A save goes into slot 1 to 5: the autosave is the game's own");
-  const std::optional<std::vector<JsonMember>> top = ObjectMembers(text);
-  if (!top) throw Failure("The save is not the JSON object the game writes");
+  JsonLookup lookup({text, TextEncoding::kUtf8});
+  const std::vector<JsonMember>* top = lookup.ObjectAt(kTop);
+  if (top == nullptr) throw Failure("The save is not the JSON object the game writes");
   std::vector<Splice> splices;
-  if (std::optional<Splice> slot = SlotSplice(text, 0, *top, target))
+  if (std::optional<Splice> slot = SlotSplice(text, *top, target))
     splices.push_back(std::move(*slot));
-  const JsonMember* company = LastMemberNamed(*top, "company");
-  if (company != nullptr && !company->isString) {
-    const std::string_view object =
-        text.substr(company->valueBegin, company->valueEnd - company->valueBegin);
-    if (const std::optional<std::vector<JsonMember>> members = ObjectMembers(object)) {
-      if (std::optional<Splice> slot = SlotSplice(object, company->valueBegin, *members, target))
-        splices.push_back(std::move(*slot));
-    }
+  if (const std::vector<JsonMember>* company = lookup.ObjectAt(kCompany)) {
+    if (std::optional<Splice> slot = SlotSplice(text, *company, target))
+      splices.push_back(std::move(*slot));
   }
   return splices;
+}
+
+// The text of the company's member `name`, as written; none without one.
+std::optional<std::string_view> CompanyMember(JsonLookup& lookup, std::string_view name) {
+  const std::optional<FoundValue> found =
+      lookup.TryFind({{"company", false}, {std::string(name), false}});
+  if (!found) return std::nullopt;
+  return lookup.Bytes(found->span);
 }
 
 }  // namespace
@@ -58,16 +62,10 @@ std::string InSlot(std::string_view text, Slot target) {
 void PutInSlot(std::string& text, Slot target) { SpliceInPlace(text, SlotSplices(text, target)); }
 
 std::string HeaderForSave(std::string_view save, std::string_view date) {
-  const FieldValues values = ScanFields({save, TextEncoding::kUtf8});
-  std::optional<std::string_view> week;
-  const std::optional<std::vector<JsonMember>> top = ObjectMembers(save);
-  const JsonMember* company = top ? LastMemberNamed(*top, "company") : nullptr;
-  const std::string_view object =
-      company != nullptr && !company->isString
-          ? save.substr(company->valueBegin, company->valueEnd - company->valueBegin)
-          : std::string_view();
-  if (const std::optional<std::vector<JsonMember>> members = ObjectMembers(object))
-    week = NumberMember(object, *members, "currentWeek");
+  JsonLookup lookup({save, TextEncoding::kUtf8});
+  const FieldValues values = ScanFields(lookup);
+  std::optional<std::string_view> week = CompanyMember(lookup, "currentWeek");
+  if (week && !IsJsonNumber(*week)) week.reset();
   const auto number = [&](std::size_t field) {
     const std::optional<std::string>& value = values[field];
     return value && IsJsonNumber(*value) ? *value : std::string("0");
@@ -79,15 +77,12 @@ std::string HeaderForSave(std::string_view save, std::string_view date) {
 }
 
 std::optional<std::string> CompanyUid(std::string_view save) {
-  const std::optional<std::vector<JsonMember>> top = ObjectMembers(save);
-  const JsonMember* company = top ? LastMemberNamed(*top, "company") : nullptr;
-  if (company == nullptr || company->isString) return std::nullopt;
-  const std::string_view object =
-      save.substr(company->valueBegin, company->valueEnd - company->valueBegin);
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
-  const JsonMember* uid = members ? LastMemberNamed(*members, "uid") : nullptr;
-  if (uid == nullptr) return std::nullopt;
-  return std::string(object.substr(uid->valueBegin, uid->valueEnd - uid->valueBegin));
+  JsonLookup lookup({save, TextEncoding::kUtf8});
+  const std::optional<std::string_view> uid = CompanyMember(lookup, "uid");
+  if (!uid) return std::nullopt;
+  // A string's span inside its quotation marks, as the uid was always compared.
+  if (uid->size() >= 2 && uid->front() == '"') return std::string(uid->substr(1, uid->size() - 2));
+  return std::string(*uid);
 }
 
 }  // namespace quillmarch

@@ -5,42 +5,46 @@
 
 #include "common/Failure.h"
 #include "save/Json.h"
+#include "save/JsonPath.h"
 #include "save/Splice.h"
 
 namespace quillmarch {
 namespace {
 
-// The company's `staff` array: where it lies in the save, and each member's span.
-struct StaffArray {
-  std::size_t begin = 0;  // of the array, in the save
-  std::vector<JsonSpan> members;
-};
-
-std::string_view Span(std::string_view text, std::size_t begin, std::size_t end) {
-  return text.substr(begin, end - begin);
+const JsonPath& CompanyPath() {
+  static const JsonPath path = ParseJsonPath("company");
+  return path;
 }
 
-StaffArray FindStaff(std::string_view save) {
-  const std::optional<std::vector<JsonMember>> top = ObjectMembers(save);
-  const JsonMember* company = top ? LastMemberNamed(*top, "company") : nullptr;
-  if (company == nullptr || company->isString)
+const JsonPath& StaffPath() {
+  static const JsonPath path = ParseJsonPath("company.staff");
+  return path;
+}
+
+JsonPath MemberPath(std::size_t member) {
+  JsonPath path = StaffPath();
+  path.push_back({std::to_string(member), true});
+  return path;
+}
+
+// The company's `staff` array: each member's span in the save.
+const std::vector<JsonSpan>& FindStaff(JsonLookup& save) {
+  if (save.ObjectAt(CompanyPath()) == nullptr)
     throw Failure("The save holds no company whose staff the editor knows");
-  const std::string_view companyText = Span(save, company->valueBegin, company->valueEnd);
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(companyText);
-  const JsonMember* staff = members ? LastMemberNamed(*members, "staff") : nullptr;
-  if (staff == nullptr) throw Failure("The save's company has no staff");
-  const std::size_t begin = company->valueBegin + staff->valueBegin;
-  const std::optional<std::vector<JsonSpan>> elements =
-      ArrayElements(Span(companyText, staff->valueBegin, staff->valueEnd));
-  if (!elements) throw Failure("The save's company has no staff list the editor knows");
-  return {begin, *elements};
+  if (!save.TryFind(StaffPath())) throw Failure("The save's company has no staff");
+  const std::vector<JsonSpan>* members = save.ElementsAt(StaffPath());
+  if (members == nullptr) throw Failure("The save's company has no staff list the editor knows");
+  return *members;
 }
 
-std::optional<double> NumberOf(std::string_view member, const std::vector<JsonMember>& members,
+// The number member `name` of an object holds; none where it holds anything else.
+std::optional<double> NumberOf(const JsonLookup& save, const std::vector<JsonMember>& members,
                                std::string_view name) {
-  const std::optional<std::string_view> raw = NumberMember(member, members, name);
-  if (!raw) return std::nullopt;
-  return JsonNumberValue(*raw);
+  const JsonMember* member = LastMemberNamed(members, name);
+  if (member == nullptr || member->isString) return std::nullopt;
+  const std::string raw = save.Utf8(save.SpanOf(*member));
+  if (!IsJsonNumber(raw)) return std::nullopt;
+  return JsonNumberValue(raw);
 }
 
 // The points the game shows for a factor; none where they lie beyond a whole number the editor
@@ -89,21 +93,19 @@ double FactorForPoints(long long points) {
   }
 }
 
-std::vector<StaffMember> ReadStaff(std::string_view save) {
-  const StaffArray staff = FindStaff(save);
+std::vector<StaffMember> ReadStaff(EncodedText text) {
+  JsonLookup save(text);
+  const std::size_t count = FindStaff(save).size();
   std::vector<StaffMember> result;
-  for (std::size_t i = 0; i < staff.members.size(); ++i) {
-    const std::string_view text =
-        Span(save, staff.begin + staff.members[i].begin, staff.begin + staff.members[i].end);
-    const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
+  for (std::size_t i = 0; i < count; ++i) {
     StaffMember member;
     member.index = i;
-    if (members) {
+    if (const std::vector<JsonMember>* members = save.ObjectAt(MemberPath(i))) {
       if (const JsonMember* name = LastMemberNamed(*members, "name"); name && name->isString)
-        member.name = DecodeJsonString(Span(text, name->valueBegin, name->valueEnd));
-      member.level = LevelOf(NumberOf(text, *members, "experience").value_or(0));
+        member.name = DecodeJsonString(save.Utf8({name->valueBegin, name->valueEnd}));
+      member.level = LevelOf(NumberOf(save, *members, "experience").value_or(0));
       for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
-        if (const std::optional<double> factor = NumberOf(text, *members, kStaffSkills[skill].id))
+        if (const std::optional<double> factor = NumberOf(save, *members, kStaffSkills[skill].id))
           member.points[skill] = Points(*factor);  // none where it is beyond any skill
       }
     }
@@ -112,20 +114,23 @@ std::vector<StaffMember> ReadStaff(std::string_view save) {
   return result;
 }
 
+std::vector<StaffMember> ReadStaff(std::string_view utf8Save) {
+  return ReadStaff(EncodedText{utf8Save, TextEncoding::kUtf8});
+}
+
 namespace {
 
 // The splices and changes that give one member the edit's values.
 class MemberEdit {
  public:
-  MemberEdit(std::string_view text, std::size_t begin, std::size_t member)
-      : text_(text), begin_(begin), member_(member) {
-    std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
-    if (!members)
+  MemberEdit(JsonLookup& save, std::size_t member) : save_(save), member_(member) {
+    const std::vector<JsonMember>* members = save.ObjectAt(MemberPath(member));
+    if (members == nullptr)
       throw Failure("Staff member " + std::to_string(member) + " is no record the editor knows");
-    members_ = std::move(*members);
+    members_ = members;
   }
 
-  std::optional<double> Number(std::string_view id) const { return NumberOf(text_, members_, id); }
+  std::optional<double> Number(std::string_view id) const { return NumberOf(save_, *members_, id); }
 
   void SetSkill(std::size_t skill, long long points) {
     const StaffSkillInfo& info = kStaffSkills[skill];
@@ -155,41 +160,42 @@ class MemberEdit {
  private:
   void Replace(std::string_view id, std::string_view what, std::string shownOld,
                std::string shownNew, double value) {
-    const JsonMember* found = LastMemberNamed(members_, id);
-    if (found == nullptr || found->isString ||
-        !IsJsonNumber(Span(text_, found->valueBegin, found->valueEnd)))
+    if (!Number(id))
       throw Failure("Cannot change the " + std::string(what) + " of staff member " +
                     std::to_string(member_) + ": the save does not hold a plain number for it");
-    splices_.push_back({begin_ + found->valueBegin, begin_ + found->valueEnd, JsNumberText(value)});
+    const JsonMember* found = LastMemberNamed(*members_, id);
+    splices_.push_back({found->valueBegin, found->valueEnd, save_.Encode(JsNumberText(value))});
     changes_.push_back({member_, std::string(what), std::move(shownOld), std::move(shownNew)});
   }
 
-  std::string_view text_;
-  std::size_t begin_;
+  JsonLookup& save_;
   std::size_t member_;
-  std::vector<JsonMember> members_;
+  const std::vector<JsonMember>* members_;
   std::vector<Splice> splices_;
   std::vector<StaffChange> changes_;
 };
 
 }  // namespace
 
-EditedStaff EditStaff(std::string_view save, const StaffEdit& edit) {
-  const StaffArray staff = FindStaff(save);
-  if (edit.member >= staff.members.size())
+EditedStaff EditStaff(EncodedText text, const StaffEdit& edit) {
+  JsonLookup save(text);
+  const std::size_t count = FindStaff(save).size();
+  if (edit.member >= count)
     throw Failure("There is no staff member " + std::to_string(edit.member) +
-                  ": the staff are 0 to " + std::to_string(staff.members.size() - 1));
-  const JsonSpan span = staff.members[edit.member];
-  MemberEdit member(Span(save, staff.begin + span.begin, staff.begin + span.end),
-                    staff.begin + span.begin, edit.member);
+                  ": the staff are 0 to " + std::to_string(count - 1));
+  MemberEdit member(save, edit.member);
   for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
     if (edit.points[skill]) member.SetSkill(skill, *edit.points[skill]);
   }
   if (edit.level) member.SetLevel(*edit.level);
   EditedStaff result;
   result.changes = std::move(member.changes());
-  if (!member.splices().empty()) result.text = Spliced(save, std::move(member.splices()));
+  if (!member.splices().empty()) result.text = Spliced(text.bytes, std::move(member.splices()));
   return result;
+}
+
+EditedStaff EditStaff(std::string_view utf8Save, const StaffEdit& edit) {
+  return EditStaff(EncodedText{utf8Save, TextEncoding::kUtf8}, edit);
 }
 
 }  // namespace quillmarch

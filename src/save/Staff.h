@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "save/EncodedText.h"
+
 namespace quillmarch {
 
 // A staff member's four skills, as the game shows them: floor(500 x factor) points.
@@ -48,6 +50,7 @@ struct StaffMember {
 // The company's own staff, in the order of its `staff` array; only that array's members
 // count, never another array named `staff` nor a name elsewhere. Fails for a text that is no
 // save with a company.
+std::vector<StaffMember> ReadStaff(EncodedText save);
 std::vector<StaffMember> ReadStaff(std::string_view utf8Save);
 
 // What to change of one member: skills in points, the level.
@@ -73,7 +76,9 @@ struct EditedStaff {
 // Gives the member its new skills (FactorForPoints, written as JavaScript writes numbers) and
 // level (experience set to the level's threshold, or left where it already gives that level);
 // every other byte stays. Throws Failure, changing nothing, for a member that is not there, a
-// value out of range, or a factor the member lacks or holds as no plain number.
+// value out of range, or a factor the member lacks or holds as no plain number. The text is
+// edited in its own encoding.
+EditedStaff EditStaff(EncodedText save, const StaffEdit& edit);
 EditedStaff EditStaff(std::string_view utf8Save, const StaffEdit& edit);
 
 }  // namespace quillmarch

@@ -52,6 +52,15 @@ TEST(Staff, EveryValueOfOneMemberChangesAndNoOtherByte) {
   EXPECT_EQ(edited.changes.size(), 5U);
   EXPECT_EQ(edited.changes[4], (StaffChange{0, "level", "8", "10"}));
 
+  // The game's own UTF-16LE text reads and edits the same, where it lies.
+  const std::string utf16 = test::Utf16(kSave);
+  EXPECT_EQ(ReadStaff(EncodedText{utf16, TextEncoding::kUtf16Le})[1].points,
+            ReadStaff(kSave)[1].points);
+  const EditedStaff edited16 = EditStaff(EncodedText{utf16, TextEncoding::kUtf16Le}, edit);
+  ASSERT_TRUE(edited16.text);
+  EXPECT_EQ(*edited16.text, test::Utf16(expected));
+  EXPECT_EQ(edited16.changes, edited.changes);
+
   // A level the experience already gives, and points the game already shows, change nothing.
   edit.points = {457, std::nullopt, std::nullopt, std::nullopt};
   edit.level = 8;
