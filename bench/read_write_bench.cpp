@@ -171,8 +171,11 @@ void BM_Get(benchmark::State& state) {
   const quillmarch::JsonPath path = quillmarch::ParseJsonPath("company.cash");
   StartMeasuring();
   for (auto _ : state) {
-    const quillmarch::SlotText text = quillmarch::ReadSlotText(location, quillmarch::Slot::k1);
-    benchmark::DoNotOptimize(quillmarch::FindJsonValue(text.save, path));
+    quillmarch::WithSlotSave(location, quillmarch::Slot::k1,
+                             [&](quillmarch::EncodedText save, const std::string&) {
+                               quillmarch::JsonLookup lookup(save);
+                               benchmark::DoNotOptimize(lookup.Utf8(lookup.Find(path).span));
+                             });
   }
   Report(state, store, {"get", "company.cash", "--path", store.path});
 }
@@ -184,8 +187,10 @@ void BM_Tree(benchmark::State& state) {
   const quillmarch::JsonPath path = quillmarch::ParseJsonPath("company");
   StartMeasuring();
   for (auto _ : state) {
-    const quillmarch::SlotText text = quillmarch::ReadSlotText(location, quillmarch::Slot::k1);
-    benchmark::DoNotOptimize(quillmarch::JsonTreeOf(text.save, path, 1));
+    quillmarch::WithSlotSave(location, quillmarch::Slot::k1,
+                             [&](quillmarch::EncodedText save, const std::string&) {
+                               benchmark::DoNotOptimize(quillmarch::JsonTreeOf(save, path, 1));
+                             });
   }
   Report(state, store, {"tree", "company", "--depth", "1", "--path", store.path});
 }

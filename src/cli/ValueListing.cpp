@@ -68,9 +68,10 @@ void PrintNodes(const std::vector<JsonNode>& nodes, bool indent, bool json, std:
 
 }  // namespace
 
-void PrintValue(std::string_view save, const JsonPath& path, bool json, std::ostream& out) {
-  const FoundValue found = FindJsonValue(save, path);
-  const std::string_view value = save.substr(found.span.begin, found.span.end - found.span.begin);
+void PrintValue(EncodedText save, const JsonPath& path, bool json, std::ostream& out) {
+  JsonLookup lookup(save);
+  const FoundValue found = lookup.Find(path);
+  const std::string value = lookup.Utf8(found.span);
   if (!json) {
     out << value << '\n';
     return;
@@ -79,7 +80,7 @@ void PrintValue(std::string_view save, const JsonPath& path, bool json, std::ost
       << ",\"kind\":" << Quoted(KindName(KindOf(value))) << ",\"value\":" << value << "}\n";
 }
 
-void PrintTree(std::string_view save, const JsonPath& path, std::size_t depth, bool json,
+void PrintTree(EncodedText save, const JsonPath& path, std::size_t depth, bool json,
                std::ostream& out) {
   PrintNodes(JsonTreeOf(save, path, depth), true, json, out);
 }

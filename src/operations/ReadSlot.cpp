@@ -16,6 +16,16 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   return read;
 }
 
+void WithSlotSave(const StoreLocation& location, Slot slot,
+                  const std::function<void(EncodedText save, const std::string& readFrom)>& work) {
+  Store store = OpenStoreToRead(location.storePath);
+  const SlotCopies copies(store, location, slot);
+  copies.CheckCopiesAgree();
+  if (copies.Empty()) throw NoSave(slot);
+  const std::string readFrom = copies.LoadedFile();
+  copies.WithLoadedSave([&](EncodedText save) { work(save, readFrom); });
+}
+
 SlotText ReadSlotText(const StoreLocation& location, Slot slot) {
   Store store = OpenStoreToRead(location.storePath);
   const SlotCopies copies(store, location, slot);
@@ -25,12 +35,9 @@ SlotText ReadSlotText(const StoreLocation& location, Slot slot) {
 }
 
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {
-  Store store = OpenStoreToRead(location.storePath);
-  const SlotCopies copies(store, location, slot);
-  copies.CheckCopiesAgree();
-  if (copies.Empty()) throw NoSave(slot);
   std::vector<StaffMember> staff;
-  copies.WithLoadedSave([&](EncodedText save) { staff = ReadStaff(save); });
+  WithSlotSave(location, slot,
+               [&](EncodedText save, const std::string&) { staff = ReadStaff(save); });
   return staff;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "locate/StoreLocation.h"
+#include "save/EncodedText.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
 #include "save/Staff.h"
@@ -30,6 +32,10 @@ struct SlotText {
   std::string readFrom;
 };
 SlotText ReadSlotText(const StoreLocation& location, Slot slot);
+// Runs `work` on the same save as it lies (the store's UTF-16LE text, never converted whole)
+// and the file it came from: for a few values of a big save.
+void WithSlotSave(const StoreLocation& location, Slot slot,
+                  const std::function<void(EncodedText save, const std::string& readFrom)>& work);
 
 // The staff of the save the game would load for the slot, read as ReadSlot reads.
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot);

@@ -109,14 +109,21 @@ bool Holds(std::string_view haystack, std::string_view needle) {
 }  // namespace
 
 std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, std::size_t depth) {
-  const FoundValue found = FindJsonValue(text, under);
+  return JsonTreeOf(EncodedText{text, TextEncoding::kUtf8}, under, depth);
+}
+
+std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth) {
+  JsonLookup lookup(text);
+  const FoundValue found = lookup.Find(under);
+  // Only the value listed is taken as UTF-8: a part of a big save costs no more than itself.
+  const std::string value = lookup.Utf8(found.span);
   std::vector<JsonNode> nodes;
   JsonNode top;
   top.path = under;
   top.indexes = found.indexes;
   Walker(
-      text, [&](JsonNode&& node) { nodes.push_back(std::move(node)); }, true)
-      .Walk(found.span, std::move(top), depth);
+      value, [&](JsonNode&& node) { nodes.push_back(std::move(node)); }, true)
+      .Walk({0, value.size()}, std::move(top), depth);
   return nodes;
 }
 

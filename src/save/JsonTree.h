@@ -24,6 +24,8 @@ struct JsonNode {
 // The value at `under` and, `depth` levels down, every member and element below it, in the
 // text's order. Throws as FindJsonValue does.
 std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, std::size_t depth);
+// The same in a text of either encoding.
+std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth);
 
 // Every value whose member name, or whose value (a text, number, true/false or null), holds
 // `needle`, ignoring the case of ASCII letters, in the text's order.
