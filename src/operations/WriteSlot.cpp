@@ -24,17 +24,20 @@ struct EditedSave {
 
 // Gives the text of the edited save to every copy: the cloud's where the game loads that
 // one, and the store's in the game's encoding.
-void TakeNewText(EditedSave& save, std::string utf8, SaveCopy loaded) {
-  save.values = ScanFields({utf8, TextEncoding::kUtf8});
+void TakeNewText(EditedSave& save, std::string utf8, SaveCopy loaded,
+                 std::optional<FieldValues> values = std::nullopt) {
+  save.values = values ? std::move(*values) : ScanFields({utf8, TextEncoding::kUtf8});
   save.storeValue = StoredValue::FromUtf8(utf8);
   if (loaded == SaveCopy::kCloud) save.cloudValue = std::move(utf8);
 }
 
 // Takes a save edited where it lies: the store's own UTF-16LE text as it is; the cloud's, or
 // the store's 8-bit text, stored back as the game stores it.
-void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, SaveCopy loaded) {
-  if (encoding == TextEncoding::kUtf8) return TakeNewText(save, std::move(bytes), loaded);
-  save.values = ScanFields({bytes, TextEncoding::kUtf16Le});
+void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, SaveCopy loaded,
+                    std::optional<FieldValues> values = std::nullopt) {
+  if (encoding == TextEncoding::kUtf8)
+    return TakeNewText(save, std::move(bytes), loaded, std::move(values));
+  save.values = values ? std::move(*values) : ScanFields({bytes, TextEncoding::kUtf16Le});
   save.storeValue = std::move(bytes);
 }
 
@@ -42,10 +45,14 @@ void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, 
 EditedSave EditLoadedSave(const SlotCopies& copies, const FieldEdits& edits) {
   EditedSave edited;
   copies.WithLoadedSave([&](EncodedText save) {
-    if (!HoldsCash(save)) throw NoKnownSave(copies.slot());
-    EditedText text = EditFields(save, edits);
+    JsonLookup lookup(save);
+    if (!HoldsCash(lookup)) throw NoKnownSave(copies.slot());
+    EditedText text = EditFields(lookup, edits);
     edited.changes = std::move(text.changes);
-    if (text.bytes) TakeEditedText(edited, std::move(*text.bytes), save.encoding, copies.Loaded());
+    if (text.bytes) {
+      TakeEditedText(edited, std::move(*text.bytes), save.encoding, copies.Loaded(),
+                     std::move(text.values));
+    }
   });
   return edited;
 }

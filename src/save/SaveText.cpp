@@ -94,18 +94,28 @@ FieldValues ScanFields(JsonLookup& lookup, FieldPlace place) {
 }
 
 bool HoldsCash(EncodedText text) {
-  return JsonLookup(text).TryFind(FieldPath(kCashField, FieldPlace::kSave)).has_value();
+  JsonLookup lookup(text);
+  return HoldsCash(lookup);
+}
+
+bool HoldsCash(JsonLookup& lookup) {
+  return lookup.TryFind(FieldPath(kCashField, FieldPlace::kSave)).has_value();
 }
 
 EditedText EditFields(EncodedText text, const FieldEdits& edits, FieldPlace place) {
   JsonLookup lookup(text);
+  return EditFields(lookup, edits, place);
+}
+
+EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace place) {
   EditedText result;
   std::vector<Splice> splices;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     const SaveField& field = kSaveFields[i];
-    if (!edits[i]) continue;
     const std::optional<FieldSpot> spot = FindField(lookup, i, place);
     if (!spot) continue;
+    result.values[i] = spot->shown;
+    if (!edits[i]) continue;
     const std::string wanted = AsTheGameWrites(field, *edits[i]);
     // A value given as shown, or one the game would write as shown, stays as it is written.
     if (spot->shown && (*spot->shown == *edits[i] || *spot->shown == wanted)) continue;
@@ -114,8 +124,11 @@ EditedText EditFields(EncodedText text, const FieldEdits& edits, FieldPlace plac
         field.kind == FieldKind::kText ? '"' + EscapeJsonString(wanted) + '"' : wanted;
     splices.push_back({spot->span.begin, spot->span.end, lookup.Encode(json)});
     result.changes.push_back({i, spot->shown.value_or(""), wanted});
+    // Only this value's bytes change, so the new text shows what was written (a name decodes
+    // back to itself).
+    result.values[i] = wanted;
   }
-  if (!splices.empty()) result.bytes = Spliced(text.bytes, std::move(splices));
+  if (!splices.empty()) result.bytes = Spliced(lookup.Text().bytes, std::move(splices));
   return result;
 }
 

@@ -24,10 +24,12 @@ FieldValues ScanFields(JsonLookup& lookup, FieldPlace place = FieldPlace::kSave)
 
 // Whether the save holds a cash member at all: without it, it is no save the editor knows.
 bool HoldsCash(EncodedText text);
+bool HoldsCash(JsonLookup& lookup);
 
 struct EditedText {
   std::optional<std::string> bytes;  // in the text's own encoding; none when nothing changes
   std::vector<FieldChange> changes;
+  FieldValues values;  // what ScanFields shows of the new text
 };
 
 // Gives each edited field that the text holds its new value: only the value's own bytes
@@ -38,6 +40,8 @@ struct EditedText {
 // for a value of another kind there (an object, a text where a number belongs). A header
 // takes the save's values as they are.
 EditedText EditFields(EncodedText text, const FieldEdits& edits,
+                      FieldPlace place = FieldPlace::kSave);
+EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits,
                       FieldPlace place = FieldPlace::kSave);
 
 }  // namespace quillmarch

@@ -122,9 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = edited->bytes.value_or(text);
   const std::optional<Json> after = quillmarch::fuzz::ParseJson(written);
   if (!after || !DiffersOnlyInFields(*before, *after, newValues, changed)) std::abort();
-  const quillmarch::FieldValues now = quillmarch::ScanFields({written, TextEncoding::kUtf8});
-  for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
-    if (changed[i] && now[i] != newValues[i]) std::abort();
-  }
+  // What the edit says the new text shows is what a scan of it shows.
+  if (quillmarch::ScanFields({written, TextEncoding::kUtf8}) != edited->values) std::abort();
   return 0;
 }

@@ -302,6 +302,7 @@ TEST(EditFields, Utf16TextIsEditedWhereItLies) {
   EXPECT_EQ(fromUtf16.changes, fromUtf8.changes);
   EXPECT_EQ(ScanFields({*fromUtf16.bytes, TextEncoding::kUtf16Le}),
             (FieldValues{"2", "Ж \"x\"", "3", std::nullopt, "0.9", std::nullopt}));
+  EXPECT_EQ(fromUtf16.values, ScanFields({*fromUtf16.bytes, TextEncoding::kUtf16Le}));
 }
 
 }  // namespace
