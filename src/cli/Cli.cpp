@@ -887,32 +887,23 @@ int RunValueCommand(const Options& options, const StoreLocation& location, std::
   const std::string operand = options.operand.value_or("");
   // A bad path is told before the store is opened.
   const JsonPath path = options.command == Command::kSearch ? JsonPath{} : ParseJsonPath(operand);
-  // get and tree find their value in the save as it lies; search and check read it whole.
-  const auto failed = [&](const Failure& failure, const std::string& readFrom) {
-    return Failure("Slot " + std::string(SlotName(options.slot)) + " of " + readFrom + ": " +
-                       failure.Message(),
-                   failure.Detail());
-  };
-  if (options.command == Command::kGet || options.command == Command::kTree) {
-    WithSlotSave(location, options.slot, [&](EncodedText save, const std::string& readFrom) {
-      try {
-        if (options.command == Command::kGet)
-          PrintValue(save, path, options.json, out);
-        else
-          PrintTree(save, path, options.depth, options.json, out);
-      } catch (const Failure& failure) {
-        throw failed(failure, readFrom);
-      }
-    });
-    return 0;
-  }
-  const SlotText slot = ReadSlotText(location, options.slot);
-  if (options.command == Command::kCheck) return PrintCheck(options, slot, out, err);
-  try {
-    PrintSearch(slot.save, operand, options.json, out);
-  } catch (const Failure& failure) {
-    throw failed(failure, slot.readFrom);
-  }
+  if (options.command == Command::kCheck)
+    return PrintCheck(options, ReadSlotText(location, options.slot), out, err);
+  // get, tree and search read the save as it lies, converting only the values they show.
+  WithSlotSave(location, options.slot, [&](EncodedText save, const std::string& readFrom) {
+    try {
+      if (options.command == Command::kGet)
+        PrintValue(save, path, options.json, out);
+      else if (options.command == Command::kTree)
+        PrintTree(save, path, options.depth, options.json, out);
+      else
+        PrintSearch(save, operand, options.json, out);
+    } catch (const Failure& failure) {
+      throw Failure("Slot " + std::string(SlotName(options.slot)) + " of " + readFrom + ": " +
+                        failure.Message(),
+                    failure.Detail());
+    }
+  });
   return 0;
 }
 

@@ -85,7 +85,7 @@ void PrintTree(EncodedText save, const JsonPath& path, std::size_t depth, bool j
   PrintNodes(JsonTreeOf(save, path, depth), true, json, out);
 }
 
-void PrintSearch(std::string_view save, std::string_view needle, bool json, std::ostream& out) {
+void PrintSearch(EncodedText save, std::string_view needle, bool json, std::ostream& out) {
   PrintNodes(SearchJson(save, needle), false, json, out);
 }
 

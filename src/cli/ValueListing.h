@@ -17,6 +17,6 @@ void PrintValue(EncodedText save, const JsonPath& path, bool json, std::ostream&
 void PrintTree(EncodedText save, const JsonPath& path, std::size_t depth, bool json,
                std::ostream& out);
 // Every value whose member name or value holds `needle`, one line each.
-void PrintSearch(std::string_view save, std::string_view needle, bool json, std::ostream& out);
+void PrintSearch(EncodedText save, std::string_view needle, bool json, std::ostream& out);
 
 }  // namespace quillmarch

@@ -20,54 +20,69 @@ std::string ShortText(std::string_view json) {
   return '"' + text.substr(0, cut) + "\"...";
 }
 
+// A value's kind from its first unit.
+JsonKind KindIn(EncodedText text, JsonSpan span) {
+  if (span.begin >= span.end) return JsonKind::kNull;
+  if (text.encoding == TextEncoding::kUtf16Le && text.bytes[span.begin + 1] != '\0')
+    return JsonKind::kNumber;
+  return KindOf(text.bytes.substr(span.begin, 1));
+}
+
+EncodedText Part(EncodedText text, JsonSpan span) {
+  return {text.bytes.substr(span.begin, span.end - span.begin), text.encoding};
+}
+
 // An element's label: the text or number of its member name, title or id, the first there.
-std::string LabelOf(std::string_view element) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(element);
+std::string LabelOf(EncodedText text, JsonSpan element) {
+  const std::optional<std::vector<JsonMember>> members = ObjectMembers(Part(text, element));
   if (!members) return {};
   for (const std::string_view name : {"name", "title", "id"}) {
     const JsonMember* member = LastMemberNamed(*members, name);
     if (member == nullptr) continue;
-    const std::string_view value =
-        element.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+    const std::string value =
+        Utf8Of(Part(text, {element.begin + member->valueBegin, element.begin + member->valueEnd}));
     if (member->isString) return DecodeJsonString(value);
-    if (KindOf(value) == JsonKind::kNumber) return std::string(value);
+    if (KindOf(value) == JsonKind::kNumber) return value;
   }
   return {};
 }
 
 // Calls `visit` for the value at `span` and, while `depth` allows, for each value below it.
+// Only the values shown are taken as UTF-8: a listing of a big save's company converts no
+// more than its members' own values.
 class Walker {
  public:
-  Walker(std::string_view text, std::function<void(JsonNode&&)> visit, bool labels)
+  Walker(EncodedText text, std::function<void(JsonNode&&)> visit, bool labels)
       : text_(text), visit_(std::move(visit)), labels_(labels) {}
 
   void Walk(JsonSpan span, JsonNode node, std::size_t depth) {
-    const std::string_view value = text_.substr(span.begin, span.end - span.begin);
-    node.kind = KindOf(value);
+    node.kind = KindIn(text_, span);
     if (node.depth > kDeepestJson) throw TooDeep(PathText(node.path, node.indexes));
     if (node.kind == JsonKind::kObject) {
-      const std::optional<std::vector<JsonMember>> members = ObjectMembers(value);
+      const std::optional<std::vector<JsonMember>> members = ObjectMembers(Part(text_, span));
       if (!members)
         throw Failure("The save is no valid JSON at " + PathText(node.path, node.indexes));
       node.size = members->size();
       const JsonNode parent = node;
       visit_(std::move(node));
       if (depth == 0) return;
+      const std::size_t quote = text_.encoding == TextEncoding::kUtf8 ? 1 : 2;
       for (const JsonMember& member : *members) {
-        const std::size_t quote = member.isString ? 1 : 0;
-        Walk({span.begin + member.valueBegin - quote, span.begin + member.valueEnd + quote},
+        const std::size_t around = member.isString ? quote : 0;
+        Walk({span.begin + member.valueBegin - around, span.begin + member.valueEnd + around},
              Child(parent, member.name, false), depth - 1);
       }
       return;
     }
     if (node.kind == JsonKind::kArray) {
-      const std::optional<std::vector<JsonSpan>> elements = ArrayElements(value);
+      const std::optional<std::vector<JsonSpan>> elements = ArrayElements(Part(text_, span));
       if (!elements)
         throw Failure("The save is no valid JSON at " + PathText(node.path, node.indexes));
       node.size = elements->size();
       if (labels_) {
         for (const JsonSpan& element : *elements)
-          node.labels.push_back(LabelOf(value.substr(element.begin, element.end - element.begin)));
+          node.labels.push_back(
+              LabelOf(text_, {span.begin + element.begin, span.begin + element.end}));
       }
       const JsonNode parent = node;
       visit_(std::move(node));
@@ -78,8 +93,8 @@ class Walker {
       }
       return;
     }
-    node.json = std::string(value);
-    node.shown = node.kind == JsonKind::kText ? ShortText(value) : node.json;
+    node.json = Utf8Of(Part(text_, span));
+    node.shown = node.kind == JsonKind::kText ? ShortText(node.json) : node.json;
     visit_(std::move(node));
   }
 
@@ -94,7 +109,7 @@ class Walker {
     return child;
   }
 
-  std::string_view text_;
+  EncodedText text_;
   std::function<void(JsonNode&&)> visit_;
   bool labels_;
 };
@@ -113,21 +128,22 @@ std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, s
 }
 
 std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth) {
-  JsonLookup lookup(text);
-  const FoundValue found = lookup.Find(under);
-  // Only the value listed is taken as UTF-8: a part of a big save costs no more than itself.
-  const std::string value = lookup.Utf8(found.span);
+  const FoundValue found = FindJsonValue(text, under);
   std::vector<JsonNode> nodes;
   JsonNode top;
   top.path = under;
   top.indexes = found.indexes;
   Walker(
-      value, [&](JsonNode&& node) { nodes.push_back(std::move(node)); }, true)
-      .Walk({0, value.size()}, std::move(top), depth);
+      text, [&](JsonNode&& node) { nodes.push_back(std::move(node)); }, true)
+      .Walk(found.span, std::move(top), depth);
   return nodes;
 }
 
 std::vector<JsonNode> SearchJson(std::string_view text, std::string_view needle) {
+  return SearchJson(EncodedText{text, TextEncoding::kUtf8}, needle);
+}
+
+std::vector<JsonNode> SearchJson(EncodedText text, std::string_view needle) {
   const FoundValue found = FindJsonValue(text, {});
   std::vector<JsonNode> nodes;
   Walker walker(

@@ -30,5 +30,6 @@ std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::s
 // Every value whose member name, or whose value (a text, number, true/false or null), holds
 // `needle`, ignoring the case of ASCII letters, in the text's order.
 std::vector<JsonNode> SearchJson(std::string_view text, std::string_view needle);
+std::vector<JsonNode> SearchJson(EncodedText text, std::string_view needle);
 
 }  // namespace quillmarch

@@ -35,6 +35,10 @@ TEST_P(JsonPathLookup, FindsTheValueAsStored) {
   const FoundValue found = FindJsonValue(kSave, path);
   EXPECT_EQ(kSave.substr(found.span.begin, found.span.end - found.span.begin), c.value);
   EXPECT_EQ(PathText(path, found.indexes), c.shown);
+  // The game's own UTF-16LE text, where it lies.
+  const std::string utf16 = test::Utf16(kSave);
+  JsonLookup lookup({utf16, TextEncoding::kUtf16Le});
+  EXPECT_EQ(lookup.Utf8(lookup.Find(path).span), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,6 +132,31 @@ TEST(JsonSearch, MatchesNamesAndValuesIgnoringCase) {
     found.push_back(PathText(node.path, node.indexes));
   EXPECT_EQ(found, (std::vector<std::string>{"company.name"}));
   EXPECT_TRUE(SearchJson(kSave, "nowhere").empty());
+}
+
+// The same listings from the game's own UTF-16LE text, non-ASCII names and values among them.
+TEST(JsonTree, TheGamesEncodingListsAlike) {
+  const std::string text = std::string(kSave.substr(0, kSave.size() - 1)) +
+                           ", \"\xD0\x96\": [{\"title\": \"\xF0\x9F\x98\x80\"}]}";
+  const std::string utf16 = test::Utf16(text);
+  const auto lines = [](const std::vector<JsonNode>& nodes) {
+    std::vector<std::string> shown;
+    for (const JsonNode& node : nodes) {
+      std::string line = PathText(node.path, node.indexes) + " " +
+                         std::string(KindName(node.kind)) + " " + std::to_string(node.size) + " " +
+                         node.json + " " + node.shown;
+      for (const std::string& label : node.labels) line += " " + label;
+      shown.push_back(std::move(line));
+    }
+    return shown;
+  };
+  const EncodedText games{utf16, TextEncoding::kUtf16Le};
+  EXPECT_EQ(lines(JsonTreeOf(games, {}, 9)), lines(JsonTreeOf(text, {}, 9)));
+  EXPECT_EQ(lines(JsonTreeOf(games, ParseJsonPath("company"), 1)),
+            lines(JsonTreeOf(text, ParseJsonPath("company"), 1)));
+  EXPECT_EQ(lines(SearchJson(games, "\xF0\x9F\x98\x80")),
+            lines(SearchJson(text, "\xF0\x9F\x98\x80")));
+  EXPECT_EQ(lines(SearchJson(games, "\xF0\x9F\x98\x80")).size(), 1U);
 }
 
 TEST(JsonTree, RefusesNestingDeeperThanAnySave) {
