@@ -1,18 +1,39 @@
 # Fails where a file of one layer includes a header of a layer it may not use.
 #   cmake -DROOT=<src> -DLAYER=<folder> -DALLOWED=<a,b,...> [-DSTAMP=<file>] -P CheckLayers.cmake
-# An include "x/..." names layer x; the layer's own folder is always allowed, and system and
-# third-party headers (<...>) are not layers.
+# An include "x/..." or <x/...> names layer x when x is a folder of ROOT; the layer's own
+# folder is always allowed, and other headers in <...> (system, Qt, GoogleTest) are not
+# layers. An include that climbs out of a folder ("../x/...") is refused wherever it points:
+# it would reach a layer past this check.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" allowed "${ALLOWED}")
 list(APPEND allowed "${LAYER}")
 file(GLOB_RECURSE files "${ROOT}/${LAYER}/*.h" "${ROOT}/${LAYER}/*.cpp")
 list(SORT files)
+file(GLOB children LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+set(layers "")
+foreach(child IN LISTS children)
+  if(IS_DIRECTORY "${ROOT}/${child}")
+    list(APPEND layers "${child}")
+  endif()
+endforeach()
+set(include "^[ \t]*#[ \t]*include[ \t]*")
 set(faults "")
 foreach(file IN LISTS files)
-  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
+  file(STRINGS "${file}" includes REGEX "${include}[\"<]")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/.*$" "\\1" used "${line}")
-    if(NOT used IN_LIST allowed)
+    set(fault FALSE)
+    if(line MATCHES "${include}[\"<][^\">]*\\.\\./")
+      set(fault TRUE)
+    elseif(line MATCHES "${include}\"([A-Za-z0-9_]+)/")
+      if(NOT CMAKE_MATCH_1 IN_LIST allowed)
+        set(fault TRUE)
+      endif()
+    elseif(line MATCHES "${include}<([A-Za-z0-9_]+)/")
+      if(CMAKE_MATCH_1 IN_LIST layers AND NOT CMAKE_MATCH_1 IN_LIST allowed)
+        set(fault TRUE)
+      endif()
+    endif()
+    if(fault)
       file(RELATIVE_PATH shown "${ROOT}" "${file}")
       string(APPEND faults "\n  ${shown}: ${line}")
     endif()
@@ -21,7 +42,7 @@ endforeach()
 if(faults)
   string(REPLACE "," ", " shownAllowed "${ALLOWED}")
   message(FATAL_ERROR "${LAYER}/ may include only its own headers and those of the layers it "
-                      "links (${shownAllowed}):${faults}")
+                      "links (${shownAllowed}), each by its folder, never through \"../\":${faults}")
 endif()
 if(STAMP)
   file(WRITE "${STAMP}" "")

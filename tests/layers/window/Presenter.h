@@ -1,0 +1,3 @@
+#pragma once
+
+// A header of a layer above save, for the layering check's test.
