@@ -22,7 +22,7 @@ void WithSlotSave(const StoreLocation& location, Slot slot,
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree();
   if (copies.Empty()) throw NoSave(slot);
-  const std::string readFrom = copies.LoadedFile();
+  const std::string& readFrom = copies.LoadedFile();
   copies.WithLoadedSave([&](EncodedText save) { work(save, readFrom); });
 }
 

@@ -39,7 +39,7 @@ std::string LabelOf(EncodedText text, JsonSpan element) {
   for (const std::string_view name : {"name", "title", "id"}) {
     const JsonMember* member = LastMemberNamed(*members, name);
     if (member == nullptr) continue;
-    const std::string value =
+    std::string value =
         Utf8Of(Part(text, {element.begin + member->valueBegin, element.begin + member->valueEnd}));
     if (member->isString) return DecodeJsonString(value);
     if (KindOf(value) == JsonKind::kNumber) return value;
@@ -79,11 +79,7 @@ class Walker {
       if (!elements)
         throw Failure("The save is no valid JSON at " + PathText(node.path, node.indexes));
       node.size = elements->size();
-      if (labels_) {
-        for (const JsonSpan& element : *elements)
-          node.labels.push_back(
-              LabelOf(text_, {span.begin + element.begin, span.begin + element.end}));
-      }
+      if (labels_) node.labels = LabelsOf(span, *elements);
       const JsonNode parent = node;
       visit_(std::move(node));
       if (depth == 0) return;
@@ -99,6 +95,14 @@ class Walker {
   }
 
  private:
+  std::vector<std::string> LabelsOf(JsonSpan array, const std::vector<JsonSpan>& elements) const {
+    std::vector<std::string> labels;
+    labels.reserve(elements.size());
+    for (const JsonSpan& element : elements)
+      labels.push_back(LabelOf(text_, {array.begin + element.begin, array.begin + element.end}));
+    return labels;
+  }
+
   static JsonNode Child(const JsonNode& parent, std::string name, bool index) {
     JsonNode child;
     child.path = parent.path;
