@@ -33,18 +33,23 @@ class Checker {
   explicit Checker(std::string_view save) : save_(save) {}
 
   std::vector<LoadFinding> Run() {
-    if (KindOf(TrimJsonSpace(save_)) != JsonKind::kObject || !ObjectMembers(save_)) {
+    std::optional<std::vector<JsonMember>> top = ObjectMembers(save_);
+    if (KindOf(TrimJsonSpace(save_)) != JsonKind::kObject || !top) {
       Error("", "the save is no JSON object");
       return std::move(findings_);
     }
+    saveMembers_ = std::move(*top);
     CheckVersion();
-    const std::optional<std::string_view> company = MemberValue(save_, "company");
-    if (!company || KindOf(*company) != JsonKind::kObject) {
+    const std::optional<std::string_view> company = MemberValue(save_, saveMembers_, "company");
+    std::optional<std::vector<JsonMember>> members;
+    if (company && KindOf(*company) == JsonKind::kObject) members = ObjectMembers(*company);
+    if (!members) {
       Error("company", "the save holds no company");
       return std::move(findings_);
     }
     company_ = *company;
-    const std::optional<std::string_view> mods = MemberValue(company_, "mods");
+    companyMembers_ = std::move(*members);
+    const std::optional<std::string_view> mods = Company("mods");
     unknown_ = mods && !ElementTexts(*mods).empty() ? Severity::kWarning : Severity::kError;
     CheckRequiredArrays();
     CheckIds();
@@ -55,12 +60,16 @@ class Checker {
   }
 
  private:
+  std::optional<std::string_view> Company(std::string_view name) const {
+    return MemberValue(company_, companyMembers_, name);
+  }
+
   void Error(std::string path, std::string message) {
     findings_.push_back({Severity::kError, std::move(path), std::move(message)});
   }
 
   void CheckVersion() {
-    const std::optional<std::string_view> version = MemberValue(save_, "version");
+    const std::optional<std::string_view> version = MemberValue(save_, saveMembers_, "version");
     const double value =
         version && KindOf(*version) == JsonKind::kNumber ? JsonNumberValue(*version) : std::nan("");
     if (!(value >= 1 && value <= 8 && value == std::floor(value)))
@@ -70,14 +79,14 @@ class Checker {
 
   // A company member's elements; none where it is no array (told by CheckRequiredArrays).
   std::vector<std::string_view> List(std::string_view name) const {
-    const std::optional<std::string_view> list = MemberValue(company_, name);
+    const std::optional<std::string_view> list = Company(name);
     if (!list || KindOf(*list) != JsonKind::kArray) return {};
     return ElementTexts(*list);
   }
 
   void CheckRequiredArrays() {
     for (const std::string_view name : kRequiredArrays) {
-      const std::optional<std::string_view> value = MemberValue(company_, name);
+      const std::optional<std::string_view> value = Company(name);
       if (!value)
         Error("company." + std::string(name), "missing: the game reads it as an array");
       else if (KindOf(*value) != JsonKind::kArray)
@@ -140,7 +149,7 @@ class Checker {
     const std::vector<std::string_view> games = List("gameLog");
     for (std::size_t i = 0; i < games.size(); ++i)
       CheckGame(Indexed("company.gameLog", i), games[i]);
-    const std::optional<std::string_view> current = MemberValue(company_, "currentGame");
+    const std::optional<std::string_view> current = Company("currentGame");
     if (current && KindOf(*current) == JsonKind::kObject)
       CheckGame("company.currentGame", *current);
   }
@@ -195,7 +204,7 @@ class Checker {
   }
 
   void CheckStaff() {
-    const std::optional<std::string_view> levelText = MemberValue(company_, "currentLevel");
+    const std::optional<std::string_view> levelText = Company("currentLevel");
     double level =
         levelText && KindOf(*levelText) == JsonKind::kNumber ? JsonNumberValue(*levelText) : 1;
     if (!(level >= 1 && level <= 4 && level == std::floor(level))) {
@@ -227,6 +236,10 @@ class Checker {
   std::vector<std::string_view> customPlatforms_;  // views of customIds_
   std::vector<std::string_view> engineIds_;        // as their JSON text
   std::string_view company_;
+  // The members of the save and of its company, listed once: the rules look up some twenty
+  // of the company's, and listing a big company again for each would cost a pass each.
+  std::vector<JsonMember> saveMembers_;
+  std::vector<JsonMember> companyMembers_;
   Severity unknown_ = Severity::kError;
   std::vector<LoadFinding> findings_;
 };
