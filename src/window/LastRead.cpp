@@ -3,6 +3,7 @@
 #include "common/Failure.h"
 
 namespace quillmarch::window {
+
 namespace {
 
 std::string SlotText(Slot slot) { return "slot " + std::string(SlotName(slot)); }

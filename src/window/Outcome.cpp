@@ -1,0 +1,9 @@
+#include "window/Outcome.h"
+
+namespace quillmarch::window {
+
+bool StaffDialogCloses(const Outcome& written) {
+  return !written.report || written.report->kind == Report::Kind::kDone;
+}
+
+}  // namespace quillmarch::window

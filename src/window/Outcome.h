@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "save/SaveFields.h"
+#include "save/Staff.h"
+#include "window/Controls.h"
+#include "window/StaffTable.h"
+
+namespace quillmarch::window {
+
+// What the window reports after a command.
+struct Report {
+  enum class Kind { kDone, kFailure };
+  Kind kind = Kind::kDone;
+  std::string text;     // "DONE", or the failure's message
+  std::string details;  // the files read or written and the backup, a line each
+  bool offersUndo = false;
+};
+
+// What a command gives the view to show.
+struct Outcome {
+  PerField<std::optional<std::string>> boxes;  // new texts; none: the box stays as it is
+  std::optional<Report> report;                // none: nothing to report
+  std::string offlineTip;                      // the Offline button's tooltip, refreshed
+  // Each slot box's tooltip, in kSlotChecks' order: what the slot holds ("" where the store
+  // cannot be read); none: they stay as they are.
+  std::optional<std::array<std::string, kSlotChecks.size()>> slotTips;
+  // The staff to show in the Staff dialog; none: no dialog opens.
+  std::optional<std::vector<StaffMember>> staff;
+  // After the Staff dialog's Write: the cell whose value was refused, for the dialog to mark.
+  std::optional<StaffCell> refusedCell;
+  // A copy or import over a slot that holds a save, asked before anything changes: the view
+  // asks the player and, on yes, gives the command again with `replace`.
+  std::optional<std::string> replaceQuestion;
+};
+
+// Whether the Staff dialog closes after its Write: only when it is done. Where the Write is
+// refused the dialog stays open with every value the player typed, showing the reason.
+bool StaffDialogCloses(const Outcome& written);
+
+}  // namespace quillmarch::window
