@@ -705,7 +705,12 @@ int RunBackupCommand(const Options& options, std::ostream& out, const Environmen
     }
     return 0;
   }
-  const RestoreResult restored = RestoreBackup(root, {options.backupId, options.force});
+  RestoreResult restored;
+  try {
+    restored = RestoreBackup(root, {options.backupId, options.force});
+  } catch (const PlaySavedSince& failure) {
+    throw failure.Adding("Add --force to restore it anyway.");
+  }
   if (restored.changedFiles.empty()) {
     out << NothingToChange(*restored.restored.slot) << '\n';
     return 0;

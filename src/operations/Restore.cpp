@@ -106,10 +106,10 @@ void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot s
       // The slot was empty before the change: a header the change did not leave is the game's.
       const std::optional<std::string> nowDate = HeaderDate(*now.headers[i]);
       if (nowDate == dateAfterChange) continue;
-      throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " +
-                    nowDate.value_or("(no date)") + " (\"" + CompanyName(now.headers[i]) +
-                    "\"), after this backup, which holds the slot empty; restoring it would " +
-                    "empty the slot and throw that play away. Add --force to restore it anyway.");
+      throw PlaySavedSince("The game saved slot " + std::string(SlotName(slot)) + " on " +
+                           nowDate.value_or("(no date)") + " (\"" + CompanyName(now.headers[i]) +
+                           "\"), after this backup, which holds the slot empty; restoring it " +
+                           "would empty the slot and throw that play away.");
     }
     const std::optional<std::string> nowDate = HeaderDate(*now.headers[i]);
     const std::optional<std::string> savedDate = HeaderDate(*saved.headers[i]);
@@ -120,13 +120,12 @@ void CheckNotSavedSince(const SlotEntries& now, const SlotEntries& saved, Slot s
       std::string message = "Slot " + std::string(SlotName(slot)) + " now holds another save (\"";
       message.append(nowName).append("\", saved ").append(*nowDate);
       message.append(") than this backup (\"").append(savedName).append("\", saved ");
-      message.append(*savedDate)
-          .append("); restoring it would replace that save. Add --force to restore it anyway.");
-      throw Failure(message);
+      message.append(*savedDate).append("); restoring it would replace that save.");
+      throw PlaySavedSince(message);
     }
-    throw Failure("The game saved slot " + std::string(SlotName(slot)) + " on " + *nowDate +
-                  ", after this backup (" + *savedDate +
-                  "); restoring it would throw that play away. Add --force to restore it anyway.");
+    throw PlaySavedSince("The game saved slot " + std::string(SlotName(slot)) + " on " + *nowDate +
+                         ", after this backup (" + *savedDate +
+                         "); restoring it would throw that play away.");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Failure.h"
 #include "operations/Backups.h"
 #include "save/SaveFields.h"
 
@@ -21,11 +22,18 @@ struct RestoreResult {
   std::optional<Backup> backup;           // of the entries the restore replaced
 };
 
+// The refusal of a restore over play the game saved since the backup (or over another save):
+// a front end may offer to restore anyway, each in its own words.
+class PlaySavedSince : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // Puts one slot's entries back as a backup under `backupRoot` holds them, byte for byte: the
 // store's save, its plain header and its header in `general`, the cloud's save and its header
 // in the cloud's `general`. Every other entry stays as it is now. Checks first, as a Write
-// does, and refuses a slot the game has saved since the backup unless forced; backs the
-// present entries up, so that the restore can be undone in turn.
+// does, and refuses a slot the game has saved since the backup unless forced (PlaySavedSince);
+// backs the present entries up, so that the restore can be undone in turn.
 RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest& request);
 
 }  // namespace quillmarch

@@ -272,7 +272,15 @@ Outcome Presenter::Undo(const WindowState& state) {
     if (!undo_) throw Failure("There is no Write to undo");
     const Undoable undo = *undo_;
     undo_.reset();
-    const RestoreResult restored = RestoreBackup(BackupRoot(environment_), {undo.backup.id, false});
+    RestoreResult restored;
+    try {
+      restored = RestoreBackup(BackupRoot(environment_), {undo.backup.id, false});
+    } catch (const PlaySavedSince& failure) {
+      // The window offers no way over newer play: the player decides in the game, or from
+      // the backups on the command line.
+      throw failure.Adding("Nothing was undone; the backup " + undo.backup.id +
+                           " still holds the slot as it was.");
+    }
     std::vector<std::string> details;
     for (const std::string& file : restored.changedFiles) details.push_back("Restored: " + file);
     if (restored.backup) details.push_back("Backup: " + restored.backup->folder);

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "operations/Backups.h"
 #include "save/Json.h"
+#include "store/Store.h"
 
 namespace quillmarch {
 namespace {
@@ -114,6 +115,24 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
   EXPECT_EQ(Run({"read", "--path", path_}).out.rfind("cash: 70000\n", 0), 0U);
   EXPECT_EQ(Run({"restore", "--force", backup.id}).out,
             "Nothing to change: slot 1 already holds these values.\n");
+}
+
+// A restore over play the game saved since is refused, naming the flag that goes on anyway.
+TEST_F(CliTest, RestoreOverLaterPlayNamesForce) {
+  const auto header = [](const std::string& date) {
+    return Utf16(R"({"name":"Tab\tCo","cash":70000,"fans":12,"currentWeek":1,"mods":[],"date":")" +
+                 date + "\"}");
+  };
+  Store(path_).SetValue("1", header("2024-06-01T00:00:00.000Z"));
+  ASSERT_EQ(Run({"write", "--path", path_, "--cash", "5"}).code, 0);
+  Store(path_).UpdateValue("1", header("2024-07-01T00:00:00.000Z"));
+  const Outcome refused = Run({"restore"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err,
+            "The game saved slot 1 on 2024-07-01T00:00:00.000Z, after this backup "
+            "(2024-06-01T00:00:00.000Z); restoring it would throw that play away. Add --force to "
+            "restore it anyway.\n");
+  EXPECT_EQ(Run({"restore", "--force"}).code, 0);
 }
 
 TEST_F(CliTest, ExportWritesOneFileAndNeverOverwritesOne) {

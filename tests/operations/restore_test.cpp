@@ -154,7 +154,7 @@ TEST(Restore, ASlotThatNowHoldsAnotherCompanyIsNamedAsSuch) {
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
             "Slot 1 now holds another save (\"Other\", saved " + older +
                 ") than this backup (\"Studio\", saved " + kDate +
-                "); restoring it would replace that save. Add --force to restore it anyway.");
+                "); restoring it would replace that save.");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST(PlaceSlot, RestoreOfACopyIntoAnEmptySlotRefusesWhereTheGameSavedItSince) {
             }),
             "The game saved slot 4 on 2025-01-02T03:04:05.678Z (\"Alpha\"), after this backup, "
             "which holds the slot empty; restoring it would "
-            "empty the slot and throw that play away. Add --force to restore it anyway.");
+            "empty the slot and throw that play away.");
   EXPECT_EQ(tree->Entries(), saved);
   const RestoreResult forced = RestoreBackup(tree->Backups(), {placed.backup->id, true});
   ASSERT_FALSE(forced.changes.empty());

@@ -293,7 +293,9 @@ TEST(Restore, RefusesASlotTheGameSavedSinceUnlessForced) {
 
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
             "The game saved slot 1 on " + later + ", after this backup (" + kDate +
-                "); restoring it would throw that play away. Add --force to restore it anyway.");
+                "); restoring it would throw that play away.");
+  // Its own kind of refusal: each front end offers the way over it in its own words.
+  EXPECT_THROW(RestoreBackup(tree->Backups(), {written.backup->id}), PlaySavedSince);
   EXPECT_EQ(tree->Entries(), played);
   EXPECT_EQ(ListBackups(tree->Backups()).size(), backups);
 

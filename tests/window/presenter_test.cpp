@@ -224,6 +224,27 @@ class PresenterTest : public testing::Test {
   WindowState state_ = WindowState::Initial();
 };
 
+// Undo over a slot the game saved since the Write refuses, and the window names no flag of
+// the command line: it says what was kept instead.
+TEST_F(PresenterTest, UndoOverLaterPlayRefusesWithoutACommandLineFlag) {
+  const auto header = [](const std::string& date) {
+    return Utf16(R"({"name":"Studio","cash":70000,"fans":1250,"currentWeek":1,"mods":[],"date":")" +
+                 date + "\"}");
+  };
+  Store(path_).SetValue("1", header("2024-06-01T00:00:00.000Z"));
+  ShowBoxes(presenter_.Read(state_));
+  state_.boxes[kCashField] = "5";
+  ASSERT_TRUE(presenter_.Write(state_).report->offersUndo);
+  Store(path_).UpdateValue("1", header("2024-07-01T00:00:00.000Z"));  // the game saved since
+  const Outcome undone = presenter_.Undo(state_);
+  ASSERT_TRUE(undone.report);
+  EXPECT_EQ(undone.report->kind, Report::Kind::kFailure);
+  EXPECT_NE(undone.report->text.find("would throw that play away. Nothing was undone; the backup "),
+            std::string::npos)
+      << undone.report->text;
+  EXPECT_EQ(undone.report->text.find("--"), std::string::npos) << undone.report->text;
+}
+
 TEST_F(PresenterTest, ReadFillsTheBoxesAndReportsTheFileRead) {
   const Outcome read = presenter_.Read(state_);
   EXPECT_EQ(read.boxes,
