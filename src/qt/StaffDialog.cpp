@@ -97,7 +97,7 @@ std::vector<window::StaffCells> StaffDialog::Rows() const {
     for (std::size_t column = 0; column < rows[row].size(); ++column) {
       const QTableWidgetItem* item =
           table_->item(static_cast<int>(row), static_cast<int>(column + 1));
-      rows[row][column] = item != nullptr ? item->text().trimmed().toStdString() : "";
+      rows[row][column] = item != nullptr ? item->text().toStdString() : "";
     }
   }
   return rows;

@@ -30,10 +30,12 @@ std::optional<StaffEdit> StaffEditOf(const StaffMember& member, const StaffCells
   edit.member = member.index;
   bool changed = false;
   for (std::size_t column = 0; column < cells.size(); ++column) {
-    if (cells[column] == shown[column]) continue;
+    // Spaces around a number are no part of it, in either view.
+    const std::string typed(TrimJsonSpace(cells[column]));
+    if (typed == shown[column]) continue;
     long long value = 0;
     try {
-      value = CellNumber(cells[column], member, column);
+      value = CellNumber(typed, member, column);
     } catch (const Failure&) {
       refused = StaffCell{row, column};
       throw;

@@ -387,7 +387,9 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
   }
   EXPECT_EQ(ReadFileBytes(path_), before);
 
-  rows[0][3] = "400";
+  // Spaces around a number are no part of it, whichever view typed them; "250 " is as shown.
+  rows[0][3] = " 400\t";
+  rows[0][4] = "250 ";
   const Outcome written = presenter_.WriteStaff(state_, rows);
   ASSERT_TRUE(written.report);
   EXPECT_EQ(written.report->text, "DONE");
@@ -395,6 +397,7 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
   EXPECT_FALSE(written.refusedCell);
   EXPECT_TRUE(written.report->offersUndo);
   EXPECT_EQ(ReadSlotStaff({path_, std::nullopt}, Slot::k1).at(0).points[kSpeed], 400);
+  EXPECT_EQ(written.report->details.find("research"), std::string::npos) << written.report->details;
 }
 
 }  // namespace
