@@ -57,7 +57,9 @@ bool ShowReport(QWidget* owner, const window::Report& report) {
       MakeSuccessReport(owner, QString::fromStdString(report.text));
   box->setInformativeText(QString::fromStdString(report.details));
   QPushButton* undo =
-      report.offersUndo ? box->addButton(QStringLiteral("Undo"), QMessageBox::ActionRole) : nullptr;
+      report.offersUndo
+          ? box->addButton(QString::fromUtf8(window::kUndoCaption.data()), QMessageBox::ActionRole)
+          : nullptr;
   ShowReport(*box);
   return undo != nullptr && box->clickedButton() == undo;
 }

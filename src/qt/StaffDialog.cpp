@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -74,6 +75,9 @@ StaffDialog::StaffDialog(const std::vector<StaffMember>& staff, StaffSubmit subm
   table_->resizeColumnsToContents();
   table_->horizontalHeader()->setStretchLastSection(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8(window::kOkCaption.data()));
+  buttons->button(QDialogButtonBox::Cancel)
+      ->setText(QString::fromUtf8(window::kCancelCaption.data()));
   connect(buttons, &QDialogButtonBox::accepted, this, &StaffDialog::Submit);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

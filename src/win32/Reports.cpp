@@ -11,7 +11,8 @@ bool ShowReport(HWND owner, const window::Report& report) {
   const std::wstring title = Wide(window::kWindowTitle);
   const std::wstring text = Wide(report.text);
   const std::wstring details = Wide(report.details);
-  TASKDIALOG_BUTTON undo{kUndoButton, L"Undo"};
+  const std::wstring undoCaption = Wide(window::kUndoCaption);
+  TASKDIALOG_BUTTON undo{kUndoButton, undoCaption.c_str()};
   TASKDIALOGCONFIG dialog{};
   dialog.cbSize = sizeof dialog;
   dialog.hwndParent = owner;

@@ -103,10 +103,10 @@ class StaffWindow {
     }
     AddRows(staff);
     const int buttonsY = height - 36;
-    Add(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON,
+    Add(L"BUTTON", Wide(window::kOkCaption), WS_TABSTOP | BS_DEFPUSHBUTTON,
         {width - 16 - 2 * 80 - 8, buttonsY, 80, 25}, kOk);
-    Add(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, {width - 16 - 80, buttonsY, 80, 25},
-        kCancel);
+    Add(L"BUTTON", Wide(window::kCancelCaption), WS_TABSTOP | BS_PUSHBUTTON,
+        {width - 16 - 80, buttonsY, 80, 25}, kCancel);
   }
 
   HWND dialog() const { return dialog_; }

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "save/SaveFields.h"
@@ -11,6 +12,11 @@
 #include "window/StaffTable.h"
 
 namespace quillmarch::window {
+
+// The captions of the buttons the views add to a report and a dialog: both views show these.
+inline constexpr std::string_view kUndoCaption = "Undo";
+inline constexpr std::string_view kOkCaption = "OK";
+inline constexpr std::string_view kCancelCaption = "Cancel";
 
 // What the window reports after a command.
 struct Report {
