@@ -180,6 +180,7 @@ void MainWindow::MakeControls() {
     const window::Rect& place = layout.places[i];
     QWidget* widget = MakeControl(info, this);
     widget->setObjectName(Text(info.name));
+    widget->setAccessibleName(Text(window::AccessibleName(info.control)));
     widget->setGeometry(place.x, place.y, place.width, place.height);
     widgets_[static_cast<std::size_t>(info.control)] = widget;
   }

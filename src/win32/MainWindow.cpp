@@ -127,9 +127,15 @@ void MainWindow::MakeControls() {
     SetChecked(Handle(window::kSlotChecks[i].first), start.slotChecks[i]);
   ShowWindow(Handle(Control::kPathEdit), start.myPathChecked ? SW_SHOW : SW_HIDE);
 
-  // Tab goes through the controls in the order of the window's tab order.
+  // Tab goes through the controls in the order of the window's tab order. Each value box's
+  // label comes just before it (Tab passes labels by): a screen reader names a box by the
+  // label before it.
   HWND previous = HWND_TOP;
   for (const Control control : window::TabOrder()) {
+    if (const std::optional<Control> label = window::LabelOf(control)) {
+      SetWindowPos(Handle(*label), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      previous = Handle(*label);
+    }
     SetWindowPos(Handle(control), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     previous = Handle(control);
   }

@@ -136,6 +136,28 @@ std::size_t SlotArrowTarget(std::size_t from, bool forward) {
   return forward ? (from + 1) % count : (from + count - 1) % count;
 }
 
+std::optional<Control> LabelOf(Control box) {
+  static constexpr std::array<std::pair<Control, Control>, 6> kLabels{{
+      {Control::kCashEdit, Control::kCashLabel},
+      {Control::kNameEdit, Control::kNameLabel},
+      {Control::kFansEdit, Control::kFansLabel},
+      {Control::kResearchPointsEdit, Control::kResearchPointsLabel},
+      {Control::kSpeedFactorEdit, Control::kSpeedFactorLabel},
+      {Control::kResearchFactorEdit, Control::kResearchFactorLabel},
+  }};
+  for (const auto& [edit, label] : kLabels) {
+    if (edit == box) return label;
+  }
+  return std::nullopt;
+}
+
+std::string_view AccessibleName(Control control) {
+  if (const std::optional<Control> label = LabelOf(control)) return InfoOf(*label).caption;
+  if (control == Control::kPathEdit) return InfoOf(Control::kMyPathCheck).caption;
+  if (control == Control::kBanner) return "Quillmarch home page";
+  return InfoOf(control).caption;
+}
+
 std::string_view BannerAddress() { return build::kHomePageUrl; }
 
 }  // namespace quillmarch::window

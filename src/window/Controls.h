@@ -117,6 +117,12 @@ bool IsTabStop(Control control, bool onlineChecked, const SlotChecks& slotChecks
 // The slot box (an index of kSlotChecks) of a control; none for any other.
 std::optional<std::size_t> SlotBoxIndex(Control control);
 
+// The label above a value box, which names it; none for any other control.
+std::optional<Control> LabelOf(Control box);
+// The name a screen reader says for a control: a value box its label's caption, the path box
+// My Path's, the banner what it opens, any other control its caption.
+std::string_view AccessibleName(Control control);
+
 // The address the banner opens.
 std::string_view BannerAddress();
 

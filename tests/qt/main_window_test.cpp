@@ -144,6 +144,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(Control<QPushButton>("readButton")->geometry(), QRect(8, 256, 121, 25));
     QCOMPARE(Control<QLabel>("bannerLabel")->geometry(), QRect(0, 314, form_->width(), 91));
     QCOMPARE(Control<QLabel>("bannerLabel")->pixmap().size(), QSize(369, 91));
+    // A screen reader names each box by its label.
+    QCOMPARE(Edit("fansEdit")->accessibleName(), QStringLiteral("Fans / Фанаты"));
+    QCOMPARE(Control<QPushButton>("staffButton")->accessibleName(),
+             QStringLiteral("Staff / Персонал"));
   }
 
   void tabCycle() {

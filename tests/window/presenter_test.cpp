@@ -203,6 +203,17 @@ TEST(WindowRules, StartStateTabStopsAndControls) {
     EXPECT_EQ(static_cast<std::size_t>(Controls()[i].control), i) << Controls()[i].name;
 }
 
+// A screen reader names every control the keyboard reaches: a value box by its label.
+TEST(WindowRules, EveryControlTheKeyboardReachesHasAName) {
+  for (const Control control : TabOrder())
+    EXPECT_FALSE(AccessibleName(control).empty()) << InfoOf(control).name;
+  EXPECT_EQ(AccessibleName(Control::kCashEdit), "Cash / Деньги");
+  EXPECT_EQ(AccessibleName(Control::kSpeedFactorEdit), "Коэффициент скорости");
+  EXPECT_EQ(AccessibleName(Control::kPathEdit), "My Path");
+  EXPECT_EQ(AccessibleName(Control::kReadButton), "Read / Прочитать");
+  EXPECT_EQ(LabelOf(Control::kReadButton), std::nullopt);
+}
+
 // The commands, on a store named with My Path.
 class PresenterTest : public testing::Test {
  protected:
