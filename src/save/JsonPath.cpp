@@ -86,13 +86,6 @@ std::string Described(const JsonPath& path, const std::vector<bool>& indexes) {
   return path.empty() ? std::string("the save") : PathText(path, indexes);
 }
 
-// The kind of the value whose first unit is at `span`'s start.
-JsonKind KindAt(EncodedText text, JsonSpan span) {
-  if (span.begin >= span.end) return JsonKind::kNull;
-  const bool ascii = text.encoding == TextEncoding::kUtf8 || text.bytes[span.begin + 1] == '\0';
-  return ascii ? KindOf(text.bytes.substr(span.begin, 1)) : JsonKind::kNumber;
-}
-
 }  // namespace
 
 JsonPath ParseJsonPath(std::string_view text) {
@@ -288,6 +281,13 @@ JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const Jso
 JsonSpan JsonLookup::SpanOf(const JsonMember& member) const {
   const std::size_t quote = !member.isString ? 0 : text_.encoding == TextEncoding::kUtf8 ? 1 : 2;
   return {member.valueBegin - quote, member.valueEnd + quote};
+}
+
+JsonKind KindAt(EncodedText text, JsonSpan span) {
+  if (span.begin >= span.end) return JsonKind::kNull;
+  // A UTF-16LE unit above 0xFF is no character of JSON's own.
+  const bool ascii = text.encoding == TextEncoding::kUtf8 || text.bytes[span.begin + 1] == '\0';
+  return ascii ? KindOf(text.bytes.substr(span.begin, 1)) : JsonKind::kNumber;
 }
 
 FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {

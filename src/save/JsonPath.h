@@ -41,6 +41,8 @@ enum class JsonKind { kObject, kArray, kText, kNumber, kBoolean, kNull };
 std::string_view KindName(JsonKind kind);
 // The kind of the JSON value that starts at `value`'s first character.
 JsonKind KindOf(std::string_view value);
+// The kind of the value at `span` of a text in either encoding.
+JsonKind KindAt(EncodedText text, JsonSpan span);
 
 // A value found by its path: where its JSON text lies (a string's quotation marks included)
 // and, a flag a step, which steps met an array.

@@ -20,14 +20,6 @@ std::string ShortText(std::string_view json) {
   return '"' + text.substr(0, cut) + "\"...";
 }
 
-// A value's kind from its first unit.
-JsonKind KindIn(EncodedText text, JsonSpan span) {
-  if (span.begin >= span.end) return JsonKind::kNull;
-  if (text.encoding == TextEncoding::kUtf16Le && text.bytes[span.begin + 1] != '\0')
-    return JsonKind::kNumber;
-  return KindOf(text.bytes.substr(span.begin, 1));
-}
-
 EncodedText Part(EncodedText text, JsonSpan span) {
   return {text.bytes.substr(span.begin, span.end - span.begin), text.encoding};
 }
@@ -56,7 +48,7 @@ class Walker {
       : text_(text), visit_(std::move(visit)), labels_(labels) {}
 
   void Walk(JsonSpan span, JsonNode node, std::size_t depth) {
-    node.kind = KindIn(text_, span);
+    node.kind = KindAt(text_, span);
     if (node.depth > kDeepestJson) throw TooDeep(PathText(node.path, node.indexes));
     if (node.kind == JsonKind::kObject) {
       const std::optional<std::vector<JsonMember>> members = ObjectMembers(Part(text_, span));

@@ -38,11 +38,12 @@ struct FieldSpot {
 std::optional<FieldSpot> FindField(JsonLookup& lookup, std::size_t field, FieldPlace place) {
   const std::optional<FoundValue> found = lookup.TryFind(FieldPath(field, place));
   if (!found) return std::nullopt;
+  FieldSpot spot{found->span, KindAt(lookup.Text(), found->span), std::nullopt};
+  if (spot.kind == JsonKind::kObject || spot.kind == JsonKind::kArray) return spot;
   std::string utf8 = lookup.Utf8(found->span);
-  FieldSpot spot{found->span, KindOf(utf8), std::nullopt};
   if (kSaveFields[field].kind == FieldKind::kText && spot.kind == JsonKind::kText) {
     spot.shown = TextValue(utf8);
-  } else if (spot.kind != JsonKind::kObject && spot.kind != JsonKind::kArray) {
+  } else {
     spot.shown = std::move(utf8);
   }
   return spot;
