@@ -9,7 +9,9 @@
 #include "Processes.h"
 #include "TestSupport.h"
 #include "encoding/ConvertText.h"
+#include "operations/Journal.h"
 #include "store/Store.h"
+#include "system/Environment.h"
 #include "system/Files.h"
 
 namespace quillmarch {
@@ -51,7 +53,9 @@ TEST(CrashSafety, WriteEndedAtRandomMomentsLeavesTheOldOrTheNewSave) {
         return "\"" + cli + "\" write --path \"" + store + "\" --cash " + std::to_string(cash);
       },
       [&](int cash) {
-        // As the game finds it when it starts: a change cut short is rolled back first.
+        // What the next command does first: a change cut short is put back (a store committed
+        // before the kill but whose journal is still there included); then as the game reads it.
+        FinishInterruptedChanges(Environment::Current());
         Store(store).LastRow("slot_1");
         const std::vector<StoreRow> rows = ReadAllRows(store);
         ASSERT_EQ(rows.size(), 1U);
