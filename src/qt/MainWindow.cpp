@@ -297,9 +297,9 @@ bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
     return true;
   }
   if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-    auto* button = qobject_cast<QPushButton*>(Widget(control));
-    if (button != nullptr) button->click();
-    return button != nullptr;
+    if (!window::ReturnClicks(control)) return false;
+    As<QPushButton>(control)->click();
+    return true;
   }
   const bool forward = code == Qt::Key_Right || code == Qt::Key_Down;
   if (!forward && code != Qt::Key_Left && code != Qt::Key_Up) return false;

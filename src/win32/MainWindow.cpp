@@ -465,12 +465,15 @@ int MainWindow::Run(int show) {
   SendMessageW(cash, EM_SETSEL, 0, -1);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Return on a push button clicks it; the window's own dialog keys do the rest.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
-        SendMessageW(message.hwnd, WM_GETDLGCODE, 0, 0) &
-            (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-      SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-      continue;
+    // Return on a push button clicks it (the presenter's rule); the window's own dialog keys
+    // do the rest.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+      const auto at = std::find(controls_.begin(), controls_.end(), message.hwnd);
+      if (at != controls_.end() &&
+          window::ReturnClicks(static_cast<Control>(at - controls_.begin()))) {
+        SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+        continue;
+      }
     }
     if (IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);

@@ -136,6 +136,8 @@ std::size_t SlotArrowTarget(std::size_t from, bool forward) {
   return forward ? (from + 1) % count : (from + count - 1) % count;
 }
 
+bool ReturnClicks(Control control) { return InfoOf(control).kind == ControlKind::kButton; }
+
 std::optional<Control> LabelOf(Control box) {
   static constexpr std::array<std::pair<Control, Control>, 6> kLabels{{
       {Control::kCashEdit, Control::kCashLabel},

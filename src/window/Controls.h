@@ -117,6 +117,10 @@ bool IsTabStop(Control control, bool onlineChecked, const SlotChecks& slotChecks
 // The slot box (an index of kSlotChecks) of a control; none for any other.
 std::optional<std::size_t> SlotBoxIndex(Control control);
 
+// Whether Return on a control clicks it: the push buttons (Read, Write, Staff). A box, check
+// box or radio button leaves Return to the window.
+bool ReturnClicks(Control control);
+
 // The label above a value box, which names it; none for any other control.
 std::optional<Control> LabelOf(Control box);
 // The name a screen reader says for a control: a value box its label's caption, the path box

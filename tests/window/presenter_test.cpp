@@ -214,6 +214,14 @@ TEST(WindowRules, EveryControlTheKeyboardReachesHasAName) {
   EXPECT_EQ(LabelOf(Control::kReadButton), std::nullopt);
 }
 
+TEST(WindowRules, ReturnClicksThePushButtonsOnly) {
+  for (const Control control : TabOrder()) {
+    const bool pushButton = control == Control::kReadButton || control == Control::kWriteButton ||
+                            control == Control::kStaffButton;
+    EXPECT_EQ(ReturnClicks(control), pushButton) << InfoOf(control).name;
+  }
+}
+
 // The commands, on a store named with My Path.
 class PresenterTest : public testing::Test {
  protected:
