@@ -38,7 +38,6 @@ class CodeUnits {
  public:
   static constexpr std::size_t kUnitBytes = Encoding::kUnitBytes;
   static constexpr bool kUtf8 = std::is_same_v<Encoding, Utf8Units>;
-  static constexpr TextEncoding kEncoding = kUtf8 ? TextEncoding::kUtf8 : TextEncoding::kUtf16Le;
 
   explicit CodeUnits(std::string_view bytes)
       : bytes_(bytes), data_(reinterpret_cast<const unsigned char*>(bytes.data())) {}
@@ -56,14 +55,6 @@ class CodeUnits {
       std::string utf8;
       AppendUtf8OfUtf16Le(Bytes(begin, end), utf8);
       return utf8;
-    }
-  }
-  // UTF-8 text in this encoding.
-  static std::string Encode(std::string_view utf8) {
-    if constexpr (kUtf8) {
-      return std::string(utf8);
-    } else {
-      return Utf16LeOfUtf8(utf8);
     }
   }
 

@@ -312,6 +312,11 @@ std::optional<std::string> WithoutMember(std::string_view text, std::string_view
   return kept;
 }
 
+JsonSpan WholeValue(const JsonMember& member, TextEncoding encoding) {
+  const std::size_t quote = !member.isString ? 0 : encoding == TextEncoding::kUtf8 ? 1 : 2;
+  return {member.valueBegin - quote, member.valueEnd + quote};
+}
+
 const JsonMember* LastMemberNamed(const std::vector<JsonMember>& members, std::string_view name) {
   const auto found = std::find_if(members.rbegin(), members.rend(),
                                   [&](const JsonMember& member) { return member.name == name; });

@@ -41,6 +41,10 @@ struct JsonSpan {
 std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text);
 std::optional<std::vector<JsonSpan>> ArrayElements(EncodedText text);
 
+// Where a member's whole value lies, a string's quotation marks included (a unit each, in
+// the bytes of the text's encoding).
+JsonSpan WholeValue(const JsonMember& member, TextEncoding encoding);
+
 // The member of this name among an object's members: as with JSON.parse, the last of several
 // members of one name counts. Null when there is none.
 const JsonMember* LastMemberNamed(const std::vector<JsonMember>& members, std::string_view name);

@@ -255,7 +255,7 @@ JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const Jso
     if (member == nullptr)
       throw Failure(where + " has no member \"" + EscapeJsonString(step.name) + "\"");
     indexes.push_back(false);
-    return SpanOf(*member);
+    return WholeValue(*member, text_.encoding);
   }
   if (kind == JsonKind::kArray) {
     const std::optional<std::size_t> index = IndexOf(step.name);
@@ -276,11 +276,6 @@ JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const Jso
       kind == JsonKind::kNull || kind == JsonKind::kBoolean ? "" : "a ";
   throw Failure(where + " is " + std::string(article) + std::string(KindName(kind)) +
                 ": it holds no \"" + EscapeJsonString(step.name) + "\"");
-}
-
-JsonSpan JsonLookup::SpanOf(const JsonMember& member) const {
-  const std::size_t quote = !member.isString ? 0 : text_.encoding == TextEncoding::kUtf8 ? 1 : 2;
-  return {member.valueBegin - quote, member.valueEnd + quote};
 }
 
 JsonKind KindAt(EncodedText text, JsonSpan span) {
@@ -309,9 +304,8 @@ std::optional<std::string_view> MemberValue(std::string_view object,
                                             std::string_view name) {
   const JsonMember* member = LastMemberNamed(members, name);
   if (member == nullptr) return std::nullopt;
-  const std::size_t quote = member->isString ? 1 : 0;
-  return object.substr(member->valueBegin - quote,
-                       member->valueEnd - member->valueBegin + 2 * quote);
+  const JsonSpan whole = WholeValue(*member, TextEncoding::kUtf8);
+  return object.substr(whole.begin, whole.end - whole.begin);
 }
 
 std::vector<std::string_view> ElementTexts(std::string_view array) {

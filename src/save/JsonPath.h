@@ -72,8 +72,6 @@ class JsonLookup {
   // the whole text; null where the path is not there or holds no such value.
   const std::vector<JsonMember>* ObjectAt(const JsonPath& path);
   const std::vector<JsonSpan>* ElementsAt(const JsonPath& path);
-  // A member's whole value, a string's quotation marks included.
-  JsonSpan SpanOf(const JsonMember& member) const;
 
   EncodedText Text() const { return text_; }
   std::string_view Bytes(JsonSpan span) const;

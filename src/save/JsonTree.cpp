@@ -58,11 +58,10 @@ class Walker {
       const JsonNode parent = node;
       visit_(std::move(node));
       if (depth == 0) return;
-      const std::size_t quote = text_.encoding == TextEncoding::kUtf8 ? 1 : 2;
       for (const JsonMember& member : *members) {
-        const std::size_t around = member.isString ? quote : 0;
-        Walk({span.begin + member.valueBegin - around, span.begin + member.valueEnd + around},
-             Child(parent, member.name, false), depth - 1);
+        const JsonSpan whole = WholeValue(member, text_.encoding);
+        Walk({span.begin + whole.begin, span.begin + whole.end}, Child(parent, member.name, false),
+             depth - 1);
       }
       return;
     }

@@ -42,7 +42,7 @@ std::optional<double> NumberOf(const JsonLookup& save, const std::vector<JsonMem
                                std::string_view name) {
   const JsonMember* member = LastMemberNamed(members, name);
   if (member == nullptr || member->isString) return std::nullopt;
-  const std::string raw = save.Utf8(save.SpanOf(*member));
+  const std::string raw = save.Utf8(WholeValue(*member, save.Text().encoding));
   if (!IsJsonNumber(raw)) return std::nullopt;
   return JsonNumberValue(raw);
 }
