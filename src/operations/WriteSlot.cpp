@@ -19,7 +19,7 @@ struct EditedSave {
   std::optional<std::string> storeValue;  // UTF-16LE; none: the store's slot stays
   std::optional<std::string> cloudValue;  // UTF-8; none: the cloud file stays
   std::vector<FieldChange> changes;
-  FieldValues values;  // of the new text
+  FieldValues values;  // of the text as the edits so far left it
 };
 
 // Gives the text of the edited save to every copy: the cloud's where the game loads that
@@ -49,10 +49,9 @@ EditedSave EditLoadedSave(const SlotCopies& copies, const FieldEdits& edits) {
     if (!HoldsCash(lookup)) throw NoKnownSave(copies.slot());
     EditedText text = EditFields(lookup, edits);
     edited.changes = std::move(text.changes);
-    if (text.bytes) {
-      TakeEditedText(edited, std::move(*text.bytes), save.encoding, copies.Loaded(),
-                     std::move(text.values));
-    }
+    edited.values = std::move(text.values);
+    if (text.bytes)
+      TakeEditedText(edited, std::move(*text.bytes), save.encoding, copies.Loaded(), edited.values);
   });
   return edited;
 }
@@ -99,25 +98,52 @@ void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, 
   if (edited) TakeEditedText(save, std::move(*edited), encoding, copies.Loaded());
 }
 
-// Sets values by their paths and unlocks, in the save as the other edits left it, where the
-// game would load the result.
-void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
-                  WriteResult& result) {
+// Sets values by their paths in the save as the other edits left it, where it lies, where
+// the game would load the result.
+void SetValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
+                 WriteResult& result) {
+  std::optional<std::string> after;
+  TextEncoding encoding = TextEncoding::kUtf8;
+  WithTextSoFar(copies, save, [&](EncodedText before) {
+    encoding = before.encoding;
+    EditedValues values = SetValues(before, edits.values, edits.changeType);
+    result.valueChanges = std::move(values.changes);
+    if (!values.text) return;
+    if (!edits.unloadable) CheckEditLoads(before, {*values.text, encoding});
+    after = std::move(values.text);
+  });
+  if (!after) return;
+  // The fields (which the headers show) are scanned again only where a value set may hold one.
+  std::optional<FieldValues> values;
+  if (!ReachesFields(result.valueChanges)) values = save.values;
+  TakeEditedText(save, std::move(*after), encoding, copies.Loaded(), std::move(values));
+}
+
+// Sets values by their paths, then unlocks, in the save's UTF-8 text as the other edits left
+// it, where the game would load the result.
+void UnlockIn(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
+              WriteResult& result) {
   std::string before = TextSoFar(copies, save);
   EditedValues values = SetValues(before, edits.values, edits.changeType);
   result.valueChanges = std::move(values.changes);
   // A big save is held at most twice here: as it was, and as edited (none while unchanged).
   std::optional<std::string> after = std::move(values.text);
-  if (!edits.unlock.Empty()) {
-    Unlocked unlocked = Unlock(after ? *after : before, edits.unlock);
-    result.unlocked = std::move(unlocked.done);
-    if (unlocked.text) after = std::move(unlocked.text);
-  }
+  Unlocked unlocked = Unlock(after ? *after : before, edits.unlock);
+  result.unlocked = std::move(unlocked.done);
+  if (unlocked.text) after = std::move(unlocked.text);
   if (!after || *after == before) return;
   if (!edits.unloadable) CheckEditLoads(before, *after);
   // Given up before the stored text is made from the new one.
   std::string().swap(before);
   TakeNewText(save, std::move(*after), copies.Loaded());
+}
+
+void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
+                  WriteResult& result) {
+  if (edits.unlock.Empty())
+    SetValuesOf(copies, edits, save, result);
+  else
+    UnlockIn(copies, edits, save, result);
 }
 
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.

@@ -402,10 +402,8 @@ bool IsJsonNumber(std::string_view text) {
 
 namespace {
 
-// The end of the JSON string that opens at `at`, checked as JSON.parse checks it; none where it
-// is no string.
 // Bytes a string holds as they are (no quotation mark, backslash or control character): the
-// bulk of a save, skipped one table lookup a byte.
+// bulk of a save, skipped one table lookup a unit.
 constexpr std::array<bool, 256> kPlainInString = [] {
   std::array<bool, 256> plain{};
   for (std::size_t c = 0x20; c < plain.size(); ++c) plain[c] = c != '"' && c != '\\';
@@ -419,19 +417,51 @@ constexpr std::array<bool, 256> kInNumber = [] {
   return in;
 }();
 
-std::optional<std::size_t> CheckedStringEnd(std::string_view text, std::size_t at) {
-  for (++at; at < text.size(); ++at) {
-    while (at < text.size() && kPlainInString[static_cast<unsigned char>(text[at])]) ++at;
-    if (at == text.size()) break;
-    const auto c = static_cast<unsigned char>(text[at]);
+constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A unit a string holds as it is. Above 0xFF (UTF-16 only) every unit is, but a surrogate,
+// which must pair (UTF-8 is checked whole beforehand).
+inline bool PlainInString(char32_t unit) {
+  return unit < 256 ? kPlainInString[unit] : !IsSurrogate(unit);
+}
+
+template <typename E>
+bool IsHex4(const CodeUnits<E>& text, std::size_t at) {
+  if (at + 4 > text.size()) return false;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char32_t c = text[i];
+    if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F')) return false;
+  }
+  return true;
+}
+
+// The end of the JSON string that opens at `at`, checked as JSON.parse checks it (and, in
+// UTF-16, that its surrogates pair); none where it is no string.
+template <typename E>
+std::optional<std::size_t> CheckedStringEnd(const CodeUnits<E>& text, std::size_t at) {
+  const std::size_t size = text.size();
+  for (++at; at < size; ++at) {
+    while (at < size && PlainInString(text[at])) ++at;
+    if (at == size) break;
+    const char32_t c = text[at];
     if (c == '"') return at + 1;
+    if (IsSurrogate(c)) {
+      if (!IsHighSurrogate(c) || at + 1 == size || !IsLowSurrogate(text[at + 1]))
+        return std::nullopt;
+      ++at;
+      continue;
+    }
     if (c < 0x20) return std::nullopt;
     if (c != '\\') continue;
-    if (++at >= text.size()) return std::nullopt;
+    if (++at >= size) return std::nullopt;
     if (text[at] == 'u') {
-      if (!ParseHex4(text, at + 1)) return std::nullopt;
+      if (!IsHex4(text, at + 1)) return std::nullopt;
       at += 4;
-    } else if (std::string_view("\"\\/bfnrt").find(text[at]) == std::string_view::npos) {
+    } else if (text[at] >= 128 ||
+               std::string_view("\"\\/bfnrt").find(static_cast<char>(text[at])) ==
+                   std::string_view::npos) {
       return std::nullopt;
     }
   }
@@ -439,18 +469,31 @@ std::optional<std::size_t> CheckedStringEnd(std::string_view text, std::size_t a
 }
 
 // The end of the number or literal at `at`; none where there is none.
-std::optional<std::size_t> CheckedScalarEnd(std::string_view text, std::size_t at) {
-  for (const std::string_view literal : {"true", "false", "null"}) {
-    if (text.substr(at, literal.size()) == literal) return at + literal.size();
+template <typename E>
+std::optional<std::size_t> CheckedScalarEnd(const CodeUnits<E>& text, std::size_t at) {
+  const char32_t first = text[at];
+  if (first == 't' || first == 'f' || first == 'n') {
+    const std::string_view literal = first == 't' ? "true" : first == 'f' ? "false" : "null";
+    if (at + literal.size() > text.size()) return std::nullopt;
+    for (std::size_t i = 1; i < literal.size(); ++i) {
+      if (text[at + i] != static_cast<char32_t>(literal[i])) return std::nullopt;
+    }
+    return at + literal.size();
   }
   std::size_t end = at;
-  while (end < text.size() && kInNumber[static_cast<unsigned char>(text[end])]) ++end;
-  if (end == at || !IsJsonNumber(text.substr(at, end - at))) return std::nullopt;
+  while (end < text.size() && text[end] < 256 && kInNumber[text[end]]) ++end;
+  if (end == at) return std::nullopt;
+  if constexpr (CodeUnits<E>::kUtf8) {
+    if (!IsJsonNumber(text.Bytes(at, end))) return std::nullopt;
+  } else if (!IsJsonNumber(text.ToUtf8(at, end))) {
+    return std::nullopt;
+  }
   return end;
 }
 
 // Skips white space, noting in `spaced` that there was some.
-std::size_t SkipSpaces(std::string_view text, std::size_t at, bool& spaced) {
+template <typename E>
+std::size_t SkipSpaces(const CodeUnits<E>& text, std::size_t at, bool& spaced) {
   const std::size_t from = at;
   while (at < text.size() && IsJsonSpace(text[at])) ++at;
   spaced = spaced || at != from;
@@ -458,7 +501,9 @@ std::size_t SkipSpaces(std::string_view text, std::size_t at, bool& spaced) {
 }
 
 // After a member's name and its colon, from `at` on; none where there is no such name.
-std::optional<std::size_t> AfterMemberName(std::string_view text, std::size_t at, bool& spaced) {
+template <typename E>
+std::optional<std::size_t> AfterMemberName(const CodeUnits<E>& text, std::size_t at,
+                                           bool& spaced) {
   at = SkipSpaces(text, at, spaced);
   if (at == text.size() || text[at] != '"') return std::nullopt;
   const std::optional<std::size_t> name = CheckedStringEnd(text, at);
@@ -470,9 +515,10 @@ std::optional<std::size_t> AfterMemberName(std::string_view text, std::size_t at
 
 // After a ',' or a closing bracket that follows a value inside `open`; none where neither
 // stands there. `expectValue` tells which it was.
-std::optional<std::size_t> AfterValue(std::string_view text, std::size_t at, std::string& open,
+template <typename E>
+std::optional<std::size_t> AfterValue(const CodeUnits<E>& text, std::size_t at, std::string& open,
                                       bool& expectValue, bool& spaced) {
-  const char c = text[at];
+  const char32_t c = text[at];
   if (open.empty()) return std::nullopt;  // something after the whole value
   if ((c == ']' && open.back() == '[') || (c == '}' && open.back() == '{')) {
     open.pop_back();
@@ -485,9 +531,10 @@ std::optional<std::size_t> AfterValue(std::string_view text, std::size_t at, std
 
 // After an opening bracket at `at`: after its closing one where it is empty (`expectValue`
 // false then), else where its first value starts.
-std::optional<std::size_t> AfterOpening(std::string_view text, std::size_t at, std::string& open,
-                                        bool& expectValue, bool& spaced) {
-  const char c = text[at];
+template <typename E>
+std::optional<std::size_t> AfterOpening(const CodeUnits<E>& text, std::size_t at,
+                                        std::string& open, bool& expectValue, bool& spaced) {
+  const char c = text[at] == '[' ? '[' : '{';
   const std::size_t next = SkipSpaces(text, at + 1, spaced);
   if (next < text.size() && text[next] == (c == '[' ? ']' : '}')) {
     expectValue = false;
@@ -495,6 +542,34 @@ std::optional<std::size_t> AfterOpening(std::string_view text, std::size_t at, s
   }
   open.push_back(c);
   return c == '{' ? AfterMemberName(text, next, spaced) : std::optional(next);
+}
+
+template <typename E>
+std::optional<bool> CheckUnits(const CodeUnits<E>& text) {
+  // Open arrays and objects, innermost last: no recursion, however deep a damaged text nests.
+  std::string open;
+  std::size_t at = 0;
+  bool expectValue = true;  // else a ',' or a closing bracket
+  bool spaced = false;      // white space between tokens (not around the whole value)
+  for (;;) {
+    bool around = false;
+    at = SkipSpaces(text, at, open.empty() ? around : spaced);
+    if (at == text.size()) {
+      if (!open.empty() || expectValue) return std::nullopt;
+      return !spaced;
+    }
+    std::optional<std::size_t> next;
+    if (!expectValue) {
+      next = AfterValue(text, at, open, expectValue, spaced);
+    } else if (text[at] == '[' || text[at] == '{') {
+      next = AfterOpening(text, at, open, expectValue, spaced);
+    } else {
+      next = text[at] == '"' ? CheckedStringEnd(text, at) : CheckedScalarEnd(text, at);
+      expectValue = false;
+    }
+    if (!next) return std::nullopt;
+    at = *next;
+  }
 }
 
 }  // namespace
@@ -541,31 +616,16 @@ bool IsCompactJson(std::string_view text) {
 
 std::optional<bool> CheckJsonText(std::string_view text) {
   if (!IsValidUtf8(text)) return std::nullopt;
-  // Open arrays and objects, innermost last: no recursion, however deep a damaged text nests.
-  std::string open;
-  std::size_t at = 0;
-  bool expectValue = true;  // else a ',' or a closing bracket
-  bool spaced = false;      // white space between tokens (not around the whole value)
-  for (;;) {
-    bool around = false;
-    at = SkipSpaces(text, at, open.empty() ? around : spaced);
-    if (at == text.size()) {
-      if (!open.empty() || expectValue) return std::nullopt;
-      return !spaced;
-    }
-    std::optional<std::size_t> next;
-    if (!expectValue) {
-      next = AfterValue(text, at, open, expectValue, spaced);
-    } else if (text[at] == '[' || text[at] == '{') {
-      next = AfterOpening(text, at, open, expectValue, spaced);
-    } else {
-      next = text[at] == '"' ? CheckedStringEnd(text, at) : CheckedScalarEnd(text, at);
-      expectValue = false;
-    }
-    if (!next) return std::nullopt;
-    at = *next;
-  }
+  return CheckUnits(CodeUnits<Utf8Units>(text));
 }
+
+std::optional<bool> CheckJsonText(EncodedText text) {
+  if (text.encoding == TextEncoding::kUtf8) return CheckJsonText(text.bytes);
+  if (text.bytes.size() % 2 != 0) return std::nullopt;
+  return CheckUnits(CodeUnits<Utf16LeUnits>(text.bytes));
+}
+
+bool IsJsonText(EncodedText text) { return CheckJsonText(text).has_value(); }
 
 bool IsJsonText(std::string_view text) { return CheckJsonText(text).has_value(); }
 

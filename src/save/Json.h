@@ -88,6 +88,10 @@ bool IsJsonText(std::string_view text);
 // The same check, and where it passes, whether the value is compact (IsCompactJson, white
 // space around the whole value allowed): one pass for both.
 std::optional<bool> CheckJsonText(std::string_view text);
+// The same for a text in either encoding; UTF-16LE text must be well formed (every surrogate
+// paired), as it must be to be converted.
+std::optional<bool> CheckJsonText(EncodedText text);
+bool IsJsonText(EncodedText text);
 // The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest
 // one an infinity, below the smallest one a zero.
 double JsonNumberValue(std::string_view number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <set>
 
@@ -30,24 +31,26 @@ std::string Indexed(std::string_view path, std::size_t index) {
 
 class Checker {
  public:
-  explicit Checker(std::string_view save) : save_(save) {}
+  explicit Checker(EncodedText save) : save_(save) {}
 
   std::vector<LoadFinding> Run() {
     std::optional<std::vector<JsonMember>> top = ObjectMembers(save_);
-    if (KindOf(TrimJsonSpace(save_)) != JsonKind::kObject || !top) {
+    if (!top) {
       Error("", "the save is no JSON object");
       return std::move(findings_);
     }
     saveMembers_ = std::move(*top);
     CheckVersion();
-    const std::optional<std::string_view> company = MemberValue(save_, saveMembers_, "company");
     std::optional<std::vector<JsonMember>> members;
-    if (company && KindOf(*company) == JsonKind::kObject) members = ObjectMembers(*company);
+    if (const JsonMember* company = LastMemberNamed(saveMembers_, "company")) {
+      const JsonSpan whole = WholeValue(*company, save_.encoding);
+      company_ = {save_.bytes.substr(whole.begin, whole.end - whole.begin), save_.encoding};
+      members = ObjectMembers(company_);
+    }
     if (!members) {
       Error("company", "the save holds no company");
       return std::move(findings_);
     }
-    company_ = *company;
     companyMembers_ = std::move(*members);
     const std::optional<std::string_view> mods = Company("mods");
     unknown_ = mods && !ElementTexts(*mods).empty() ? Severity::kWarning : Severity::kError;
@@ -60,8 +63,20 @@ class Checker {
   }
 
  private:
+  // A member's value as UTF-8 JSON text: a view of UTF-8 text; of UTF-16LE, a conversion of
+  // that member alone, kept while the check runs (the rules read a few of a big save's).
+  std::optional<std::string_view> ValueOf(EncodedText object, const std::vector<JsonMember>& members,
+                                          std::string_view name) const {
+    const JsonMember* member = LastMemberNamed(members, name);
+    if (member == nullptr) return std::nullopt;
+    const JsonSpan whole = WholeValue(*member, object.encoding);
+    const std::string_view bytes = object.bytes.substr(whole.begin, whole.end - whole.begin);
+    if (object.encoding == TextEncoding::kUtf8) return bytes;
+    return converted_.emplace_back(Utf8Of({bytes, object.encoding}));
+  }
+
   std::optional<std::string_view> Company(std::string_view name) const {
-    return MemberValue(company_, companyMembers_, name);
+    return ValueOf(company_, companyMembers_, name);
   }
 
   void Error(std::string path, std::string message) {
@@ -69,7 +84,7 @@ class Checker {
   }
 
   void CheckVersion() {
-    const std::optional<std::string_view> version = MemberValue(save_, saveMembers_, "version");
+    const std::optional<std::string_view> version = ValueOf(save_, saveMembers_, "version");
     const double value =
         version && KindOf(*version) == JsonKind::kNumber ? JsonNumberValue(*version) : std::nan("");
     if (!(value >= 1 && value <= 8 && value == std::floor(value)))
@@ -230,12 +245,13 @@ class Checker {
     }
   }
 
-  std::string_view save_;
+  EncodedText save_;
   std::vector<std::string_view> platformIds_;
   std::vector<std::string> customIds_;
   std::vector<std::string_view> customPlatforms_;  // views of customIds_
   std::vector<std::string_view> engineIds_;        // as their JSON text
-  std::string_view company_;
+  EncodedText company_;
+  mutable std::deque<std::string> converted_;  // the members converted so far; views of them stay valid
   // The members of the save and of its company, listed once: the rules look up some twenty
   // of the company's, and listing a big company again for each would cost a pass each.
   std::vector<JsonMember> saveMembers_;
@@ -246,7 +262,11 @@ class Checker {
 
 }  // namespace
 
-std::vector<LoadFinding> CheckSave(std::string_view save) { return Checker(save).Run(); }
+std::vector<LoadFinding> CheckSave(EncodedText save) { return Checker(save).Run(); }
+
+std::vector<LoadFinding> CheckSave(std::string_view save) {
+  return CheckSave(EncodedText{save, TextEncoding::kUtf8});
+}
 
 bool HasErrors(const std::vector<LoadFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(), [](const LoadFinding& finding) {
@@ -254,10 +274,13 @@ bool HasErrors(const std::vector<LoadFinding>& findings) {
   });
 }
 
-void CheckEditLoads(std::string_view before, std::string_view after) {
+void CheckEditLoads(EncodedText before, EncodedText after) {
+  const std::vector<LoadFinding> found = CheckSave(after);
+  if (!HasErrors(found)) return;
+  // Only a result with errors is checked as it was before, to tell which the edit brought.
   const std::vector<LoadFinding> had = CheckSave(before);
   std::string errors;
-  for (const LoadFinding& finding : CheckSave(after)) {
+  for (const LoadFinding& finding : found) {
     if (finding.severity != Severity::kError ||
         std::find(had.begin(), had.end(), finding) != had.end())
       continue;
@@ -266,6 +289,10 @@ void CheckEditLoads(std::string_view before, std::string_view after) {
   }
   if (!errors.empty())
     throw UnloadableEdit("The game would not load the save after this change: " + errors);
+}
+
+void CheckEditLoads(std::string_view before, std::string_view after) {
+  CheckEditLoads(EncodedText{before, TextEncoding::kUtf8}, EncodedText{after, TextEncoding::kUtf8});
 }
 
 }  // namespace quillmarch

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "save/EncodedText.h"
 
 namespace quillmarch {
 
@@ -25,6 +26,9 @@ struct LoadFinding {
 // of a pair (research done and available, platforms licensed and available), and the staff:
 // no more than the office holds, each at a desk of its own that the office has.
 std::vector<LoadFinding> CheckSave(std::string_view save);
+// The same for the save as it lies, in either encoding: only the members the check reads are
+// converted.
+std::vector<LoadFinding> CheckSave(EncodedText save);
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
 
@@ -39,5 +43,6 @@ class UnloadableEdit : public Failure {
 // `before` had already are not the edit's: a save the game calls corrupt can be mended a value
 // at a time).
 void CheckEditLoads(std::string_view before, std::string_view after);
+void CheckEditLoads(EncodedText before, EncodedText after);
 
 }  // namespace quillmarch

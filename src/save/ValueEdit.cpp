@@ -1,7 +1,10 @@
 #include "save/ValueEdit.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "encoding/Utf8.h"
+#include "save/Json.h"
 #include "save/Text.h"
 
 namespace quillmarch {
@@ -83,38 +86,68 @@ ValueEdit NextGameHypeEdit(std::string value) {
 
 namespace {
 
+// The save being edited: a view of the stored text until the first change, then the edited
+// copy, made with that change in one pass (a big save is copied once, not copied and moved).
+class TextBeingEdited {
+ public:
+  explicit TextBeingEdited(EncodedText save) : save_(save) {}
+
+  EncodedText Text() const { return text_ ? EncodedText{*text_, save_.encoding} : save_; }
+  bool Changed() const { return text_.has_value(); }
+  std::string Take() { return std::move(*text_); }
+
+  std::string Utf8(JsonSpan span) const {
+    return Utf8Of({Text().bytes.substr(span.begin, span.end - span.begin), save_.encoding});
+  }
+  // Puts `utf8` (in the text's encoding) in place of the bytes at `span`.
+  void Replace(JsonSpan span, std::string_view utf8) {
+    const std::string bytes =
+        save_.encoding == TextEncoding::kUtf8 ? std::string(utf8) : Utf16LeOfUtf8(utf8);
+    if (text_) {
+      text_->replace(span.begin, span.end - span.begin, bytes);
+      return;
+    }
+    std::string text;
+    text.reserve(save_.bytes.size() - (span.end - span.begin) + bytes.size());
+    text.append(save_.bytes.substr(0, span.begin)).append(bytes).append(save_.bytes.substr(span.end));
+    text_ = std::move(text);
+  }
+
+ private:
+  EncodedText save_;
+  std::optional<std::string> text_;
+};
+
 // Where `edit` lies in `text`; for a number that may be added, where its object is, with the
 // member added first (as 0, then set as any value is); `added` says so.
-FoundValue Locate(std::string& text, const ValueEdit& edit, const JsonPath& path, bool& added) {
+FoundValue Locate(TextBeingEdited& text, const ValueEdit& edit, const JsonPath& path, bool& added) {
   added = false;
   try {
-    return FindJsonValue(text, path);
+    return FindJsonValue(text.Text(), path);
   } catch (const Failure&) {
     if (!edit.addNumber && edit.missing.empty()) throw;
     if (!edit.addNumber) throw Failure(edit.missing);
     JsonPath parent = path;
     parent.pop_back();
-    const FoundValue object = FindJsonValue(text, parent);
-    const std::string_view objectText(text.data() + object.span.begin,
-                                      object.span.end - object.span.begin);
+    const FoundValue object = FindJsonValue(text.Text(), parent);
+    const std::string objectText = text.Utf8(object.span);
     if (KindOf(objectText) != JsonKind::kObject) throw;
     const std::optional<std::string> withMember =
         WithMemberValue(objectText, path.back().name, "0", true);
     if (!withMember) throw;
-    text.replace(object.span.begin, object.span.end - object.span.begin, *withMember);
+    text.Replace(object.span, *withMember);
     added = true;
-    return FindJsonValue(text, path);
+    return FindJsonValue(text.Text(), path);
   }
 }
 
 }  // namespace
 
-EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits,
-                       bool changeType) {
+EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType) {
   // A save that is no JSON text (damaged, cut short) is never edited further.
   if (!IsJsonText(save)) throw Failure("The save is not JSON text the game can read");
   EditedValues edited;
-  std::string text(save);
+  TextBeingEdited text(save);
   std::vector<std::string> pointers;  // each value set, by its JSON Pointer
   for (const ValueEdit& edit : edits) {
     const JsonPath path = ParseJsonPath(edit.path);
@@ -127,15 +160,34 @@ EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edit
       if (earlier == pointer) throw Failure(shown + " is given twice");
     }
     pointers.push_back(pointer);
-    const std::size_t length = found.span.end - found.span.begin;
-    const std::string before = text.substr(found.span.begin, length);
+    const std::string before = text.Utf8(found.span);
     std::string after = NewValueText(before, edit.value, changeType, shown, edit.fraction);
     if (after == before && !added) continue;
-    text.replace(found.span.begin, length, after);
+    text.Replace(found.span, after);
     edited.changes.push_back({shown, added ? std::string() : before, std::move(after)});
   }
-  if (!edited.changes.empty()) edited.text = std::move(text);
+  if (!edited.changes.empty()) edited.text = text.Take();
   return edited;
+}
+
+bool ReachesFields(const std::vector<ValueChange>& changes) {
+  for (const ValueChange& change : changes) {
+    const JsonPath set = ParseJsonPath(change.path);
+    for (const SaveField& field : kSaveFields) {
+      const JsonPath path = ParseJsonPath(field.path);
+      if (set.size() <= path.size() &&
+          std::equal(set.begin(), set.end(), path.begin(), [](const auto& a, const auto& b) {
+            return a.name == b.name;
+          }))
+        return true;
+    }
+  }
+  return false;
+}
+
+EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits,
+                       bool changeType) {
+  return SetValues(EncodedText{save, TextEncoding::kUtf8}, edits, changeType);
 }
 
 }  // namespace quillmarch

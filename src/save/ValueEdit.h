@@ -59,6 +59,13 @@ struct EditedValues {
 // would read as an infinity is refused; an object or array is written compact. Throws a
 // Failure naming the path and what is wrong; a path given twice is refused.
 EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits, bool changeType);
+// The same in the save as it lies, in either encoding; the edited text is in that encoding,
+// and the changes are told in UTF-8.
+EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType);
+
+// Whether these changes may change what the six fields show: a value set is a field's own or
+// holds one (the company, its staff, the founder). Where none does, the fields read as before.
+bool ReachesFields(const std::vector<ValueChange>& changes);
 
 // The JSON text that `given` makes of the value `current` (JSON text) under the rules above;
 // `path` names the value in a refusal.

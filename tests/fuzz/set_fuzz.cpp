@@ -9,6 +9,7 @@
 
 #include "Json.h"
 #include "common/Failure.h"
+#include "encoding/Utf8.h"
 #include "save/JsonPath.h"
 #include "save/ValueEdit.h"
 
@@ -122,5 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Json> value = quillmarch::fuzz::ParseJson(written);
   const Json* there = Counterpart(*before, *after, target);
   if (!value || there == nullptr || !(*value == *there)) __builtin_trap();
+  // Set where the store's UTF-16LE text lies, the same edit makes the same text.
+  const std::string stored = quillmarch::Utf16LeOfUtf8(save);
+  const quillmarch::EditedValues inStored = quillmarch::SetValues(
+      quillmarch::EncodedText{stored, quillmarch::TextEncoding::kUtf16Le}, {{path, typed}},
+      changeType);
+  if (!inStored.text || *inStored.text != quillmarch::Utf16LeOfUtf8(*edited.text) ||
+      inStored.changes != edited.changes)
+    __builtin_trap();
   return 0;
 }

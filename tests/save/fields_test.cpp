@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "encoding/Utf8.h"
 #include "common/Sha256.h"
 #include "save/Json.h"
 #include "save/SaveText.h"
@@ -195,6 +196,27 @@ TEST(IsJsonText, TakesJsonOnly) {
        {"{ }", "[1 ,2]", "{\"a\": 1}", "{\"a\" :1}", "[[],\n[]]", "{\"a\":1 }"})
     EXPECT_EQ(CheckJsonText(spaced), false) << spaced;
   EXPECT_EQ(CheckJsonText("[1 2]"), std::nullopt);
+}
+
+// The store's UTF-16LE text is checked where it lies: the same answers, and a surrogate must
+// pair, as it must for the text to be converted.
+TEST(IsJsonText, TakesStoredUtf16AsItsUtf8) {
+  for (const char* text : {R"({"a":[1,-2.5e3,true,false,null,"x\u00e9\n"],"b":{}})", "[]", " 7 ",
+                           R"("ü 🎮")", "", "{", R"({"a":1}x)", "[1,]", "01", "nul", "tru",
+                           R"("\x")", "\"tab\there\"", "{ }", "[1 ,2]", "[1 2]"}) {
+    EXPECT_EQ(CheckJsonText({Utf16LeOfUtf8(text), TextEncoding::kUtf16Le}), CheckJsonText(text))
+        << text;
+  }
+  const auto units = [](std::initializer_list<char16_t> text) {
+    std::string bytes;
+    for (const char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+  };
+  EXPECT_TRUE(IsJsonText({units({'"', 0xD83C, 0xDFAE, '"'}), TextEncoding::kUtf16Le}));
+  for (const std::string& bad : {units({'"', 0xD83C, '"'}), units({'"', 0xDFAE, '"'}),
+                                 units({'"', 0xD83C, 'x', '"'}), units({0xFEFF, '1'}),
+                                 std::string("[]\0", 3)})
+    EXPECT_FALSE(IsJsonText({bad, TextEncoding::kUtf16Le}));
 }
 
 // A member taken out of an object leaves valid JSON with every other member byte for byte, in

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "encoding/Utf8.h"
 
 #include "common/Failure.h"
 #include "save/JsonDiff.h"
@@ -223,6 +224,37 @@ TEST(SetValues, OnlyTheValuesBytesMoveAndTheChangesAreListed) {
   EXPECT_THROW(SetValues(save, {{"a.b", "2"}, {"/a/b", "3"}}, false), Failure);
   EXPECT_THROW(SetValues(save, {{"a.e", "2"}}, false), Failure);
   EXPECT_THROW(SetValues(save, {{"", "{}"}}, false), Failure);
+}
+
+// Set where the store's text lies: the same edit in UTF-16LE, a number's member added too.
+TEST(SetValues, EditTheStoredUtf16AsItsUtf8) {
+  const std::string save =
+      "{\"company\": {\"name\": \"Жук\", \"flags\": {}},\r\n \"d\": [true, 2]}";
+  const std::vector<ValueEdit> edits{{"company.name", "Ёж \"🎮\""}, {"/d/1", "3"}, NextGameHypeEdit("7")};
+  const EditedValues utf8 = SetValues(save, edits, false);
+  const EditedValues utf16 =
+      SetValues(EncodedText{Utf16LeOfUtf8(save), TextEncoding::kUtf16Le}, edits, false);
+  ASSERT_TRUE(utf8.text && utf16.text);
+  EXPECT_EQ(*utf16.text, Utf16LeOfUtf8(*utf8.text));
+  EXPECT_EQ(utf16.changes, utf8.changes);
+  EXPECT_EQ(utf8.changes.size(), 3U);
+  EXPECT_THROW(SetValues(EncodedText{Utf16LeOfUtf8("{\"a\":1"), TextEncoding::kUtf16Le},
+                         {{"a", "2"}}, false),
+               Failure);
+}
+
+// A value set holds one of the six fields (which the headers mirror) where it is the field or
+// holds it; only then are the fields read again.
+TEST(SetValues, WhichChangesReachTheFields) {
+  const auto reaches = [](const std::string& path) {
+    return ReachesFields({{path, "1", "2"}});
+  };
+  for (const char* path : {"company", "company.cash", "company.name", "company.staff",
+                           "company.staff[0]", "company.staff[0].speedF", "/company/fans"})
+    EXPECT_TRUE(reaches(path)) << path;
+  for (const char* path : {"version", "company.cashLog", "company.staff[1]",
+                           "company.staff[0].dF", "company.flags.nextGameHypeBonus", "cash"})
+    EXPECT_FALSE(reaches(path)) << path;
 }
 
 TEST(SetValues, TheNamedHypeValues) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "encoding/Utf8.h"
 #include "save/Catalogues.h"
 #include "save/LoadCheck.h"
 #include "save/StoredValue.h"
@@ -56,7 +57,10 @@ TEST(LoadCheckOf, TheSmallestSaveLoads) { EXPECT_EQ(CheckSave(kSave), std::vecto
 
 TEST_P(LoadCheck, NamesWhatTheGameWouldNotLoad) {
   const CheckCase& c = GetParam();
-  EXPECT_EQ(CheckSave(Replaced(kSave, c.from, c.to)), c.findings);
+  const std::string save = Replaced(kSave, c.from, c.to);
+  EXPECT_EQ(CheckSave(save), c.findings);
+  // The same where the store's text lies, converting only the members the check reads.
+  EXPECT_EQ(CheckSave(EncodedText{Utf16LeOfUtf8(save), TextEncoding::kUtf16Le}), c.findings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,6 +177,15 @@ TEST(LoadCheckOf, AnEditIsRefusedOnlyForTheErrorsItBrings) {
   EXPECT_NO_THROW(CheckEditLoads(broken, Replaced(broken, R"("name":"Co")", R"("name":"Co2")")));
   EXPECT_THROW(CheckEditLoads(kSave, Replaced(kSave, R"("slot":4)", R"("slot":0)")),
                UnloadableEdit);
+  // The same where the store's text lies.
+  const std::string broken16 = Utf16LeOfUtf8(broken);
+  const std::string renamed16 = Utf16LeOfUtf8(Replaced(broken, R"("name":"Co")", R"("name":"Co2")"));
+  const std::string unslotted16 = Utf16LeOfUtf8(Replaced(broken, R"("slot":4)", R"("slot":0)"));
+  const auto stored = [](const std::string& bytes) {
+    return EncodedText{bytes, TextEncoding::kUtf16Le};
+  };
+  EXPECT_NO_THROW(CheckEditLoads(stored(broken16), stored(renamed16)));
+  EXPECT_THROW(CheckEditLoads(stored(broken16), stored(unslotted16)), UnloadableEdit);
 }
 
 TEST(Catalogues, DatesAreWeeksAsTheGameReckonsThem) {
