@@ -437,6 +437,26 @@ bool IsHex4(const CodeUnits<E>& text, std::size_t at) {
   return true;
 }
 
+// The last unit of the escape, or of the surrogate pair, at `at` inside a string; none where
+// it is no valid one (a control character, an unpaired surrogate, an unknown escape).
+template <typename E>
+std::optional<std::size_t> CheckedEscapeEnd(const CodeUnits<E>& text, std::size_t at) {
+  const std::size_t size = text.size();
+  const char32_t c = text[at];
+  if (IsSurrogate(c)) {
+    if (!IsHighSurrogate(c) || at + 1 == size || !IsLowSurrogate(text[at + 1]))
+      return std::nullopt;
+    return at + 1;
+  }
+  if (c != '\\' || ++at >= size) return std::nullopt;
+  const char32_t escaped = text[at];
+  if (escaped == 'u') return IsHex4(text, at + 1) ? std::optional(at + 4) : std::nullopt;
+  if (escaped >= 128 ||
+      std::string_view("\"\\/bfnrt").find(static_cast<char>(escaped)) == std::string_view::npos)
+    return std::nullopt;
+  return at;
+}
+
 // The end of the JSON string that opens at `at`, checked as JSON.parse checks it (and, in
 // UTF-16, that its surrogates pair); none where it is no string.
 template <typename E>
@@ -445,25 +465,10 @@ std::optional<std::size_t> CheckedStringEnd(const CodeUnits<E>& text, std::size_
   for (++at; at < size; ++at) {
     while (at < size && PlainInString(text[at])) ++at;
     if (at == size) break;
-    const char32_t c = text[at];
-    if (c == '"') return at + 1;
-    if (IsSurrogate(c)) {
-      if (!IsHighSurrogate(c) || at + 1 == size || !IsLowSurrogate(text[at + 1]))
-        return std::nullopt;
-      ++at;
-      continue;
-    }
-    if (c < 0x20) return std::nullopt;
-    if (c != '\\') continue;
-    if (++at >= size) return std::nullopt;
-    if (text[at] == 'u') {
-      if (!IsHex4(text, at + 1)) return std::nullopt;
-      at += 4;
-    } else if (text[at] >= 128 ||
-               std::string_view("\"\\/bfnrt").find(static_cast<char>(text[at])) ==
-                   std::string_view::npos) {
-      return std::nullopt;
-    }
+    if (text[at] == '"') return at + 1;
+    const std::optional<std::size_t> end = CheckedEscapeEnd(text, at);
+    if (!end) return std::nullopt;
+    at = *end;
   }
   return std::nullopt;
 }
@@ -502,8 +507,7 @@ std::size_t SkipSpaces(const CodeUnits<E>& text, std::size_t at, bool& spaced) {
 
 // After a member's name and its colon, from `at` on; none where there is no such name.
 template <typename E>
-std::optional<std::size_t> AfterMemberName(const CodeUnits<E>& text, std::size_t at,
-                                           bool& spaced) {
+std::optional<std::size_t> AfterMemberName(const CodeUnits<E>& text, std::size_t at, bool& spaced) {
   at = SkipSpaces(text, at, spaced);
   if (at == text.size() || text[at] != '"') return std::nullopt;
   const std::optional<std::size_t> name = CheckedStringEnd(text, at);
@@ -532,11 +536,11 @@ std::optional<std::size_t> AfterValue(const CodeUnits<E>& text, std::size_t at, 
 // After an opening bracket at `at`: after its closing one where it is empty (`expectValue`
 // false then), else where its first value starts.
 template <typename E>
-std::optional<std::size_t> AfterOpening(const CodeUnits<E>& text, std::size_t at,
-                                        std::string& open, bool& expectValue, bool& spaced) {
+std::optional<std::size_t> AfterOpening(const CodeUnits<E>& text, std::size_t at, std::string& open,
+                                        bool& expectValue, bool& spaced) {
   const char c = text[at] == '[' ? '[' : '{';
   const std::size_t next = SkipSpaces(text, at + 1, spaced);
-  if (next < text.size() && text[next] == (c == '[' ? ']' : '}')) {
+  if (next < text.size() && text[next] == static_cast<char32_t>(c == '[' ? ']' : '}')) {
     expectValue = false;
     return next + 1;
   }

@@ -65,7 +65,8 @@ class Checker {
  private:
   // A member's value as UTF-8 JSON text: a view of UTF-8 text; of UTF-16LE, a conversion of
   // that member alone, kept while the check runs (the rules read a few of a big save's).
-  std::optional<std::string_view> ValueOf(EncodedText object, const std::vector<JsonMember>& members,
+  std::optional<std::string_view> ValueOf(EncodedText object,
+                                          const std::vector<JsonMember>& members,
                                           std::string_view name) const {
     const JsonMember* member = LastMemberNamed(members, name);
     if (member == nullptr) return std::nullopt;
@@ -251,7 +252,8 @@ class Checker {
   std::vector<std::string_view> customPlatforms_;  // views of customIds_
   std::vector<std::string_view> engineIds_;        // as their JSON text
   EncodedText company_;
-  mutable std::deque<std::string> converted_;  // the members converted so far; views of them stay valid
+  mutable std::deque<std::string>
+      converted_;  // the members converted so far; views of them stay valid
   // The members of the save and of its company, listed once: the rules look up some twenty
   // of the company's, and listing a big company again for each would cost a pass each.
   std::vector<JsonMember> saveMembers_;

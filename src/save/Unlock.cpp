@@ -43,6 +43,25 @@ class Unlocker {
  public:
   explicit Unlocker(std::string_view save) : text_(save) {}
 
+  // What unlock can give: the ids "all" takes, each held where giving it changes nothing.
+  UnlockChoices Choices() const {
+    UnlockRequest all;
+    all.allResearch = all.allPlatforms = all.allTopics = true;
+    const auto choices = [this](const std::vector<std::string>& ids, auto request) {
+      std::vector<UnlockChoice> listed;
+      for (const std::string& id : ids) {
+        Unlocker one(text_);
+        request(one, id);
+        listed.push_back({id, one.text_ == text_});
+      }
+      return listed;
+    };
+    return {
+        choices(ResearchIds(all), [](Unlocker& u, const std::string& id) { u.UnlockResearch(id); }),
+        choices(PlatformIds(all), [](Unlocker& u, const std::string& id) { u.License(id); }),
+        choices(TopicIds(all), [](Unlocker& u, const std::string& id) { u.AddTopic(id); })};
+  }
+
   Unlocked Run(const UnlockRequest& request) {
     const std::vector<std::string> research = ResearchIds(request);
     const std::vector<std::string> platforms = PlatformIds(request);
@@ -247,5 +266,7 @@ class Unlocker {
 Unlocked Unlock(std::string_view save, const UnlockRequest& request) {
   return Unlocker(save).Run(request);
 }
+
+UnlockChoices UnlockChoicesOf(std::string_view save) { return Unlocker(save).Choices(); }
 
 }  // namespace quillmarch

@@ -39,4 +39,23 @@ struct Unlocked {
 // changed then.
 Unlocked Unlock(std::string_view save, const UnlockRequest& request);
 
+// One id that unlock can give a company, and whether it has it already (unlocking it would
+// change nothing).
+struct UnlockChoice {
+  std::string id;
+  bool held = false;
+  friend bool operator==(const UnlockChoice&, const UnlockChoice&) = default;
+};
+
+// What unlock can give this save's company, in the game's catalogue order, as the lists with
+// check boxes show it: the research items and lab projects that --all-research takes, the
+// platforms released by the save's date, every topic. Throws as Unlock does where a list the
+// game reads is no list.
+struct UnlockChoices {
+  std::vector<UnlockChoice> research;
+  std::vector<UnlockChoice> platforms;
+  std::vector<UnlockChoice> topics;
+};
+UnlockChoices UnlockChoicesOf(std::string_view save);
+
 }  // namespace quillmarch

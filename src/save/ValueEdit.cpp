@@ -109,7 +109,9 @@ class TextBeingEdited {
     }
     std::string text;
     text.reserve(save_.bytes.size() - (span.end - span.begin) + bytes.size());
-    text.append(save_.bytes.substr(0, span.begin)).append(bytes).append(save_.bytes.substr(span.end));
+    text.append(save_.bytes.substr(0, span.begin))
+        .append(bytes)
+        .append(save_.bytes.substr(span.end));
     text_ = std::move(text);
   }
 
@@ -176,9 +178,8 @@ bool ReachesFields(const std::vector<ValueChange>& changes) {
     for (const SaveField& field : kSaveFields) {
       const JsonPath path = ParseJsonPath(field.path);
       if (set.size() <= path.size() &&
-          std::equal(set.begin(), set.end(), path.begin(), [](const auto& a, const auto& b) {
-            return a.name == b.name;
-          }))
+          std::equal(set.begin(), set.end(), path.begin(),
+                     [](const auto& a, const auto& b) { return a.name == b.name; }))
         return true;
     }
   }

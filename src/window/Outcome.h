@@ -8,6 +8,7 @@
 
 #include "save/SaveFields.h"
 #include "save/Staff.h"
+#include "window/AllValues.h"
 #include "window/Controls.h"
 #include "window/StaffTable.h"
 
@@ -42,6 +43,10 @@ struct Outcome {
   // A copy or import over a slot that holds a save, asked before anything changes: the view
   // asks the player and, on yes, gives the command again with `replace`.
   std::optional<std::string> replaceQuestion;
+  // The save to show in the All values dialog; none: no dialog opens.
+  std::optional<AllValues> allValues;
+  // After the All values dialog's Write: the typed value refused, for the dialog to mark.
+  std::optional<RefusedValue> refusedValue;
 };
 
 // Whether the Staff dialog closes after its Write: only when it is done. Where the Write is

@@ -11,6 +11,7 @@
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotDiff.h"
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
@@ -138,6 +139,8 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
     details.push_back("Staff " + std::to_string(change.member) + " " + change.what + ": " +
                       change.oldValue + " -> " + change.newValue);
   }
+  for (const ValueChange& change : written.valueChanges) details.push_back(ChangeLine(change));
+  for (const std::string& unlocked : written.unlocked) details.push_back("Unlocked " + unlocked);
   for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
   if (details.empty()) details.push_back("Nothing changed in " + target.location.storePath);
   if (written.backup) details.push_back("Backup: " + written.backup->folder);
@@ -194,6 +197,23 @@ Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffC
       if (edit) edits.staff.push_back(*edit);
     }
     WriteAndReport(target, edits, outcome);
+  });
+}
+
+Outcome Presenter::OpenAllValues(const WindowState& state) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget target = ChooseTarget(state, outcome);
+    lastRead_.EditsFor(target, state.boxes);  // no Read of this slot, no values
+    allValuesShown_ = AllValuesOf(ReadSlotText(target.location, target.slot).save);
+    outcome.allValues = allValuesShown_;
+  });
+}
+
+Outcome Presenter::WriteAllValues(const WindowState& state, const AllValuesEdits& edits) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget target = ChooseTarget(state, outcome);
+    lastRead_.EditsFor(target, state.boxes);
+    WriteAndReport(target, SaveEditsOf(allValuesShown_, edits, outcome.refusedValue), outcome);
   });
 }
 

@@ -13,6 +13,7 @@
 #include "save/Slot.h"
 #include "save/Staff.h"
 #include "system/Environment.h"
+#include "window/AllValues.h"
 #include "window/Controls.h"
 #include "window/KeyFilters.h"
 #include "window/LastRead.h"
@@ -64,6 +65,13 @@ class Presenter {
   // dialog showed), through the same Write: checks, backup, every copy, Undo.
   Outcome WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows);
 
+  // The whole save of the slot the boxes were read from, for the All values dialog: as Write,
+  // only where the boxes hold values read from the present source, store and slot.
+  Outcome OpenAllValues(const WindowState& state);
+  // Writes what the player changed in the All values dialog as one change through the same
+  // Write: the load check first, a backup, every copy, and Undo that puts all of it back.
+  Outcome WriteAllValues(const WindowState& state, const AllValuesEdits& edits);
+
   // The slot menu's commands, on the chosen source's store, as the command line's copy,
   // export and import: every check of a Write, a backup and Undo. A copy or import over a save
   // without `replace` changes nothing and asks (Outcome::replaceQuestion).
@@ -110,6 +118,7 @@ class Presenter {
   LastRead lastRead_;
   std::optional<Undoable> undo_;
   std::vector<StaffMember> staffShown_;  // what the Staff dialog opened with
+  AllValues allValuesShown_;             // what the All values dialog opened with
 };
 
 }  // namespace quillmarch::window

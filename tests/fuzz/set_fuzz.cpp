@@ -125,9 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!value || there == nullptr || !(*value == *there)) __builtin_trap();
   // Set where the store's UTF-16LE text lies, the same edit makes the same text.
   const std::string stored = quillmarch::Utf16LeOfUtf8(save);
-  const quillmarch::EditedValues inStored = quillmarch::SetValues(
-      quillmarch::EncodedText{stored, quillmarch::TextEncoding::kUtf16Le}, {{path, typed}},
-      changeType);
+  const quillmarch::EditedValues inStored =
+      quillmarch::SetValues(quillmarch::EncodedText{stored, quillmarch::TextEncoding::kUtf16Le},
+                            {{path, typed}}, changeType);
   if (!inStored.text || *inStored.text != quillmarch::Utf16LeOfUtf8(*edited.text) ||
       inStored.changes != edited.changes)
     __builtin_trap();

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "encoding/Utf8.h"
 #include "common/Sha256.h"
+#include "encoding/Utf8.h"
 #include "save/Json.h"
 #include "save/SaveText.h"
 
@@ -209,13 +209,14 @@ TEST(IsJsonText, TakesStoredUtf16AsItsUtf8) {
   }
   const auto units = [](std::initializer_list<char16_t> text) {
     std::string bytes;
-    for (const char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    for (const char16_t unit : text)
+      bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     return bytes;
   };
   EXPECT_TRUE(IsJsonText({units({'"', 0xD83C, 0xDFAE, '"'}), TextEncoding::kUtf16Le}));
-  for (const std::string& bad : {units({'"', 0xD83C, '"'}), units({'"', 0xDFAE, '"'}),
-                                 units({'"', 0xD83C, 'x', '"'}), units({0xFEFF, '1'}),
-                                 std::string("[]\0", 3)})
+  for (const std::string& bad :
+       {units({'"', 0xD83C, '"'}), units({'"', 0xDFAE, '"'}), units({'"', 0xD83C, 'x', '"'}),
+        units({0xFEFF, '1'}), std::string("[]\0", 3)})
     EXPECT_FALSE(IsJsonText({bad, TextEncoding::kUtf16Le}));
 }
 

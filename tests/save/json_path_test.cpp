@@ -230,7 +230,8 @@ TEST(SetValues, OnlyTheValuesBytesMoveAndTheChangesAreListed) {
 TEST(SetValues, EditTheStoredUtf16AsItsUtf8) {
   const std::string save =
       "{\"company\": {\"name\": \"Жук\", \"flags\": {}},\r\n \"d\": [true, 2]}";
-  const std::vector<ValueEdit> edits{{"company.name", "Ёж \"🎮\""}, {"/d/1", "3"}, NextGameHypeEdit("7")};
+  const std::vector<ValueEdit> edits{
+      {"company.name", "Ёж \"🎮\""}, {"/d/1", "3"}, NextGameHypeEdit("7")};
   const EditedValues utf8 = SetValues(save, edits, false);
   const EditedValues utf16 =
       SetValues(EncodedText{Utf16LeOfUtf8(save), TextEncoding::kUtf16Le}, edits, false);
@@ -246,14 +247,12 @@ TEST(SetValues, EditTheStoredUtf16AsItsUtf8) {
 // A value set holds one of the six fields (which the headers mirror) where it is the field or
 // holds it; only then are the fields read again.
 TEST(SetValues, WhichChangesReachTheFields) {
-  const auto reaches = [](const std::string& path) {
-    return ReachesFields({{path, "1", "2"}});
-  };
+  const auto reaches = [](const std::string& path) { return ReachesFields({{path, "1", "2"}}); };
   for (const char* path : {"company", "company.cash", "company.name", "company.staff",
                            "company.staff[0]", "company.staff[0].speedF", "/company/fans"})
     EXPECT_TRUE(reaches(path)) << path;
-  for (const char* path : {"version", "company.cashLog", "company.staff[1]",
-                           "company.staff[0].dF", "company.flags.nextGameHypeBonus", "cash"})
+  for (const char* path : {"version", "company.cashLog", "company.staff[1]", "company.staff[0].dF",
+                           "company.flags.nextGameHypeBonus", "cash"})
     EXPECT_FALSE(reaches(path)) << path;
 }
 

@@ -179,7 +179,8 @@ TEST(LoadCheckOf, AnEditIsRefusedOnlyForTheErrorsItBrings) {
                UnloadableEdit);
   // The same where the store's text lies.
   const std::string broken16 = Utf16LeOfUtf8(broken);
-  const std::string renamed16 = Utf16LeOfUtf8(Replaced(broken, R"("name":"Co")", R"("name":"Co2")"));
+  const std::string renamed16 =
+      Utf16LeOfUtf8(Replaced(broken, R"("name":"Co")", R"("name":"Co2")"));
   const std::string unslotted16 = Utf16LeOfUtf8(Replaced(broken, R"("slot":4)", R"("slot":0)"));
   const auto stored = [](const std::string& bytes) {
     return EncodedText{bytes, TextEncoding::kUtf16Le};

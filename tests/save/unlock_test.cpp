@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/Failure.h"
@@ -115,6 +117,32 @@ TEST(Unlock, AllResearchLeavesStartingPartsAndPirateItems) {
   EXPECT_EQ(done.find("DRMV1"), std::string::npos);
   EXPECT_NE(done.find("\"Grid\""), std::string::npos);
   EXPECT_EQ(At(*unlocked.text, "company.flags.customConference"), "true");
+}
+
+}  // namespace
+}  // namespace quillmarch
+
+namespace quillmarch {
+namespace {
+
+// The lists with check boxes: what unlock can give, ticked where the company has it already.
+TEST(UnlockChoices, WhatUnlockCanGiveAndWhatIsHeld) {
+  const UnlockChoices choices = UnlockChoicesOf(kSave);
+  const auto held = [](const std::vector<UnlockChoice>& list, std::string_view id) {
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const UnlockChoice& choice) { return choice.id == id; });
+    return found == list.end() ? std::optional<bool>() : std::optional<bool>(found->held);
+  };
+  EXPECT_EQ(held(choices.research, "Custom Engine"), true);
+  EXPECT_EQ(held(choices.research, "AI"), false);
+  EXPECT_EQ(held(choices.research, "Grid"), false);               // a lab project
+  EXPECT_EQ(held(choices.research, "Text Based"), std::nullopt);  // every engine has it
+  EXPECT_EQ(held(choices.platforms, "PC"), true);
+  EXPECT_EQ(held(choices.platforms, "TES"), false);
+  EXPECT_EQ(held(choices.platforms, "Master V"), std::nullopt);  // not out yet
+  EXPECT_EQ(held(choices.topics, "Fantasy"), true);
+  EXPECT_EQ(held(choices.topics, "Sci-Fi"), false);
+  EXPECT_THROW(UnlockChoicesOf(R"({"company":{"topics":1}})"), Failure);
 }
 
 }  // namespace

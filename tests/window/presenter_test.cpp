@@ -536,3 +536,125 @@ TEST(PresenterStart, PutsBackAnInterruptedChangeAndSaysSo) {
 
 }  // namespace
 }  // namespace quillmarch::window
+
+namespace quillmarch::window {
+namespace {
+
+// A save the game loads, small: a game in development, research and a platform to give.
+const std::string kLoadableSave =
+    R"({"version":8,"company":{"name":"Co","cash":10,"fans":5,"researchPoints":1,)"
+    R"("currentWeek":60,"currentLevel":1,"mods":[],"notifications":[],"activeNotifications":[],)"
+    R"("licencedPlatforms":[{"id":"PC"}],"availablePlatforms":[{"id":"TES"}],)"
+    R"("staff":[{"name":"Ann","speedF":1,"researchF":1,"slot":0}],"topics":[{"id":"Fantasy"}],)"
+    R"("availableResearch":["AI"],"researchCompleted":[],"engines":[],"engineParts":[],)"
+    R"("features":[],"flags":{},"currentGame":{"title":"Next","hypePoints":2}}})";
+
+struct FilterCase {
+  std::string name;
+  std::string needle;
+  std::vector<std::string> paths;  // the rows kept
+  friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AllValuesFilter : public testing::TestWithParam<FilterCase> {};
+
+// The search box keeps each row whose key or value holds the text, with the rows above it.
+TEST_P(AllValuesFilter, KeepsMatchesAndTheRowsAboveThem) {
+  const AllValues shown = AllValuesOf(R"({"a":{"Cash":1,"b":[{"x":"Big cash"},2]},"c":3})");
+  std::vector<std::string> paths;
+  for (const std::size_t row : FilterTree(shown.tree, GetParam().needle))
+    paths.push_back(PathOf(shown.tree[row]));
+  EXPECT_EQ(paths, GetParam().paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllValuesFilter,
+    testing::Values(
+        FilterCase{"Empty", "", {"", "a", "a.Cash", "a.b", "a.b[0]", "a.b[0].x", "a.b[1]", "c"}},
+        FilterCase{"KeyOrValueInAnyCase", "CASH", {"", "a", "a.Cash", "a.b", "a.b[0]", "a.b[0].x"}},
+        FilterCase{"NumberValue", "3", {"", "c"}}, FilterCase{"Nothing", "zzz", {}}),
+    [](const testing::TestParamInfo<FilterCase>& test) { return test.param.name; });
+
+TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
+  const AllValues shown = AllValuesOf(kLoadableSave);
+  EXPECT_EQ(shown.hype, "2");
+  EXPECT_EQ(shown.nextGameHype, "0");
+  EXPECT_NE(std::find(shown.choices.platforms.begin(), shown.choices.platforms.end(),
+                      UnlockChoice{"TES", false}),
+            shown.choices.platforms.end());
+  const AllValues idle = AllValuesOf(R"({"company":{"topics":1}})");  // lists damaged
+  EXPECT_FALSE(idle.hype);
+  EXPECT_NE(idle.hypeRefusal.find("no game in development"), std::string::npos);
+  EXPECT_TRUE(idle.choices.topics.empty());
+  EXPECT_EQ(idle.tree.size(), 3U);
+
+  std::optional<RefusedValue> refused;
+  AllValuesEdits edits;
+  edits.values = {{"company.cash", "20"}, {"company.fans", "1.5"}};
+  EXPECT_THROW(SaveEditsOf(shown, edits, refused), Failure);
+  EXPECT_EQ(refused, (RefusedValue{"company.fans",
+                                   "company.fans holds a whole number, and 1.5 "
+                                   "is none"}));
+  edits.values = {{"company.staff", "[]"}};
+  EXPECT_THROW(SaveEditsOf(shown, edits, refused), Failure);
+  EXPECT_EQ(refused->path, "company.staff");
+}
+
+class AllValuesTest : public PresenterTest {
+ protected:
+  void SetUp() override {
+    CreateStore(path_, {{"slot_1", Utf16(kLoadableSave)}});
+    state_.myPathChecked = true;
+    state_.path = path_;
+  }
+};
+
+// Every edit of the dialog is one change: one backup, the report naming each, and one Undo.
+TEST_F(AllValuesTest, OnlyAfterAReadAndWrittenAsOneChangeThatUndoPutsBack) {
+  const Outcome refused = presenter_.OpenAllValues(state_);
+  EXPECT_FALSE(refused.allValues);
+  ASSERT_TRUE(refused.report);
+  EXPECT_EQ(refused.report->text, "Press Read first: the boxes hold no values read from slot 1.");
+
+  ShowBoxes(presenter_.Read(state_));
+  const Outcome opened = presenter_.OpenAllValues(state_);
+  ASSERT_TRUE(opened.allValues);
+  const std::string before = ReadFileBytes(path_);
+
+  AllValuesEdits edits;
+  edits.values = {{"company.staff[0].name", "Bo"}, {"company.cash", "x"}};
+  const Outcome bad = presenter_.WriteAllValues(state_, edits);
+  EXPECT_EQ(bad.refusedValue->path, "company.cash");
+  EXPECT_EQ(bad.report->kind, Report::Kind::kFailure);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+
+  edits.values = {{"company.staff[0].name", "Bo"}};
+  edits.hype = "300";
+  edits.research = {"AI"};
+  edits.platforms = {"TES"};
+  const Outcome written = presenter_.WriteAllValues(state_, edits);
+  ASSERT_TRUE(written.report);
+  EXPECT_EQ(written.report->text, "DONE") << written.report->details;
+  EXPECT_TRUE(written.report->offersUndo);
+  for (const char* line :
+       {"company.staff[0].name: \"Ann\" -> \"Bo\"", "company.currentGame.hypePoints: 2 -> 300",
+        "Unlocked research done: AI", "Unlocked licence: TES"})
+    EXPECT_NE(written.report->details.find(line), std::string::npos) << written.report->details;
+  EXPECT_EQ(ListBackups(BackupRoot(test::HomeAt(dir_.path() / "home"))).size(), 1U);
+
+  // A load check refusal names the value and writes nothing.
+  edits = {};
+  edits.values = {{"version", "9"}};
+  const std::string afterWrite = ReadFileBytes(path_);
+  const Outcome unloadable = presenter_.WriteAllValues(state_, edits);
+  EXPECT_NE(unloadable.report->text.find("version: 9 is no save format"), std::string::npos)
+      << unloadable.report->text;
+  EXPECT_EQ(unloadable.report->text.find("--"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(path_), afterWrite);
+
+  ASSERT_EQ(presenter_.Undo(state_).report->kind, Report::Kind::kDone);
+  EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16(kLoadableSave));
+}
+
+}  // namespace
+}  // namespace quillmarch::window
