@@ -74,5 +74,9 @@ auto WithUnits(EncodedText text, Work&& work) {
 inline std::string Utf8Of(EncodedText text) {
   return WithUnits(text, [](const auto& units) { return units.ToUtf8(0, units.size()); });
 }
+// UTF-8 text in `encoding`: the one way a value is put into a save's encoding.
+inline std::string Encoded(std::string_view utf8, TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf8 ? std::string(utf8) : Utf16LeOfUtf8(utf8);
+}
 
 }  // namespace quillmarch

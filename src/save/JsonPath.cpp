@@ -302,10 +302,16 @@ std::optional<std::string_view> MemberValue(std::string_view object, std::string
 std::optional<std::string_view> MemberValue(std::string_view object,
                                             const std::vector<JsonMember>& members,
                                             std::string_view name) {
+  return MemberValue(EncodedText{object, TextEncoding::kUtf8}, members, name);
+}
+
+std::optional<std::string_view> MemberValue(EncodedText object,
+                                            const std::vector<JsonMember>& members,
+                                            std::string_view name) {
   const JsonMember* member = LastMemberNamed(members, name);
   if (member == nullptr) return std::nullopt;
-  const JsonSpan whole = WholeValue(*member, TextEncoding::kUtf8);
-  return object.substr(whole.begin, whole.end - whole.begin);
+  const JsonSpan whole = WholeValue(*member, object.encoding);
+  return object.bytes.substr(whole.begin, whole.end - whole.begin);
 }
 
 std::vector<std::string_view> ElementTexts(std::string_view array) {

@@ -77,9 +77,7 @@ class JsonLookup {
   std::string_view Bytes(JsonSpan span) const;
   // A span's text as UTF-8 (converted from UTF-16LE), and UTF-8 text in the text's encoding.
   std::string Utf8(JsonSpan span) const { return Utf8Of({Bytes(span), text_.encoding}); }
-  std::string Encode(std::string_view utf8) const {
-    return text_.encoding == TextEncoding::kUtf8 ? std::string(utf8) : Utf16LeOfUtf8(utf8);
-  }
+  std::string Encode(std::string_view utf8) const { return Encoded(utf8, text_.encoding); }
 
  private:
   JsonSpan StepInto(JsonSpan span, const JsonPathStep& step, const JsonPath& prefix,
@@ -101,6 +99,10 @@ class JsonLookup {
 std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name);
 // The same among the object's members already listed (ObjectMembers of `object`).
 std::optional<std::string_view> MemberValue(std::string_view object,
+                                            const std::vector<JsonMember>& members,
+                                            std::string_view name);
+// The same in an object of either encoding: the value's bytes, in that encoding.
+std::optional<std::string_view> MemberValue(EncodedText object,
                                             const std::vector<JsonMember>& members,
                                             std::string_view name);
 // The elements of the array `array` holds; none where it is no array.

@@ -118,6 +118,17 @@ bool Holds(std::string_view haystack, std::string_view needle) {
 
 }  // namespace
 
+bool NodeHolds(const JsonNode& node, std::string_view needle) {
+  const bool named =
+      !node.path.empty() && !node.indexes.back() && Holds(node.path.back().name, needle);
+  return named ||
+         (!node.json.empty() &&
+          Holds(node.kind == JsonKind::kText
+                    ? DecodeJsonString(std::string_view(node.json).substr(1, node.json.size() - 2))
+                    : node.json,
+                needle));
+}
+
 std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, std::size_t depth) {
   return JsonTreeOf(EncodedText{text, TextEncoding::kUtf8}, under, depth);
 }
@@ -144,15 +155,7 @@ std::vector<JsonNode> SearchJson(EncodedText text, std::string_view needle) {
   Walker walker(
       text,
       [&](JsonNode&& node) {
-        const bool named =
-            !node.path.empty() && !node.indexes.back() && Holds(node.path.back().name, needle);
-        const bool valued =
-            !node.json.empty() && Holds(node.kind == JsonKind::kText
-                                            ? DecodeJsonString(std::string_view(node.json).substr(
-                                                  1, node.json.size() - 2))
-                                            : node.json,
-                                        needle);
-        if (named || valued) nodes.push_back(std::move(node));
+        if (NodeHolds(node, needle)) nodes.push_back(std::move(node));
       },
       false);
   walker.Walk(found.span, JsonNode{}, kDeepestJson + 1);

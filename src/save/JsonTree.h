@@ -27,8 +27,11 @@ std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, s
 // The same in a text of either encoding.
 std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth);
 
-// Every value whose member name, or whose value (a text, number, true/false or null), holds
-// `needle`, ignoring the case of ASCII letters, in the text's order.
+// Whether a node's member name (an element's index is none), or its value (a text decoded, a
+// number, true/false or null as written), holds `needle`, ignoring the case of ASCII letters.
+bool NodeHolds(const JsonNode& node, std::string_view needle);
+
+// Every value that NodeHolds finds `needle` at, in the text's order.
 std::vector<JsonNode> SearchJson(std::string_view text, std::string_view needle);
 std::vector<JsonNode> SearchJson(EncodedText text, std::string_view needle);
 

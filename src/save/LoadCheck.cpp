@@ -42,9 +42,9 @@ class Checker {
     saveMembers_ = std::move(*top);
     CheckVersion();
     std::optional<std::vector<JsonMember>> members;
-    if (const JsonMember* company = LastMemberNamed(saveMembers_, "company")) {
-      const JsonSpan whole = WholeValue(*company, save_.encoding);
-      company_ = {save_.bytes.substr(whole.begin, whole.end - whole.begin), save_.encoding};
+    if (const std::optional<std::string_view> company =
+            MemberValue(save_, saveMembers_, "company")) {
+      company_ = {*company, save_.encoding};
       members = ObjectMembers(company_);
     }
     if (!members) {
@@ -68,12 +68,9 @@ class Checker {
   std::optional<std::string_view> ValueOf(EncodedText object,
                                           const std::vector<JsonMember>& members,
                                           std::string_view name) const {
-    const JsonMember* member = LastMemberNamed(members, name);
-    if (member == nullptr) return std::nullopt;
-    const JsonSpan whole = WholeValue(*member, object.encoding);
-    const std::string_view bytes = object.bytes.substr(whole.begin, whole.end - whole.begin);
-    if (object.encoding == TextEncoding::kUtf8) return bytes;
-    return converted_.emplace_back(Utf8Of({bytes, object.encoding}));
+    const std::optional<std::string_view> bytes = MemberValue(object, members, name);
+    if (!bytes || object.encoding == TextEncoding::kUtf8) return bytes;
+    return converted_.emplace_back(Utf8Of({*bytes, object.encoding}));
   }
 
   std::optional<std::string_view> Company(std::string_view name) const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "encoding/Utf8.h"
 #include "save/Json.h"
 #include "save/Text.h"
 
@@ -101,8 +100,7 @@ class TextBeingEdited {
   }
   // Puts `utf8` (in the text's encoding) in place of the bytes at `span`.
   void Replace(JsonSpan span, std::string_view utf8) {
-    const std::string bytes =
-        save_.encoding == TextEncoding::kUtf8 ? std::string(utf8) : Utf16LeOfUtf8(utf8);
+    const std::string bytes = Encoded(utf8, save_.encoding);
     if (text_) {
       text_->replace(span.begin, span.end - span.begin, bytes);
       return;

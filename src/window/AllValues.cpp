@@ -1,7 +1,6 @@
 #include "window/AllValues.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "common/Failure.h"
 #include "save/ValueEdit.h"
@@ -9,20 +8,10 @@
 namespace quillmarch::window {
 namespace {
 
-bool HoldsIgnoringCase(std::string_view text, std::string_view needle) {
-  const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-  return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
-}
-
 // The JSON text at `path`; none where the save has no such value.
-std::optional<std::string> ValueAt(std::string_view save, std::string_view path) {
-  try {
-    const FoundValue found = FindJsonValue(save, ParseJsonPath(path));
-    return std::string(save.substr(found.span.begin, found.span.end - found.span.begin));
-  } catch (const Failure&) {
-    return std::nullopt;
-  }
+std::optional<std::string> ValueAt(JsonLookup& save, std::string_view path) {
+  const std::optional<FoundValue> found = save.TryFind(ParseJsonPath(path));
+  return found ? std::optional(save.Utf8(found->span)) : std::nullopt;
 }
 
 }  // namespace
@@ -32,10 +21,11 @@ std::string PathOf(const JsonNode& node) { return PathText(node.path, node.index
 AllValues AllValuesOf(std::string_view save) {
   AllValues shown;
   shown.tree = JsonTreeOf(save, {}, kDeepestJson);
+  JsonLookup lookup({save, TextEncoding::kUtf8});
   const ValueEdit hype = HypeEdit("");
-  shown.hype = ValueAt(save, hype.path);
+  shown.hype = ValueAt(lookup, hype.path);
   if (!shown.hype) shown.hypeRefusal = hype.missing;
-  shown.nextGameHype = ValueAt(save, NextGameHypeEdit("").path).value_or("0");
+  shown.nextGameHype = ValueAt(lookup, NextGameHypeEdit("").path).value_or("0");
   try {
     shown.choices = UnlockChoicesOf(save);
   } catch (const Failure&) {
@@ -53,9 +43,8 @@ std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::stri
   for (std::size_t i = 0; i < tree.size(); ++i) {
     const JsonNode& node = tree[i];
     above.resize(std::min(above.size(), node.depth));
-    const std::string name = node.path.empty() ? "" : node.path.back().name;
-    const bool match =
-        needle.empty() || HoldsIgnoringCase(name, needle) || HoldsIgnoringCase(node.shown, needle);
+    // The rule of the command line's `search`.
+    const bool match = needle.empty() || NodeHolds(node, needle);
     if (match) {
       for (auto& [row, shown] : above) {
         if (!shown) kept.push_back(row);

@@ -29,9 +29,9 @@ struct AllValues {
 // What the save at `save` (UTF-8) gives the dialog.
 AllValues AllValuesOf(std::string_view save);
 
-// The rows of `tree` that the search box keeps: each node whose member name or shown value
-// holds `needle` (ASCII letters in either case), with every node above it so that it can be
-// reached; every row for an empty needle.
+// The rows of `tree` that the search box keeps: each node the command line's `search` finds
+// `needle` at (NodeHolds), with every node above it so that it can be reached; every row for
+// an empty needle.
 std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::string_view needle);
 
 // The node's path as the dialog and the report show it ("company.staff[1].dF").
