@@ -43,6 +43,7 @@ class CodeUnits {
       : bytes_(bytes), data_(reinterpret_cast<const unsigned char*>(bytes.data())) {}
 
   std::size_t size() const { return bytes_.size() / kUnitBytes; }
+  const unsigned char* data() const { return data_; }
   char32_t operator[](std::size_t i) const { return Encoding::At(data_ + i * kUnitBytes); }
 
   std::string_view Bytes(std::size_t begin, std::size_t end) const {

@@ -10,6 +10,7 @@
 
 #include "common/Failure.h"
 #include "encoding/Utf8.h"
+#include "save/ContainerEnd.h"
 #include "save/Splice.h"
 #include "save/Text.h"
 
@@ -144,14 +145,11 @@ std::size_t SkipSpace(const CodeUnits<E>& text, std::size_t at) {
   return at;
 }
 
-// What the skipping loops below stop at, one table lookup a unit: they run over whole saves.
+// What a string's scan stops at, one table lookup a unit: strings can be long.
 struct StopTable {
-  bool inString[256] = {};     // '"' and '\\'
-  bool inContainer[256] = {};  // '"' and the brackets
+  bool inString[256] = {};  // '"' and '\\'
   constexpr StopTable() {
     inString[static_cast<unsigned char>('"')] = inString[static_cast<unsigned char>('\\')] = true;
-    for (const char c : {'"', '{', '[', '}', ']'})
-      inContainer[static_cast<unsigned char>(c)] = true;
   }
 };
 constexpr StopTable kStops;
@@ -173,35 +171,13 @@ std::optional<std::size_t> StringEnd(const CodeUnits<E>& text, std::size_t at) {
   return std::nullopt;
 }
 
-// The end of the object or array that opens at `at`, with all it holds.
-template <typename E>
-std::optional<std::size_t> ContainerEnd(const CodeUnits<E>& text, std::size_t at) {
-  const std::size_t size = text.size();
-  int depth = 0;
-  while (at < size) {
-    while (at < size && !Stops(kStops.inContainer, text[at])) ++at;
-    if (at >= size) break;
-    const char32_t c = text[at];
-    if (c == '"') {
-      const std::optional<std::size_t> end = StringEnd(text, at);
-      if (!end) return std::nullopt;
-      at = *end;
-      continue;
-    }
-    if (c == '{' || c == '[') ++depth;
-    if ((c == '}' || c == ']') && --depth == 0) return at + 1;
-    ++at;
-  }
-  return std::nullopt;
-}
-
 // The end of the value that starts at `at`: a string, an object or array with all it holds,
 // or a number or literal.
 template <typename E>
 std::optional<std::size_t> JsonValueEnd(const CodeUnits<E>& text, std::size_t at) {
   if (at >= text.size()) return std::nullopt;
   if (text[at] == '"') return StringEnd(text, at);
-  if (text[at] == '{' || text[at] == '[') return ContainerEnd(text, at);
+  if (text[at] == '{' || text[at] == '[') return json_scan::ContainerEnd(text, at);
   const std::size_t begin = at;
   while (at < text.size() && !IsJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' &&
          text[at] != ']')
@@ -444,8 +420,7 @@ std::optional<std::size_t> CheckedEscapeEnd(const CodeUnits<E>& text, std::size_
   const std::size_t size = text.size();
   const char32_t c = text[at];
   if (IsSurrogate(c)) {
-    if (!IsHighSurrogate(c) || at + 1 == size || !IsLowSurrogate(text[at + 1]))
-      return std::nullopt;
+    if (!IsHighSurrogate(c) || at + 1 == size || !IsLowSurrogate(text[at + 1])) return std::nullopt;
     return at + 1;
   }
   if (c != '\\' || ++at >= size) return std::nullopt;
