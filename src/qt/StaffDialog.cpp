@@ -109,7 +109,7 @@ std::vector<window::StaffCells> StaffDialog::Rows() const {
 
 void StaffDialog::Submit() {
   window::Outcome outcome = submit_(Rows());
-  if (window::StaffDialogCloses(outcome)) {
+  if (window::DialogCloses(outcome)) {
     written_ = std::move(outcome);
     accept();
     return;

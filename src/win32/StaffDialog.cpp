@@ -196,7 +196,7 @@ std::optional<window::Outcome> EditStaff(HWND owner, HFONT font, int dpi,
     if (state.pressed != kOk) continue;
     state.pressed = 0;
     window::Outcome outcome = submit(shown.Typed());
-    if (window::StaffDialogCloses(outcome)) {
+    if (window::DialogCloses(outcome)) {
       written = std::move(outcome);
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Failure.h"
+#include "save/Json.h"
 #include "save/ValueEdit.h"
 
 namespace quillmarch::window {
@@ -17,6 +18,51 @@ std::optional<std::string> ValueAt(JsonLookup& save, std::string_view path) {
 }  // namespace
 
 std::string PathOf(const JsonNode& node) { return PathText(node.path, node.indexes); }
+
+TreeRow RowOf(const JsonNode& node) {
+  TreeRow row;
+  if (node.path.empty()) row.name = "(the save)";
+  else if (node.indexes.back()) row.name = "[" + node.path.back().name + "]";
+  else row.name = node.path.back().name;
+  const auto count = [&](std::string_view one) {
+    return std::string(KindName(node.kind)) + ", " + std::to_string(node.size) + " " +
+           std::string(one) + (node.size == 1 ? "" : "s");
+  };
+  switch (node.kind) {
+    case JsonKind::kObject:
+      row.kind = count("member");
+      break;
+    case JsonKind::kArray: {
+      row.kind = count("element");
+      for (const std::string& label : node.labels) {
+        if (label.empty()) continue;
+        row.value += (row.value.empty() ? "" : ", ") + label;
+      }
+      break;
+    }
+    case JsonKind::kText:
+      row.kind = KindName(node.kind);
+      row.value = node.shown;
+      row.editText = DecodeJsonString(std::string_view(node.json).substr(1, node.json.size() - 2));
+      row.editable = true;
+      break;
+    default:
+      row.kind = KindName(node.kind);
+      row.value = node.shown;
+      row.editText = node.json;
+      row.editable = true;
+  }
+  return row;
+}
+
+bool PassesValueKeyFilter(const JsonNode& node, char32_t typed) {
+  if (node.kind != JsonKind::kNumber || typed == U'\b' || typed == U'\x01' || typed == U'\x03')
+    return true;
+  if ((typed >= U'0' && typed <= U'9') || typed == U'-') return true;
+  // A whole number stays whole, as `set` keeps it.
+  const bool whole = node.json.find_first_of(".eE") == std::string::npos;
+  return !whole && (typed == U'.' || typed == U'e' || typed == U'E' || typed == U'+');
+}
 
 AllValues AllValuesOf(std::string_view save) {
   AllValues shown;
@@ -55,6 +101,48 @@ std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::stri
     above.emplace_back(i, match);
   }
   return kept;
+}
+
+AllValuesForm FormOf(const AllValues& shown) {
+  AllValuesForm form;
+  form.hype = shown.hype.value_or("");
+  form.nextGameHype = shown.nextGameHype;
+  const auto held = [](const std::vector<UnlockChoice>& choices) {
+    std::vector<bool> ticks;
+    for (const UnlockChoice& choice : choices) ticks.push_back(choice.held);
+    return ticks;
+  };
+  form.research = held(shown.choices.research);
+  form.platforms = held(shown.choices.platforms);
+  form.topics = held(shown.choices.topics);
+  return form;
+}
+
+AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form) {
+  AllValuesEdits edits;
+  for (const auto& [row, text] : form.typed) {
+    if (row >= shown.tree.size()) continue;
+    const TreeRow start = RowOf(shown.tree[row]);
+    if (start.editable && text != start.editText)
+      edits.values.push_back({PathOf(shown.tree[row]), text});
+  }
+  if (shown.hype && form.hype != *shown.hype) edits.hype = form.hype;
+  if (form.nextGameHype != shown.nextGameHype) edits.nextGameHype = form.nextGameHype;
+  const auto ticked = [](const std::vector<UnlockChoice>& choices, const std::vector<bool>& ticks,
+                         std::vector<std::string>& ids) {
+    for (std::size_t i = 0; i < choices.size() && i < ticks.size(); ++i) {
+      if (ticks[i] && !choices[i].held) ids.push_back(choices[i].id);
+    }
+  };
+  ticked(shown.choices.research, form.research, edits.research);
+  ticked(shown.choices.platforms, form.platforms, edits.platforms);
+  ticked(shown.choices.topics, form.topics, edits.topics);
+  return edits;
+}
+
+bool PassesHypeKeyFilter(char32_t typed) {
+  return typed == U'\b' || typed == U'\x01' || typed == U'\x03' || typed == U'.' ||
+         (typed >= U'0' && typed <= U'9');
 }
 
 SaveEdits SaveEditsOf(const AllValues& shown, const AllValuesEdits& edits,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,17 @@ namespace quillmarch::window {
 
 // The All values dialog: its title, and the main window's button that opens it.
 inline constexpr std::string_view kAllValuesTitle = "All values / Все значения";
+
+// The dialog's captions: the search box, the named values, the three lists, the tree's columns.
+inline constexpr std::string_view kAllValuesSearchLabel = "Search / Поиск";
+inline constexpr std::string_view kHypeLabel = "Hype / Хайп";
+inline constexpr std::string_view kNextGameHypeLabel = "Next game's hype / Хайп следующей игры";
+inline constexpr std::string_view kResearchListLabel = "Research / Исследования";
+inline constexpr std::string_view kLicenceListLabel = "Licences / Лицензии";
+inline constexpr std::string_view kTopicListLabel = "Topics / Темы";
+inline constexpr std::array<std::string_view, 3> kAllValuesColumns{"Name", "Kind", "Value"};
+// The least rows of the tree shown without scrolling.
+inline constexpr int kAllValuesTreeRowsShown = 14;
 
 // What the All values dialog shows of a save: every value as a tree, the named values and the
 // lists of what unlock can give.
@@ -34,6 +47,23 @@ AllValues AllValuesOf(std::string_view save);
 // an empty needle.
 std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::string_view needle);
 
+// One row of the tree: its columns' texts, and the text its editor starts from (a text
+// decoded and whole); an object or array is no row the player edits.
+struct TreeRow {
+  std::string name;   // the member's name, "[3]" for an element, "(the save)" for the root
+  std::string kind;   // "number", "array, 12 elements", ...
+  std::string value;  // a value as shown; an array's element labels; "" for an object
+  std::string editText;
+  bool editable = false;
+};
+TreeRow RowOf(const JsonNode& node);
+
+// Whether the editor of the node's value takes a typed character: a whole number digits and
+// '-', any other number the characters of JavaScript's numbers too ('.', 'e', 'E', '+');
+// texts, true/false and null anything. Backspace, Ctrl+A and Ctrl+C always pass, as in the
+// main window's boxes.
+bool PassesValueKeyFilter(const JsonNode& node, char32_t typed);
+
 // The node's path as the dialog and the report show it ("company.staff[1].dF").
 std::string PathOf(const JsonNode& node);
 
@@ -51,6 +81,28 @@ struct AllValuesEdits {
   std::vector<std::string> platforms;
   std::vector<std::string> topics;
 };
+
+// What the player has left in the dialog, as both views keep it: the texts typed into rows of
+// the tree (by their index in AllValues::tree, kept while the search hides a row), the two hype
+// boxes, and the ticks of the three lists (in UnlockChoices' order).
+struct AllValuesForm {
+  std::map<std::size_t, std::string> typed;
+  std::string hype;
+  std::string nextGameHype;
+  std::vector<bool> research;
+  std::vector<bool> platforms;
+  std::vector<bool> topics;
+};
+// The form the dialog opens with: no text typed, the hype boxes showing the save's values, the
+// ids the company holds ticked (and not to be unticked: unlock gives, it never takes).
+AllValuesForm FormOf(const AllValues& shown);
+// What the form asks for: the rows whose text differs from what their editor started with,
+// a hype box changed, each id newly ticked.
+AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form);
+
+// Whether a hype box takes a typed character: digits and a full stop, with Backspace, Ctrl+A
+// and Ctrl+C.
+bool PassesHypeKeyFilter(char32_t typed);
 
 // A typed value the dialog marks in place: its path and the reason, the player's text kept.
 struct RefusedValue {

@@ -54,12 +54,18 @@ constexpr std::array<ControlInfo, kControlCount> kControls{{
      {152, 192, 144, 13}},
     {Control::kBanner, "bannerLabel", Kind::kPicture, "", {0, 314, 371, 91}},
     {Control::kStaffButton, "staffButton", Kind::kButton, "Staff / Персонал", {278, 256, 89, 25}},
+    // Above Staff, the other button that opens a dialog; its caption widens the window.
+    {Control::kAllValuesButton,
+     "allValuesButton",
+     Kind::kButton,
+     "All values / Все значения",
+     {278, 208, 89, 25}},
 }};
 
 // The window's reading order, from its layout: row by row (top to bottom), each row from left
 // to right, over the controls that take the focus.
-constexpr std::array<Control, 19> ReadingOrder() {
-  std::array<Control, 19> order{};
+constexpr std::array<Control, 20> ReadingOrder() {
+  std::array<Control, 20> order{};
   std::size_t count = 0;
   for (const ControlInfo& info : kControls) {
     if (info.kind != Kind::kGroup && info.kind != Kind::kLabel && info.kind != Kind::kPicture)
@@ -73,7 +79,7 @@ constexpr std::array<Control, 19> ReadingOrder() {
   });
   return order;
 }
-constexpr std::array<Control, 19> kTabOrder = ReadingOrder();
+constexpr std::array<Control, 20> kTabOrder = ReadingOrder();
 
 }  // namespace
 
@@ -81,7 +87,7 @@ const std::array<ControlInfo, kControlCount>& Controls() { return kControls; }
 
 const ControlInfo& InfoOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
 
-const std::array<Control, 19>& TabOrder() { return kTabOrder; }
+const std::array<Control, 20>& TabOrder() { return kTabOrder; }
 
 std::optional<Slot> CheckedSlot(const SlotChecks& checks) {
   std::optional<Slot> slot;

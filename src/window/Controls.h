@@ -52,6 +52,7 @@ enum class Control {
   kResearchFactorLabel,
   kBanner,
   kStaffButton,
+  kAllValuesButton,
 };
 
 enum class ControlKind { kGroup, kEdit, kButton, kRadio, kCheck, kLabel, kPicture };
@@ -70,7 +71,7 @@ struct ControlInfo {
 };
 
 // The window's controls, one source for both views.
-inline constexpr std::size_t kControlCount = 27;
+inline constexpr std::size_t kControlCount = 28;
 const std::array<ControlInfo, kControlCount>& Controls();
 const ControlInfo& InfoOf(Control control);
 
@@ -90,7 +91,7 @@ using SlotChecks = std::array<bool, kSlotChecks.size()>;
 
 // The order Tab and the arrow keys go through the controls: the window's reading order (row by
 // row, each from left to right).
-const std::array<Control, 19>& TabOrder();
+const std::array<Control, 20>& TabOrder();
 
 // The slot of the checked slot box: with several checked (a click can do that), the last.
 std::optional<Slot> CheckedSlot(const SlotChecks& checks);
@@ -117,7 +118,10 @@ bool IsTabStop(Control control, bool onlineChecked, const SlotChecks& slotChecks
 // The slot box (an index of kSlotChecks) of a control; none for any other.
 std::optional<std::size_t> SlotBoxIndex(Control control);
 
-// Whether Return on a control clicks it: the push buttons (Read, Write, Staff). A box, check
+// The letter that with Ctrl opens the All values dialog from anywhere in the window.
+inline constexpr char kAllValuesShortcutLetter = 'E';
+
+// Whether Return on a control clicks it: the push buttons (Read, Write, Staff, All values). A box, check
 // box or radio button leaves Return to the window.
 bool ReturnClicks(Control control);
 

@@ -2,7 +2,7 @@
 
 namespace quillmarch::window {
 
-bool StaffDialogCloses(const Outcome& written) {
+bool DialogCloses(const Outcome& written) {
   return !written.report || written.report->kind == Report::Kind::kDone;
 }
 

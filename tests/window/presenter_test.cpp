@@ -47,7 +47,7 @@ TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt
   EXPECT_EQ(narrow.client.height, kWindowHeight);
 
   // A wider one, 6 pixels a character: labels grow with it; the Staff button holds its
-  // caption and its frame, the window widens to hold the button, and the slot group, the
+  // caption and its frame, the window widens to hold the buttons, and the slot group, the
   // path box and the banner span it again.
   const Layout wide = LayOut([](std::string_view caption) {
     const auto characters = std::count_if(caption.begin(), caption.end(), [](char c) {
@@ -60,7 +60,10 @@ TEST(LayOut, LabelsTakeTheirCaptionsSizeAndButtonsGrowOnlyWhereTheCaptionNeedsIt
   EXPECT_EQ(PlaceOf(wide, Control::kNameLabel).height, 16);
   EXPECT_EQ(staff.width, 6 * 16 + 16);  // "Staff / Персонал", its frame
   EXPECT_EQ(PlaceOf(wide, Control::kReadButton).width, 121);  // its caption fits already
-  EXPECT_EQ(wide.client.width, staff.x + staff.width + 2);
+  // The widest caption of the right-hand column, the All values button's, sets the width.
+  const Rect allValues = PlaceOf(wide, Control::kAllValuesButton);
+  EXPECT_EQ(allValues.width, 6 * 25 + 16);
+  EXPECT_EQ(wide.client.width, allValues.x + allValues.width + 2);
   for (const Control spanning : {Control::kSlotGroup, Control::kPathEdit}) {
     const Rect place = PlaceOf(wide, spanning);
     EXPECT_EQ(place.x + place.width, wide.client.width - 2) << InfoOf(spanning).name;
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ArrowTest,
     testing::Values(ArrowCase{"Next", Control::kReadButton, true, {}, Control::kWriteButton},
                     ArrowCase{
-                        "Previous", Control::kReadButton, false, {}, Control::kResearchFactorEdit},
+                        "Previous", Control::kReadButton, false, {}, Control::kAllValuesButton},
                     ArrowCase{"SkipsWhatCannotTakeTheFocus",
                               Control::kOfflineRadio,
                               true,
@@ -191,13 +194,14 @@ TEST(WindowRules, StartStateTabStopsAndControls) {
   EXPECT_TRUE(IsTabStop(Control::kOnlineRadio, true, start.slotChecks));
   EXPECT_TRUE(IsTabStop(Control::kReadButton, true, start.slotChecks));
   // The window's reading order: row by row, each from left to right.
-  EXPECT_EQ(TabOrder(), (std::array<Control, 19>{
+  EXPECT_EQ(TabOrder(), (std::array<Control, 20>{
                             Control::kOfflineRadio, Control::kOnlineRadio, Control::kMyPathCheck,
                             Control::kSlot1Check, Control::kSlot2Check, Control::kSlot3Check,
                             Control::kSlot4Check, Control::kSlot5Check, Control::kSlotAutoCheck,
                             Control::kCashEdit, Control::kFansEdit, Control::kNameEdit,
                             Control::kResearchPointsEdit, Control::kSpeedFactorEdit,
-                            Control::kResearchFactorEdit, Control::kReadButton,
+                            Control::kResearchFactorEdit, Control::kAllValuesButton,
+                            Control::kReadButton,
                             Control::kWriteButton, Control::kStaffButton, Control::kPathEdit}));
   for (std::size_t i = 0; i < Controls().size(); ++i)
     EXPECT_EQ(static_cast<std::size_t>(Controls()[i].control), i) << Controls()[i].name;
@@ -217,7 +221,8 @@ TEST(WindowRules, EveryControlTheKeyboardReachesHasAName) {
 TEST(WindowRules, ReturnClicksThePushButtonsOnly) {
   for (const Control control : TabOrder()) {
     const bool pushButton = control == Control::kReadButton || control == Control::kWriteButton ||
-                            control == Control::kStaffButton;
+                            control == Control::kStaffButton ||
+                            control == Control::kAllValuesButton;
     EXPECT_EQ(ReturnClicks(control), pushButton) << InfoOf(control).name;
   }
 }
@@ -402,7 +407,7 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
     ASSERT_TRUE(bad.report);
     EXPECT_EQ(bad.report->text, message);
     EXPECT_EQ(bad.refusedCell, cell);
-    EXPECT_FALSE(StaffDialogCloses(bad));
+    EXPECT_FALSE(DialogCloses(bad));
   }
   EXPECT_EQ(ReadFileBytes(path_), before);
 
@@ -412,7 +417,7 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
   const Outcome written = presenter_.WriteStaff(state_, rows);
   ASSERT_TRUE(written.report);
   EXPECT_EQ(written.report->text, "DONE");
-  EXPECT_TRUE(StaffDialogCloses(written));
+  EXPECT_TRUE(DialogCloses(written));
   EXPECT_FALSE(written.refusedCell);
   EXPECT_TRUE(written.report->offersUndo);
   EXPECT_EQ(ReadSlotStaff({path_, std::nullopt}, Slot::k1).at(0).points[kSpeed], 400);
@@ -575,6 +580,46 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"NumberValue", "3", {"", "c"}}, FilterCase{"Nothing", "zzz", {}}),
     [](const testing::TestParamInfo<FilterCase>& test) { return test.param.name; });
 
+// Each row's columns and what its editor takes, by kind.
+TEST(AllValuesDialog, RowsAndTheirEditors) {
+  const AllValues shown = AllValuesOf(
+      R"({"n":"A \"b\"","c":12,"f":0.5,"ok":true,"s":[{"name":"Ann"},{"x":1}],"o":{}})");
+  std::vector<std::vector<std::string>> rows;
+  for (const JsonNode& node : shown.tree) {
+    const TreeRow row = RowOf(node);
+    rows.push_back({row.name, row.kind, row.value, row.editText, row.editable ? "edit" : "-"});
+  }
+  const std::vector<std::vector<std::string>> expected{
+      {"(the save)", "object, 6 members", "", "", "-"},
+      {"n", "text", "\"A \"b\"\"", "A \"b\"", "edit"},
+      {"c", "number", "12", "12", "edit"},
+      {"f", "number", "0.5", "0.5", "edit"},
+      {"ok", "true/false", "true", "true", "edit"},
+      {"s", "array, 2 elements", "Ann", "", "-"},
+      {"[0]", "object, 1 member", "", "", "-"},
+      {"name", "text", "\"Ann\"", "Ann", "edit"},
+      {"[1]", "object, 1 member", "", "", "-"},
+      {"x", "number", "1", "1", "edit"},
+      {"o", "object, 0 members", "", "", "-"}};
+  EXPECT_EQ(rows, expected);
+
+  const JsonNode& whole = shown.tree[2];
+  const JsonNode& fraction = shown.tree[3];
+  const JsonNode& text = shown.tree[1];
+  for (const char32_t typed : {U'7', U'-', U'\b', U'\x03'}) {
+    EXPECT_TRUE(PassesValueKeyFilter(whole, typed));
+    EXPECT_TRUE(PassesValueKeyFilter(fraction, typed));
+  }
+  for (const char32_t typed : {U'.', U'e', U'+'}) {
+    EXPECT_FALSE(PassesValueKeyFilter(whole, typed));
+    EXPECT_TRUE(PassesValueKeyFilter(fraction, typed));
+  }
+  for (const char32_t typed : {U'x', U' ', U'\x16'}) {
+    EXPECT_FALSE(PassesValueKeyFilter(whole, typed));
+    EXPECT_TRUE(PassesValueKeyFilter(text, typed));
+  }
+}
+
 TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
   const AllValues shown = AllValuesOf(kLoadableSave);
   EXPECT_EQ(shown.hype, "2");
@@ -598,6 +643,34 @@ TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
   edits.values = {{"company.staff", "[]"}};
   EXPECT_THROW(SaveEditsOf(shown, edits, refused), Failure);
   EXPECT_EQ(refused->path, "company.staff");
+}
+
+// Only what the player changed becomes an edit: a row typed back to its value, a held id or an
+// untouched hype box asks for nothing.
+TEST(AllValuesDialog, TheFormGivesOnlyWhatChanged) {
+  const AllValues shown = AllValuesOf(kLoadableSave);
+  AllValuesForm form = FormOf(shown);
+  EXPECT_EQ(form.hype, "2");
+  EXPECT_TRUE(EditsOf(shown, form).values.empty());
+  const auto rowOf = [&](std::string_view path) {
+    for (std::size_t i = 0; i < shown.tree.size(); ++i)
+      if (PathOf(shown.tree[i]) == path) return i;
+    return shown.tree.size();
+  };
+  form.typed[rowOf("company.cash")] = "10";     // as it was
+  form.typed[rowOf("company.name")] = "Nova";   // a text, typed plain
+  form.typed[rowOf("company.staff")] = "[]";    // no row the player edits
+  form.nextGameHype = "40";
+  for (std::size_t i = 0; i < shown.choices.platforms.size(); ++i)
+    form.platforms[i] = true;
+  const AllValuesEdits edits = EditsOf(shown, form);
+  ASSERT_EQ(edits.values.size(), 1U);
+  EXPECT_EQ(edits.values[0].path, "company.name");
+  EXPECT_EQ(edits.values[0].text, "Nova");
+  EXPECT_FALSE(edits.hype);
+  EXPECT_EQ(edits.nextGameHype, "40");
+  // PC is held already; G64 is released by the save's date, as TES is.
+  EXPECT_EQ(edits.platforms, (std::vector<std::string>{"G64", "TES"}));
 }
 
 class AllValuesTest : public PresenterTest {
