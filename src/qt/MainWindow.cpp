@@ -9,9 +9,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 
+#include "AllValuesDialog.h"
 #include "Desktop.h"
 #include "Keys.h"
 #include "Reports.h"
@@ -87,6 +89,11 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
           &MainWindow::OnWriteClicked);
   connect(As<QPushButton>(Control::kStaffButton), &QPushButton::clicked, this,
           &MainWindow::OnStaffClicked);
+  connect(As<QPushButton>(Control::kAllValuesButton), &QPushButton::clicked, this,
+          &MainWindow::OnAllValuesClicked);
+  auto* allValuesKeys = new QShortcut(
+      QKeySequence(Qt::CTRL | static_cast<Qt::Key>(window::kAllValuesShortcutLetter)), this);
+  connect(allValuesKeys, &QShortcut::activated, this, &MainWindow::OnAllValuesClicked);
   connect(As<QCheckBox>(Control::kMyPathCheck), &QCheckBox::toggled, this,
           &MainWindow::OnMyPathToggled);
   // The slot boxes' tooltips follow the chosen source.
@@ -113,6 +120,20 @@ void MainWindow::OnStaffClicked() {
   if (!opened.staff) return;
   const std::optional<window::Outcome> written = EditStaff(
       *opened.staff, [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); },
+      this);
+  if (!written) return;  // Cancel changes nothing
+  if (Show(*written)) Show(presenter_.Undo(State()));
+}
+
+void MainWindow::OnAllValuesClicked() {
+  window::Outcome opened = presenter_.OpenAllValues(State());
+  Show(opened);
+  if (!opened.allValues) return;
+  const std::optional<window::Outcome> written = EditAllValues(
+      std::move(*opened.allValues),
+      [this](const window::AllValuesEdits& edits) {
+        return presenter_.WriteAllValues(State(), edits);
+      },
       this);
   if (!written) return;  // Cancel changes nothing
   if (Show(*written)) Show(presenter_.Undo(State()));

@@ -46,6 +46,7 @@ class MainWindow : public QWidget {
   void OnWriteClicked();
   void OnMyPathToggled();
   void OnStaffClicked();
+  void OnAllValuesClicked();
   // The slot box's menu: copy the slot to another, export it, import a file into it.
   void OnSlotMenu(Slot slot, const QPoint& at);
   // A copy or import: asks before replacing a save, then offers Undo.

@@ -21,9 +21,12 @@ std::string PathOf(const JsonNode& node) { return PathText(node.path, node.index
 
 TreeRow RowOf(const JsonNode& node) {
   TreeRow row;
-  if (node.path.empty()) row.name = "(the save)";
-  else if (node.indexes.back()) row.name = "[" + node.path.back().name + "]";
-  else row.name = node.path.back().name;
+  if (node.path.empty())
+    row.name = "(the save)";
+  else if (node.indexes.back())
+    row.name = "[" + node.path.back().name + "]";
+  else
+    row.name = node.path.back().name;
   const auto count = [&](std::string_view one) {
     return std::string(KindName(node.kind)) + ", " + std::to_string(node.size) + " " +
            std::string(one) + (node.size == 1 ? "" : "s");

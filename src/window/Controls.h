@@ -121,8 +121,8 @@ std::optional<std::size_t> SlotBoxIndex(Control control);
 // The letter that with Ctrl opens the All values dialog from anywhere in the window.
 inline constexpr char kAllValuesShortcutLetter = 'E';
 
-// Whether Return on a control clicks it: the push buttons (Read, Write, Staff, All values). A box, check
-// box or radio button leaves Return to the window.
+// Whether Return on a control clicks it: the push buttons (Read, Write, Staff, All values). A box,
+// check box or radio button leaves Return to the window.
 bool ReturnClicks(Control control);
 
 // The label above a value box, which names it; none for any other control.

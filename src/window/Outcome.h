@@ -49,8 +49,8 @@ struct Outcome {
   std::optional<RefusedValue> refusedValue;
 };
 
-// Whether the Staff or All values dialog closes after its Write: only when it is done. Where the Write is
-// refused the dialog stays open with every value the player typed, showing the reason.
+// Whether the Staff or All values dialog closes after its Write: only when it is done. Where the
+// Write is refused the dialog stays open with every value the player typed, showing the reason.
 bool DialogCloses(const Outcome& written);
 
 }  // namespace quillmarch::window

@@ -3,12 +3,15 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QtTest>
 
+#include "AllValuesDialog.h"
 #include "BuildConfig.h"
 #include "Desktop.h"
 #include "MainWindow.h"
@@ -122,6 +125,7 @@ class MainWindowTest : public QObject {
     quillmarch::qt::SetReportHook({});
     quillmarch::qt::SetMenuHook({});
     quillmarch::qt::SetFileDialogHook({});
+    quillmarch::qt::SetAllValuesDialogHook({});
   }
 
   void startState() {
@@ -152,14 +156,15 @@ class MainWindowTest : public QObject {
 
   void tabCycle() {
     QStringList visited;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
       PressTab();
       visited << Focused();
     }
     // The reading order; the unchecked source button and the unchecked slot boxes are no stops.
-    QCOMPARE(visited, (QStringList{"fansEdit", "nameEdit", "researchPointsEdit", "speedFactorEdit",
-                                   "researchFactorEdit", "readButton", "writeButton", "staffButton",
-                                   "offlineRadio", "myPathCheck", "slot1Check", "cashEdit"}));
+    QCOMPARE(visited,
+             (QStringList{"fansEdit", "nameEdit", "researchPointsEdit", "speedFactorEdit",
+                          "researchFactorEdit", "allValuesButton", "readButton", "writeButton",
+                          "staffButton", "offlineRadio", "myPathCheck", "slot1Check", "cashEdit"}));
     QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
   }
 
@@ -190,6 +195,8 @@ class MainWindowTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(Focused(), QStringLiteral("myPathCheck"));
     Control<QPushButton>("readButton")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(Focused(), QStringLiteral("allValuesButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QCOMPARE(Focused(), QStringLiteral("researchFactorEdit"));
   }
@@ -522,6 +529,96 @@ class MainWindowTest : public QObject {
     const std::vector<quillmarch::StaffMember> staff =
         quillmarch::ReadSlotStaff({*path, std::nullopt}, quillmarch::Slot::k1);
     QCOMPARE(*staff.at(2).points[quillmarch::kDesign], 750LL);
+  }
+
+  void allValuesDialogWritesTypedValuesAndUnlocksAsOneChange() {
+    const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
+    if (!path) QSKIP("shared fixtures absent (../shared/fixtures): no save to edit");
+    UseStore(*path);
+    int dialogs = 0;
+    QString ticked;
+    quillmarch::qt::SetAllValuesDialogHook([&](quillmarch::qt::AllValuesDialog& dialog) {
+      ++dialogs;
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("All values / Все значения"));
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("allValuesTree"));
+      auto* search = dialog.findChild<QLineEdit*>(QStringLiteral("allValuesSearch"));
+      QVERIFY(tree != nullptr && search != nullptr);
+      // A screen reader names every box and list.
+      for (const char* name : {"hypeEdit", "nextGameHypeEdit", "researchList", "licenceList",
+                               "topicList", "allValuesSearch", "allValuesTree"}) {
+        auto* box = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(box != nullptr && !box->accessibleName().isEmpty(), name);
+      }
+      // The search keeps the row and the rows above it.
+      QTest::keyClicks(search, QStringLiteral("researchPoints"));
+      const QModelIndexList found = tree->model()->match(
+          tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("researchPoints"), 1,
+          Qt::MatchExactly | Qt::MatchRecursive);
+      QCOMPARE(found.size(), 1);
+      const QModelIndex value = found.front().siblingAtColumn(2);
+      const auto type = [&](const QString& keys) {
+        tree->setCurrentIndex(value);
+        tree->edit(value);
+        auto* editor = tree->findChild<QLineEdit*>(QStringLiteral("allValuesEditor"));
+        QVERIFY(editor != nullptr);
+        editor->clear();
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+      };
+      // A whole number takes digits and '-' only; "-" alone is no number, refused in place.
+      type(QStringLiteral("-x."));
+      QTRY_COMPARE(value.data().toString(), QStringLiteral("-"));
+      dialog.Submit();
+      QVERIFY(!dialog.Written());
+      QCOMPARE(reports_.back().icon, QMessageBox::Critical);
+      QVERIFY(value.data(Qt::BackgroundRole).isValid());
+      QCOMPARE(tree->currentIndex(), value);
+      type(QStringLiteral("43a21"));
+      QTRY_COMPARE(value.data().toString(), QStringLiteral("4321"));
+      // A research item the company lacks, ticked; what it holds stays ticked and fixed.
+      auto* research = dialog.findChild<QListWidget*>(QStringLiteral("researchList"));
+      QVERIFY(research->count() > 0);
+      for (int i = 0; i < research->count() && ticked.isEmpty(); ++i) {
+        QListWidgetItem* item = research->item(i);
+        if (item->checkState() == Qt::Checked) {
+          QVERIFY(!(item->flags() & Qt::ItemIsUserCheckable));
+          continue;
+        }
+        item->setCheckState(Qt::Checked);
+        ticked = item->text();
+      }
+      QVERIFY(!ticked.isEmpty());
+      const std::size_t reportsBefore = reports_.size();
+      dialog.Submit();
+      QVERIFY(dialog.Written());
+      QCOMPARE(reports_.size(), reportsBefore);  // DONE is shown by the window, once closed
+    });
+    // No Read, no dialog: the window asks for one.
+    QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(reports_.back().icon, QMessageBox::Critical);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    quillmarch::qt::SetAllValuesDialogHook({});
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QVERIFY(reports_.back().informativeText.contains(QStringLiteral("company.researchPoints: ")));
+    QVERIFY(reports_.back().informativeText.contains(ticked));
+    QCOMPARE(reports_.back().buttonTexts, (QStringList{"OK", "Undo"}));
+    const std::string save =
+        quillmarch::ReadSlotText({*path, std::nullopt}, quillmarch::Slot::k1).save;
+    QVERIFY(save.find("\"researchPoints\":4321") != std::string::npos);
+    // The button opens the same dialog; Cancel changes nothing.
+    quillmarch::qt::SetAllValuesDialogHook([&](quillmarch::qt::AllValuesDialog& dialog) {
+      ++dialogs;
+      dialog.reject();
+    });
+    QTest::mouseClick(Control<QPushButton>("allValuesButton"), Qt::LeftButton);
+    quillmarch::qt::SetAllValuesDialogHook({});
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(quillmarch::ReadSlotText({*path, std::nullopt}, quillmarch::Slot::k1).save, save);
   }
 
   void readsTheGamesOwnStore() {

@@ -194,15 +194,16 @@ TEST(WindowRules, StartStateTabStopsAndControls) {
   EXPECT_TRUE(IsTabStop(Control::kOnlineRadio, true, start.slotChecks));
   EXPECT_TRUE(IsTabStop(Control::kReadButton, true, start.slotChecks));
   // The window's reading order: row by row, each from left to right.
-  EXPECT_EQ(TabOrder(), (std::array<Control, 20>{
-                            Control::kOfflineRadio, Control::kOnlineRadio, Control::kMyPathCheck,
-                            Control::kSlot1Check, Control::kSlot2Check, Control::kSlot3Check,
-                            Control::kSlot4Check, Control::kSlot5Check, Control::kSlotAutoCheck,
-                            Control::kCashEdit, Control::kFansEdit, Control::kNameEdit,
-                            Control::kResearchPointsEdit, Control::kSpeedFactorEdit,
-                            Control::kResearchFactorEdit, Control::kAllValuesButton,
-                            Control::kReadButton,
-                            Control::kWriteButton, Control::kStaffButton, Control::kPathEdit}));
+  EXPECT_EQ(
+      TabOrder(),
+      (std::array<Control, 20>{
+          Control::kOfflineRadio,       Control::kOnlineRadio,     Control::kMyPathCheck,
+          Control::kSlot1Check,         Control::kSlot2Check,      Control::kSlot3Check,
+          Control::kSlot4Check,         Control::kSlot5Check,      Control::kSlotAutoCheck,
+          Control::kCashEdit,           Control::kFansEdit,        Control::kNameEdit,
+          Control::kResearchPointsEdit, Control::kSpeedFactorEdit, Control::kResearchFactorEdit,
+          Control::kAllValuesButton,    Control::kReadButton,      Control::kWriteButton,
+          Control::kStaffButton,        Control::kPathEdit}));
   for (std::size_t i = 0; i < Controls().size(); ++i)
     EXPECT_EQ(static_cast<std::size_t>(Controls()[i].control), i) << Controls()[i].name;
 }
@@ -657,12 +658,11 @@ TEST(AllValuesDialog, TheFormGivesOnlyWhatChanged) {
       if (PathOf(shown.tree[i]) == path) return i;
     return shown.tree.size();
   };
-  form.typed[rowOf("company.cash")] = "10";     // as it was
-  form.typed[rowOf("company.name")] = "Nova";   // a text, typed plain
-  form.typed[rowOf("company.staff")] = "[]";    // no row the player edits
+  form.typed[rowOf("company.cash")] = "10";    // as it was
+  form.typed[rowOf("company.name")] = "Nova";  // a text, typed plain
+  form.typed[rowOf("company.staff")] = "[]";   // no row the player edits
   form.nextGameHype = "40";
-  for (std::size_t i = 0; i < shown.choices.platforms.size(); ++i)
-    form.platforms[i] = true;
+  for (std::size_t i = 0; i < shown.choices.platforms.size(); ++i) form.platforms[i] = true;
   const AllValuesEdits edits = EditsOf(shown, form);
   ASSERT_EQ(edits.values.size(), 1U);
   EXPECT_EQ(edits.values[0].path, "company.name");

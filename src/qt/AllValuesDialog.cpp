@@ -1,0 +1,313 @@
+#include "AllValuesDialog.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "Keys.h"
+#include "Reports.h"
+
+namespace quillmarch::qt {
+namespace {
+
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+AllValuesDialogHook& Hook() {
+  static AllValuesDialogHook hook;
+  return hook;
+}
+
+// The row of AllValues::tree an item shows, and the text its editor starts from.
+constexpr int kRowRole = Qt::UserRole;
+constexpr int kEditTextRole = Qt::UserRole + 1;
+constexpr int kValueColumn = 2;
+
+// A refused value's background: it stands out, its text stays readable.
+const QColor kRefusedColour(255, 205, 205);
+
+// Runs `visit` on every item of the value column, at every depth.
+void ForEachValueItem(QStandardItem* parent, const std::function<void(QStandardItem&)>& visit) {
+  for (int row = 0; row < parent->rowCount(); ++row) {
+    if (QStandardItem* value = parent->child(row, kValueColumn)) visit(*value);
+    if (QStandardItem* child = parent->child(row, 0)) ForEachValueItem(child, visit);
+  }
+}
+
+QLabel* BuddyLabel(std::string_view caption, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(Text(caption), parent);
+  label->setBuddy(buddy);
+  buddy->setAccessibleName(Text(caption));
+  return label;
+}
+
+}  // namespace
+
+// The value column's editor: it starts from the whole value (a text decoded), passes each
+// key through the presenter's filter for the row's kind, and keeps what is typed in the form.
+class ValueDelegate : public QStyledItemDelegate {
+ public:
+  explicit ValueDelegate(AllValuesDialog* dialog) : QStyledItemDelegate(dialog), dialog_(dialog) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                        const QModelIndex& index) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setObjectName(QStringLiteral("allValuesEditor"));
+    editor->setAccessibleName(index.siblingAtColumn(0).data().toString());
+    editor->setFrame(false);
+    dialog_->editing_ = index.data(kRowRole).value<std::size_t>();
+    editor->installEventFilter(dialog_);
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QLineEdit*>(editor)->setText(index.data(kEditTextRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    const QString text = static_cast<QLineEdit*>(editor)->text();
+    dialog_->form_.typed[index.data(kRowRole).value<std::size_t>()] = text.toStdString();
+    model->setData(index, text, kEditTextRole);
+    model->setData(index, text, Qt::DisplayRole);
+  }
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    dialog_->editing_.reset();
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+ private:
+  AllValuesDialog* dialog_;
+};
+
+AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit, QWidget* parent)
+    : QDialog(parent),
+      shown_(std::move(shown)),
+      form_(window::FormOf(shown_)),
+      submit_(std::move(submit)),
+      search_(new QLineEdit(this)),
+      hype_(new QLineEdit(Text(form_.hype), this)),
+      nextGameHype_(new QLineEdit(Text(form_.nextGameHype), this)),
+      model_(new QStandardItemModel(this)),
+      tree_(new QTreeView(this)) {
+  setObjectName(QStringLiteral("allValuesDialog"));
+  setWindowTitle(Text(window::kAllValuesTitle));
+
+  // The named values, the hype of the game in development disabled with the game's reason
+  // where there is none.
+  hype_->setObjectName(QStringLiteral("hypeEdit"));
+  nextGameHype_->setObjectName(QStringLiteral("nextGameHypeEdit"));
+  for (QLineEdit* box : {hype_, nextGameHype_}) box->installEventFilter(this);
+  connect(hype_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { form_.hype = text.toStdString(); });
+  connect(nextGameHype_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { form_.nextGameHype = text.toStdString(); });
+  auto* named = new QGridLayout;
+  named->addWidget(BuddyLabel(window::kHypeLabel, hype_, this), 0, 0);
+  named->addWidget(hype_, 0, 1);
+  if (!shown_.hype) {
+    hype_->setEnabled(false);
+    auto* reason = new QLabel(Text(shown_.hypeRefusal), this);
+    reason->setObjectName(QStringLiteral("hypeRefusal"));
+    reason->setWordWrap(true);
+    hype_->setToolTip(reason->text());
+    hype_->setAccessibleDescription(reason->text());
+    named->addWidget(reason, 0, 2);
+  }
+  named->addWidget(BuddyLabel(window::kNextGameHypeLabel, nextGameHype_, this), 1, 0);
+  named->addWidget(nextGameHype_, 1, 1);
+  named->setColumnStretch(2, 1);
+
+  // The three lists of what unlock can give.
+  auto* lists = new QHBoxLayout;
+  const struct {
+    std::string_view caption;
+    const std::vector<UnlockChoice>& choices;
+    std::vector<bool>& ticks;
+    const char* name;
+  } kLists[] = {
+      {window::kResearchListLabel, shown_.choices.research, form_.research, "researchList"},
+      {window::kLicenceListLabel, shown_.choices.platforms, form_.platforms, "licenceList"},
+      {window::kTopicListLabel, shown_.choices.topics, form_.topics, "topicList"},
+  };
+  for (const auto& list : kLists) {
+    QListWidget* widget = MakeList(list.choices, list.ticks, QString::fromLatin1(list.name));
+    auto* column = new QVBoxLayout;
+    column->addWidget(BuddyLabel(list.caption, widget, this));
+    column->addWidget(widget);
+    lists->addLayout(column);
+  }
+
+  // The search box and the tree.
+  search_->setObjectName(QStringLiteral("allValuesSearch"));
+  search_->setClearButtonEnabled(true);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(BuddyLabel(window::kAllValuesSearchLabel, search_, this));
+  searchRow->addWidget(search_);
+  connect(search_, &QLineEdit::textChanged, this, &AllValuesDialog::ShowRows);
+  tree_->setObjectName(QStringLiteral("allValuesTree"));
+  tree_->setAccessibleName(Text(window::kAllValuesTitle));
+  tree_->setModel(model_);
+  tree_->setItemDelegateForColumn(kValueColumn, new ValueDelegate(this));
+  tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  tree_->setUniformRowHeights(true);
+  ShowRows();
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(Text(window::kOkCaption));
+  buttons->button(QDialogButtonBox::Cancel)->setText(Text(window::kCancelCaption));
+  connect(buttons, &QDialogButtonBox::accepted, this, &AllValuesDialog::Submit);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(named);
+  layout->addLayout(lists);
+  layout->addLayout(searchRow);
+  layout->addWidget(tree_, 1);
+  layout->addWidget(buttons);
+  tree_->setMinimumHeight(tree_->header()->sizeHint().height() +
+                          window::kAllValuesTreeRowsShown * tree_->sizeHintForRow(0) +
+                          2 * tree_->frameWidth());
+  tree_->setMinimumWidth(560);
+  adjustSize();
+}
+
+QListWidget* AllValuesDialog::MakeList(const std::vector<UnlockChoice>& choices,
+                                       std::vector<bool>& ticks, const QString& name) {
+  auto* list = new QListWidget(this);
+  list->setObjectName(name);
+  for (const UnlockChoice& choice : choices) {
+    auto* item = new QListWidgetItem(Text(choice.id), list);
+    item->setCheckState(choice.held ? Qt::Checked : Qt::Unchecked);
+    // What the company holds stays ticked: unlock gives, it never takes.
+    if (choice.held) item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+  }
+  connect(list, &QListWidget::itemChanged, this, [list, &ticks](QListWidgetItem* item) {
+    const auto row = static_cast<std::size_t>(list->row(item));
+    if (row < ticks.size()) ticks[row] = item->checkState() == Qt::Checked;
+  });
+  list->setMinimumHeight(6 * std::max(list->sizeHintForRow(0), 1) + 2 * list->frameWidth());
+  return list;
+}
+
+void AllValuesDialog::ShowRows() {
+  const std::string needle = search_->text().toStdString();
+  model_->clear();
+  QStringList headers;
+  for (const std::string_view column : window::kAllValuesColumns) headers << Text(column);
+  model_->setHorizontalHeaderLabels(headers);
+  // The rows kept, each under the last row kept above it at a smaller depth.
+  std::vector<std::pair<std::size_t, QStandardItem*>> open;  // depth, item
+  for (const std::size_t index : window::FilterTree(shown_.tree, needle)) {
+    const JsonNode& node = shown_.tree[index];
+    const window::TreeRow row = window::RowOf(node);
+    while (!open.empty() && open.back().first >= node.depth) open.pop_back();
+    QStandardItem* parent = open.empty() ? model_->invisibleRootItem() : open.back().second;
+    const auto typed = form_.typed.find(index);
+    const std::string& edit = typed != form_.typed.end() ? typed->second : row.editText;
+    QList<QStandardItem*> items{
+        new QStandardItem(Text(row.name)), new QStandardItem(Text(row.kind)),
+        new QStandardItem(Text(typed != form_.typed.end() ? edit : row.value))};
+    for (QStandardItem* item : items) {
+      item->setData(QVariant::fromValue(index), kRowRole);
+      item->setEditable(false);
+    }
+    items[kValueColumn]->setData(Text(edit), kEditTextRole);
+    items[kValueColumn]->setEditable(row.editable);
+    parent->appendRow(items);
+    open.emplace_back(node.depth, items[0]);
+  }
+  // A search shows every row it kept; the whole save opens at its top two levels.
+  if (needle.empty())
+    tree_->expandToDepth(0);
+  else
+    tree_->expandAll();
+  tree_->header()->resizeSection(0, 200);
+  tree_->header()->resizeSection(1, 140);
+}
+
+void AllValuesDialog::Submit() {
+  window::Outcome outcome = submit_(window::EditsOf(shown_, form_));
+  if (window::DialogCloses(outcome)) {
+    written_ = std::move(outcome);
+    accept();
+    return;
+  }
+  MarkRefused(outcome.refusedValue, Text(outcome.report->text));
+  ShowReport(this, *outcome.report);
+}
+
+void AllValuesDialog::MarkRefused(const std::optional<window::RefusedValue>& refused,
+                                  const QString& reason) {
+  ForEachValueItem(model_->invisibleRootItem(), [](QStandardItem& item) {
+    item.setData(QVariant(), Qt::BackgroundRole);
+    item.setToolTip(QString());
+  });
+  if (!refused) return;
+  const auto row = std::find_if(shown_.tree.begin(), shown_.tree.end(), [&](const JsonNode& n) {
+    return window::PathOf(n) == refused->path;
+  });
+  if (row == shown_.tree.end()) return;
+  const auto wanted = static_cast<std::size_t>(row - shown_.tree.begin());
+  QStandardItem* marked = nullptr;
+  const auto find = [&] {
+    ForEachValueItem(model_->invisibleRootItem(), [&](QStandardItem& item) {
+      if (item.data(kRowRole).value<std::size_t>() == wanted) marked = &item;
+    });
+  };
+  find();
+  if (marked == nullptr) {  // hidden by the search: show every row again
+    search_->clear();
+    find();
+  }
+  if (marked == nullptr) return;
+  marked->setBackground(kRefusedColour);
+  marked->setToolTip(reason);
+  // Focused, not selected: the selection's colour would hide the mark.
+  tree_->clearSelection();
+  tree_->scrollTo(marked->index());
+  tree_->selectionModel()->setCurrentIndex(marked->index(), QItemSelectionModel::NoUpdate);
+  tree_->setFocus();
+}
+
+bool AllValuesDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const std::optional<char32_t> typed = TypedCharacter(static_cast<const QKeyEvent&>(*event));
+    if (typed) {
+      const bool hypeBox = watched == hype_ || watched == nextGameHype_;
+      if (hypeBox && !window::PassesHypeKeyFilter(*typed)) return true;
+      if (!hypeBox && editing_ && *editing_ < shown_.tree.size() &&
+          !window::PassesValueKeyFilter(shown_.tree[*editing_], *typed))
+        return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+std::optional<window::Outcome> EditAllValues(window::AllValues shown, const AllValuesSubmit& submit,
+                                             QWidget* parent) {
+  AllValuesDialog dialog(std::move(shown), submit, parent);
+  if (Hook())
+    Hook()(dialog);
+  else
+    dialog.exec();
+  if (dialog.result() != QDialog::Accepted) return std::nullopt;
+  return dialog.Written();
+}
+
+void SetAllValuesDialogHook(AllValuesDialogHook hook) { Hook() = std::move(hook); }
+
+}  // namespace quillmarch::qt
