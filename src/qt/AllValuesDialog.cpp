@@ -164,13 +164,33 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
   tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   tree_->setUniformRowHeights(true);
+  tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
   ShowRows();
+  // The current cell is always a row's value, so that a key typed or F2 edits it; Left and
+  // Right fold and unfold the row.
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid() && current.column() != kValueColumn)
+              tree_->selectionModel()->setCurrentIndex(current.siblingAtColumn(kValueColumn),
+                                                       QItemSelectionModel::NoUpdate);
+          });
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(Text(window::kOkCaption));
   buttons->button(QDialogButtonBox::Cancel)->setText(Text(window::kCancelCaption));
   connect(buttons, &QDialogButtonBox::accepted, this, &AllValuesDialog::Submit);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  // Tab goes through the dialog in its reading order.
+  QWidget* previous = hype_;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           nextGameHype_, findChild<QListWidget*>(QStringLiteral("researchList")),
+           findChild<QListWidget*>(QStringLiteral("licenceList")),
+           findChild<QListWidget*>(QStringLiteral("topicList")), search_, tree_,
+           buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(named);
@@ -182,6 +202,7 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
                           window::kAllValuesTreeRowsShown * tree_->sizeHintForRow(0) +
                           2 * tree_->frameWidth());
   tree_->setMinimumWidth(560);
+  search_->setFocus();
   adjustSize();
 }
 
@@ -192,8 +213,8 @@ QListWidget* AllValuesDialog::MakeList(const std::vector<UnlockChoice>& choices,
   for (const UnlockChoice& choice : choices) {
     auto* item = new QListWidgetItem(Text(choice.id), list);
     item->setCheckState(choice.held ? Qt::Checked : Qt::Unchecked);
-    // What the company holds stays ticked: unlock gives, it never takes.
-    if (choice.held) item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    // What the company holds stays ticked, greyed: unlock gives, it never takes.
+    if (choice.held) item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
   }
   connect(list, &QListWidget::itemChanged, this, [list, &ticks](QListWidgetItem* item) {
     const auto row = static_cast<std::size_t>(list->row(item));

@@ -359,6 +359,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       if (OnKeyPress(*control, static_cast<const QKeyEvent&>(*event))) return true;
       break;
+    case QEvent::ShortcutOverride:
+      // A line edit claims Ctrl+E (the end of the line, as Emacs has it): the window's
+      // shortcut comes first.
+      if (static_cast<const QKeyEvent&>(*event).keyCombination() ==
+          QKeyCombination(Qt::ControlModifier,
+                          static_cast<Qt::Key>(window::kAllValuesShortcutLetter)))
+        return true;
+      break;
     case QEvent::MouseButtonRelease:
       if (*control == Control::kBanner) OnBannerRelease(static_cast<const QMouseEvent&>(*event));
       break;

@@ -8,6 +8,7 @@
 #include "Reports.h"
 #include "Resources.h"
 #include "SlotMenu.h"
+#include "AllValuesDialog.h"
 #include "StaffDialog.h"
 #include "Text.h"
 
@@ -257,6 +258,9 @@ void MainWindow::OnCommand(Control control) {
     case Control::kStaffButton:
       OnStaff();
       break;
+    case Control::kAllValuesButton:
+      OnAllValues();
+      break;
     case Control::kMyPathCheck: {
       const HWND path = Handle(Control::kPathEdit);
       ShowWindow(path, IsWindowVisible(path) ? SW_HIDE : SW_SHOW);
@@ -292,6 +296,19 @@ void MainWindow::OnStaff() {
   const std::optional<window::Outcome> written =
       EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff,
                 [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); });
+  if (!written) return;  // Cancel changes nothing
+  if (Show(*written)) Show(presenter_.Undo(State()));
+}
+
+void MainWindow::OnAllValues() {
+  const window::Outcome opened = presenter_.OpenAllValues(State());
+  Show(opened);
+  if (!opened.allValues) return;
+  const std::optional<window::Outcome> written = EditAllValues(
+      window_, font_, static_cast<int>(dpi_), *opened.allValues,
+      [this](const window::AllValuesEdits& edits) {
+        return presenter_.WriteAllValues(State(), edits);
+      });
   if (!written) return;  // Cancel changes nothing
   if (Show(*written)) Show(presenter_.Undo(State()));
 }
@@ -474,6 +491,12 @@ int MainWindow::Run(int show) {
         SendMessageW(message.hwnd, BM_CLICK, 0, 0);
         continue;
       }
+    }
+    if (message.message == WM_KEYDOWN &&
+        message.wParam == static_cast<WPARAM>(window::kAllValuesShortcutLetter) &&
+        GetKeyState(VK_CONTROL) < 0) {
+      OnCommand(Control::kAllValuesButton);
+      continue;
     }
     if (IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);

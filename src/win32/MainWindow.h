@@ -51,6 +51,7 @@ class MainWindow {
   void MoveSlotTick(std::size_t from, bool forward);
   void OnCommand(window::Control control);
   void OnStaff();
+  void OnAllValues();
   // The slot box's menu: copy the slot to another, export it, import a file into it.
   void OnSlotMenu(Slot slot, POINT at);
   // A copy or import: asks before replacing a save, then offers Undo.

@@ -600,7 +600,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs, 0);
     QCOMPARE(reports_.back().icon, QMessageBox::Critical);
     QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
-    QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    // From a box too, which would take Ctrl+E for the end of its line.
+    Edit("cashEdit")->setFocus();
+    QTest::keyClick(Edit("cashEdit"), Qt::Key_E, Qt::ControlModifier);
     quillmarch::qt::SetAllValuesDialogHook({});
     QCOMPARE(dialogs, 1);
     QCOMPARE(reports_.back().text, QStringLiteral("DONE"));

@@ -1,0 +1,424 @@
+#include "AllValuesDialog.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Reports.h"
+#include "Text.h"
+
+namespace quillmarch::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuillmarchAllValues";
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kHypeId = 10;
+constexpr int kNextGameHypeId = 11;
+constexpr int kSearchId = 12;
+constexpr int kValueId = 13;
+constexpr int kTreeId = 14;
+constexpr int kFirstListId = 20;  // research, licences, topics
+
+constexpr UINT_PTR kFilterSubclassId = 1;
+// A refused value's background: it stands out, its text stays readable.
+constexpr COLORREF kRefusedColour = RGB(255, 205, 205);
+
+// Sizes in pixels at 96 dpi, scaled to the screen's.
+constexpr int kWidth = 600;
+constexpr int kHeight = 640;
+constexpr int kListWidth = 184;
+constexpr int kListGap = 8;
+
+// The dialog's state while it is open.
+struct Dialog {
+  const window::AllValues* shown = nullptr;
+  window::AllValuesForm form;
+  int pressed = 0;  // kOk or kCancel, until handled
+  HWND tree = nullptr;
+  HWND value = nullptr;
+  HWND search = nullptr;
+  std::array<HWND, 3> lists{};
+  std::optional<std::size_t> selected;  // the row of AllValues::tree the value box shows
+  bool refused = false;                 // the value box shows a refused value
+  bool filling = false;                 // the view is being filled, not changed by the player
+  HBRUSH refusedBrush = CreateSolidBrush(kRefusedColour);
+  Dialog() = default;
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+  ~Dialog() { DeleteObject(refusedBrush); }
+
+  std::vector<bool>& Ticks(std::size_t list) {
+    return list == 0 ? form.research : list == 1 ? form.platforms : form.topics;
+  }
+  const std::vector<UnlockChoice>& Choices(std::size_t list) const {
+    return list == 0 ? shown->choices.research
+                     : list == 1 ? shown->choices.platforms : shown->choices.topics;
+  }
+};
+
+// A row's line in the tree: its name, its value (as typed, where the player typed one) and its
+// kind.
+std::wstring ItemText(const Dialog& dialog, std::size_t row) {
+  const window::TreeRow shown = window::RowOf(dialog.shown->tree[row]);
+  const auto typed = dialog.form.typed.find(row);
+  const std::string& value = typed != dialog.form.typed.end() ? typed->second : shown.value;
+  return Wide(shown.name + (value.empty() ? "" : ": " + value) + "  (" + shown.kind + ")");
+}
+
+// The hype boxes and the value box type only what the presenter's filters pass.
+LRESULT CALLBACK FilterProc(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                            DWORD_PTR data) {
+  if (message == WM_CHAR) {
+    const auto* dialog = reinterpret_cast<const Dialog*>(data);
+    const auto typed = static_cast<char32_t>(w);
+    const bool passes =
+        GetDlgCtrlID(box) != kValueId
+            ? window::PassesHypeKeyFilter(typed)
+            : !dialog->selected ||
+                  window::PassesValueKeyFilter(dialog->shown->tree[*dialog->selected], typed);
+    if (!passes) return 0;
+  }
+  return DefSubclassProc(box, message, w, l);
+}
+
+void ExpandAll(HWND tree, HTREEITEM item) {
+  for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    const HTREEITEM child = TreeView_GetChild(tree, item);
+    if (child == nullptr) continue;
+    TreeView_Expand(tree, item, TVE_EXPAND);
+    ExpandAll(tree, child);
+  }
+}
+
+// Fills the tree with the rows the search keeps, each under the last row kept above it at a
+// smaller depth; the whole save opens at its top two levels, a search shows all it kept.
+void FillTree(Dialog& dialog) {
+  dialog.filling = true;
+  SendMessageW(dialog.tree, WM_SETREDRAW, FALSE, 0);
+  TreeView_DeleteAllItems(dialog.tree);
+  const std::string needle = TextOfControl(dialog.search);
+  std::vector<std::pair<std::size_t, HTREEITEM>> open;  // depth, item
+  for (const std::size_t row : window::FilterTree(dialog.shown->tree, needle)) {
+    const std::size_t depth = dialog.shown->tree[row].depth;
+    while (!open.empty() && open.back().first >= depth) open.pop_back();
+    std::wstring text = ItemText(dialog, row);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = open.empty() ? TVI_ROOT : open.back().second;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = text.data();
+    insert.item.lParam = static_cast<LPARAM>(row);
+    open.emplace_back(depth, TreeView_InsertItem(dialog.tree, &insert));
+  }
+  // Expanded once filled: a parent opens only once it has children.
+  if (needle.empty())
+    TreeView_Expand(dialog.tree, TreeView_GetRoot(dialog.tree), TVE_EXPAND);
+  else
+    ExpandAll(dialog.tree, TreeView_GetRoot(dialog.tree));
+  SendMessageW(dialog.tree, WM_SETREDRAW, TRUE, 0);
+  dialog.filling = false;
+}
+
+std::size_t RowOfItem(HWND tree, HTREEITEM item) {
+  TVITEMW data{};
+  data.mask = TVIF_PARAM;
+  data.hItem = item;
+  TreeView_GetItem(tree, &data);
+  return static_cast<std::size_t>(data.lParam);
+}
+
+// The selected row's value in the value box: as typed, or as its editor starts; the box takes
+// no text for an object or array.
+void ShowSelected(Dialog& dialog, HTREEITEM item) {
+  dialog.selected = item != nullptr ? std::optional(RowOfItem(dialog.tree, item)) : std::nullopt;
+  const std::optional<window::TreeRow> row =
+      dialog.selected ? std::optional(window::RowOf(dialog.shown->tree[*dialog.selected]))
+                      : std::nullopt;
+  const auto typed = dialog.selected ? dialog.form.typed.find(*dialog.selected)
+                                     : dialog.form.typed.end();
+  dialog.filling = true;
+  SetWindowTextW(dialog.value,
+                 Wide(typed != dialog.form.typed.end() ? typed->second
+                      : row                            ? row->editText
+                                                       : "")
+                     .c_str());
+  dialog.filling = false;
+  EnableWindow(dialog.value, row && row->editable ? TRUE : FALSE);
+  dialog.refused = false;
+  InvalidateRect(dialog.value, nullptr, TRUE);
+}
+
+// The value box's text kept in the form, and shown in the tree's line.
+void KeepTyped(Dialog& dialog) {
+  if (dialog.filling || !dialog.selected) return;
+  dialog.form.typed[*dialog.selected] = TextOfControl(dialog.value);
+  std::wstring text = ItemText(dialog, *dialog.selected);
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(dialog.tree);
+  item.pszText = text.data();
+  TreeView_SetItem(dialog.tree, &item);
+}
+
+// What a list view's notification says: a held id stays ticked, a tick is kept in the form.
+LRESULT OnListNotify(Dialog& dialog, std::size_t list, const NMLISTVIEW& change) {
+  if ((change.uChanged & LVIF_STATE) == 0 || change.iItem < 0) return FALSE;
+  const auto item = static_cast<std::size_t>(change.iItem);
+  const bool checked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
+  const bool held = item < dialog.Choices(list).size() && dialog.Choices(list)[item].held;
+  // Unlock gives, it never takes: what the company holds can't be unticked.
+  if (change.hdr.code == LVN_ITEMCHANGING)
+    return !dialog.filling && held && !checked && (change.uNewState & LVIS_STATEIMAGEMASK) != 0;
+  if (!dialog.filling && item < dialog.Ticks(list).size()) dialog.Ticks(list)[item] = checked;
+  return FALSE;
+}
+
+LRESULT OnNotify(Dialog& dialog, const NMHDR& header) {
+  if (header.idFrom == kTreeId && header.code == TVN_SELCHANGEDW) {
+    if (!dialog.filling)
+      ShowSelected(dialog, reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.hItem);
+    return 0;
+  }
+  const auto list = static_cast<std::size_t>(header.idFrom - kFirstListId);
+  if (header.idFrom >= kFirstListId && list < dialog.lists.size() &&
+      (header.code == LVN_ITEMCHANGING || header.code == LVN_ITEMCHANGED))
+    return OnListNotify(dialog, list, reinterpret_cast<const NMLISTVIEW&>(header));
+  return 0;
+}
+
+void OnCommand(Dialog& dialog, HWND from, int id, int code) {
+  if (id == kOk || id == kCancel) {
+    dialog.pressed = id;
+  } else if (code == EN_CHANGE && id == kHypeId) {
+    dialog.form.hype = TextOfControl(from);
+  } else if (code == EN_CHANGE && id == kNextGameHypeId) {
+    dialog.form.nextGameHype = TextOfControl(from);
+  } else if (code == EN_CHANGE && id == kSearchId) {
+    FillTree(dialog);
+    ShowSelected(dialog, TreeView_GetSelection(dialog.tree));
+  } else if (code == EN_CHANGE && id == kValueId) {
+    KeepTyped(dialog);
+  }
+}
+
+LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  } else if (dialog != nullptr && message == WM_COMMAND) {
+    OnCommand(*dialog, reinterpret_cast<HWND>(l), LOWORD(w), HIWORD(w));
+    return 0;
+  } else if (dialog != nullptr && message == WM_NOTIFY) {
+    return OnNotify(*dialog, *reinterpret_cast<const NMHDR*>(l));
+  } else if (dialog != nullptr && message == WM_CLOSE) {
+    dialog->pressed = kCancel;
+    return 0;
+  } else if (dialog != nullptr && message == WM_CTLCOLOREDIT && dialog->refused &&
+             reinterpret_cast<HWND>(l) == dialog->value) {
+    SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
+    return reinterpret_cast<LRESULT>(dialog->refusedBrush);
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+
+void RegisterDialogClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DialogProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);
+}
+
+// The dialog window over its owner's top left corner. Each box's label is made just before
+// it, so that a screen reader names the box by it.
+class AllValuesWindow {
+ public:
+  AllValuesWindow(HWND owner, HFONT font, int dpi, Dialog& state)
+      : font_(font), dpi_(dpi), instance_(GetModuleHandleW(nullptr)), state_(state) {
+    RegisterDialogClass(instance_);
+    RECT frame{0, 0, Scaled(kWidth), Scaled(kHeight)};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT ownerRect{};
+    GetWindowRect(owner, &ownerRect);
+    dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName,
+                              Wide(window::kAllValuesTitle).c_str(), style, ownerRect.left,
+                              ownerRect.top, frame.right - frame.left, frame.bottom - frame.top,
+                              owner, nullptr, instance_, &state);
+    AddNamedValues();
+    AddLists();
+    Add(L"STATIC", Wide(window::kAllValuesSearchLabel), SS_LEFT, {16, 231, 100, 16}, 0);
+    state_.search = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 228, 464, 21}, kSearchId);
+    Add(L"STATIC", Wide(window::kAllValuesTitle), SS_LEFT, {16, 256, 300, 16}, 0);
+    state_.tree = Add(WC_TREEVIEWW, L"",
+                      WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                          TVS_SHOWSELALWAYS,
+                      {16, 274, 568, 290}, kTreeId);
+    Add(L"STATIC", Wide(window::kAllValuesColumns[2]), SS_LEFT, {16, 575, 100, 16}, 0);
+    state_.value = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 572, 464, 21}, kValueId);
+    SetWindowSubclass(state_.value, FilterProc, kFilterSubclassId,
+                      reinterpret_cast<DWORD_PTR>(&state_));
+    EnableWindow(state_.value, FALSE);
+    Add(L"BUTTON", Wide(window::kOkCaption), WS_TABSTOP | BS_DEFPUSHBUTTON,
+        {kWidth - 16 - 2 * 80 - 8, 604, 80, 25}, kOk);
+    Add(L"BUTTON", Wide(window::kCancelCaption), WS_TABSTOP | BS_PUSHBUTTON,
+        {kWidth - 16 - 80, 604, 80, 25}, kCancel);
+    FillTree(state_);
+  }
+
+  HWND dialog() const { return dialog_; }
+
+ private:
+  struct Box {
+    int x, y, w, h;
+  };
+
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+  HWND Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle, Box box, int id) {
+    const HWND control =
+        CreateWindowExW(className == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, className,
+                        text.c_str(), WS_CHILD | WS_VISIBLE | extraStyle, Scaled(box.x),
+                        Scaled(box.y), Scaled(box.w), Scaled(box.h), dialog_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    return control;
+  }
+
+  // The hype of the game in development (disabled, the game's reason beside it, where there
+  // is none) and the next game's hype.
+  void AddNamedValues() {
+    Add(L"STATIC", Wide(window::kHypeLabel), SS_LEFT, {16, 15, 240, 16}, 0);
+    const HWND hype =
+        Add(L"EDIT", Wide(state_.form.hype), WS_TABSTOP | ES_AUTOHSCROLL, {260, 12, 100, 21},
+            kHypeId);
+    if (!state_.shown->hype) {
+      EnableWindow(hype, FALSE);
+      Add(L"STATIC", Wide(state_.shown->hypeRefusal), SS_LEFT, {370, 8, 214, 44}, 0);
+    }
+    Add(L"STATIC", Wide(window::kNextGameHypeLabel), SS_LEFT, {16, 47, 240, 16}, 0);
+    const HWND next = Add(L"EDIT", Wide(state_.form.nextGameHype), WS_TABSTOP | ES_AUTOHSCROLL,
+                          {260, 44, 100, 21}, kNextGameHypeId);
+    for (const HWND box : {hype, next})
+      SetWindowSubclass(box, FilterProc, kFilterSubclassId, reinterpret_cast<DWORD_PTR>(&state_));
+  }
+
+  // The three lists, each a list view with check boxes: held ids ticked.
+  void AddLists() {
+    constexpr std::array<std::string_view, 3> kCaptions{
+        window::kResearchListLabel, window::kLicenceListLabel, window::kTopicListLabel};
+    state_.filling = true;
+    for (std::size_t list = 0; list < kCaptions.size(); ++list) {
+      const int x = 16 + static_cast<int>(list) * (kListWidth + kListGap);
+      Add(L"STATIC", Wide(kCaptions[list]), SS_LEFT, {x, 78, kListWidth, 16}, 0);
+      const HWND view = Add(WC_LISTVIEWW, L"",
+                            WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                                LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                            {x, 96, kListWidth, 124}, kFirstListId + static_cast<int>(list));
+      ListView_SetExtendedListViewStyle(view, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+      LVCOLUMNW column{};
+      column.mask = LVCF_WIDTH;
+      column.cx = Scaled(kListWidth) - GetSystemMetrics(SM_CXVSCROLL) - 4;
+      ListView_InsertColumn(view, 0, &column);
+      const std::vector<UnlockChoice>& choices = state_.Choices(list);
+      for (std::size_t i = 0; i < choices.size(); ++i) {
+        std::wstring id = Wide(choices[i].id);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(i);
+        item.pszText = id.data();
+        ListView_InsertItem(view, &item);
+        ListView_SetCheckState(view, static_cast<int>(i), choices[i].held ? TRUE : FALSE);
+      }
+      state_.lists[list] = view;
+    }
+    state_.filling = false;
+  }
+
+  HFONT font_;
+  int dpi_;
+  HINSTANCE instance_;
+  Dialog& state_;
+  HWND dialog_ = nullptr;
+};
+
+// The tree item that shows `row`, looked for from `item` down; none where the search hides it.
+HTREEITEM ItemOfRow(HWND tree, HTREEITEM item, std::size_t row) {
+  for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    if (RowOfItem(tree, item) == row) return item;
+    if (const HTREEITEM found = ItemOfRow(tree, TreeView_GetChild(tree, item), row)) return found;
+  }
+  return nullptr;
+}
+
+// A refused submission: the reason over the dialog, then the refused value selected (the
+// search cleared where it hides it) with its box marked and focused.
+void ShowRefusal(Dialog& state, HWND dialog, const window::Outcome& outcome) {
+  HTREEITEM item = nullptr;
+  if (outcome.refusedValue) {
+    for (std::size_t row = 0; row < state.shown->tree.size(); ++row) {
+      if (window::PathOf(state.shown->tree[row]) != outcome.refusedValue->path) continue;
+      item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), row);
+      if (item == nullptr) {
+        SetWindowTextW(state.search, L"");  // fills the tree again, every row
+        item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), row);
+      }
+      break;
+    }
+  }
+  if (item != nullptr) {
+    TreeView_SelectItem(state.tree, item);
+    TreeView_EnsureVisible(state.tree, item);
+    state.refused = true;
+    InvalidateRect(state.value, nullptr, TRUE);
+  }
+  ShowReport(dialog, *outcome.report);
+  if (item != nullptr) {
+    SetFocus(state.value);
+    SendMessageW(state.value, EM_SETSEL, 0, -1);
+  }
+}
+
+}  // namespace
+
+std::optional<window::Outcome> EditAllValues(HWND owner, HFONT font, int dpi,
+                                             const window::AllValues& shown,
+                                             const AllValuesSubmit& submit) {
+  Dialog state;
+  state.shown = &shown;
+  state.form = window::FormOf(shown);
+  const AllValuesWindow made(owner, font, dpi, state);
+  EnableWindow(owner, FALSE);
+  ShowWindow(made.dialog(), SW_SHOW);
+  SetFocus(state.search);
+  std::optional<window::Outcome> written;
+  MSG message;
+  while (state.pressed != kCancel && !written && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(made.dialog(), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (state.pressed != kOk) continue;
+    state.pressed = 0;
+    window::Outcome outcome = submit(window::EditsOf(shown, state.form));
+    if (window::DialogCloses(outcome)) {
+      written = std::move(outcome);
+      break;
+    }
+    ShowRefusal(state, made.dialog(), outcome);
+  }
+  EnableWindow(owner, TRUE);
+  DestroyWindow(made.dialog());
+  SetActiveWindow(owner);
+  return written;
+}
+
+}  // namespace quillmarch::win32
