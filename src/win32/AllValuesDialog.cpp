@@ -255,13 +255,13 @@ class AllValuesWindow {
                               owner, nullptr, instance_, &state);
     AddNamedValues();
     AddLists();
-    Add(L"STATIC", Wide(window::kAllValuesSearchLabel), SS_LEFT, {16, 231, 100, 16}, 0);
-    state_.search = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 228, 464, 21}, kSearchId);
-    Add(L"STATIC", Wide(window::kAllValuesTitle), SS_LEFT, {16, 256, 300, 16}, 0);
+    Add(L"STATIC", Wide(window::kAllValuesSearchLabel), SS_LEFT, {16, 259, 100, 16}, 0);
+    state_.search = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 256, 464, 21}, kSearchId);
+    Add(L"STATIC", Wide(window::kAllValuesTitle), SS_LEFT, {16, 284, 300, 16}, 0);
     state_.tree = Add(WC_TREEVIEWW, L"",
                       WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                           TVS_SHOWSELALWAYS,
-                      {16, 274, 568, 290}, kTreeId);
+                      {16, 302, 568, 262}, kTreeId);
     Add(L"STATIC", Wide(window::kAllValuesColumns[2]), SS_LEFT, {16, 575, 100, 16}, 0);
     state_.value = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 572, 464, 21}, kValueId);
     SetWindowSubclass(state_.value, FilterProc, kFilterSubclassId,
@@ -296,17 +296,17 @@ class AllValuesWindow {
   // The hype of the game in development (disabled, the game's reason beside it, where there
   // is none) and the next game's hype.
   void AddNamedValues() {
-    Add(L"STATIC", Wide(window::kHypeLabel), SS_LEFT, {16, 15, 240, 16}, 0);
+    Add(L"STATIC", Wide(window::kHypeLabel), SS_LEFT, {16, 15, 270, 16}, 0);
     const HWND hype =
-        Add(L"EDIT", Wide(state_.form.hype), WS_TABSTOP | ES_AUTOHSCROLL, {260, 12, 100, 21},
+        Add(L"EDIT", Wide(state_.form.hype), WS_TABSTOP | ES_AUTOHSCROLL, {290, 12, 100, 21},
             kHypeId);
     if (!state_.shown->hype) {
       EnableWindow(hype, FALSE);
-      Add(L"STATIC", Wide(state_.shown->hypeRefusal), SS_LEFT, {370, 8, 214, 44}, 0);
+      Add(L"STATIC", Wide(state_.shown->hypeRefusal), SS_LEFT, {16, 38, 568, 30}, 0);
     }
-    Add(L"STATIC", Wide(window::kNextGameHypeLabel), SS_LEFT, {16, 47, 240, 16}, 0);
+    Add(L"STATIC", Wide(window::kNextGameHypeLabel), SS_LEFT, {16, 75, 270, 16}, 0);
     const HWND next = Add(L"EDIT", Wide(state_.form.nextGameHype), WS_TABSTOP | ES_AUTOHSCROLL,
-                          {260, 44, 100, 21}, kNextGameHypeId);
+                          {290, 72, 100, 21}, kNextGameHypeId);
     for (const HWND box : {hype, next})
       SetWindowSubclass(box, FilterProc, kFilterSubclassId, reinterpret_cast<DWORD_PTR>(&state_));
   }
@@ -318,11 +318,11 @@ class AllValuesWindow {
     state_.filling = true;
     for (std::size_t list = 0; list < kCaptions.size(); ++list) {
       const int x = 16 + static_cast<int>(list) * (kListWidth + kListGap);
-      Add(L"STATIC", Wide(kCaptions[list]), SS_LEFT, {x, 78, kListWidth, 16}, 0);
+      Add(L"STATIC", Wide(kCaptions[list]), SS_LEFT, {x, 104, kListWidth, 16}, 0);
       const HWND view = Add(WC_LISTVIEWW, L"",
                             WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER |
                                 LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                            {x, 96, kListWidth, 124}, kFirstListId + static_cast<int>(list));
+                            {x, 122, kListWidth, 124}, kFirstListId + static_cast<int>(list));
       ListView_SetExtendedListViewStyle(view, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
       LVCOLUMNW column{};
       column.mask = LVCF_WIDTH;
