@@ -69,6 +69,16 @@ xdotool key Return
 wait_reports 2 "no report after the Staff dialog's OK"
 xdotool key Return
 wait_reports 1 "the Staff report did not close on Enter"
+# The All values dialog: Ctrl+E from the cash box opens it on the slot read, with the focus in
+# its search box; three Shift+Tabs back reach the research list, whose first item (New Topic)
+# the demo company lacks: Down and Space tick it, then OK and the report's OK.
+xdotool mousemove --window "$window" 60 106 click 1 key ctrl+e
+timeout 30 xdotool search --sync --onlyvisible --name "^All values / Все значения$" >/dev/null ||
+  fail "no All values dialog after Ctrl+E"
+xdotool key shift+Tab shift+Tab shift+Tab Down space Return
+wait_reports 2 "no report after the All values dialog's OK"
+xdotool key Return
+wait_reports 1 "the All values report did not close on Enter"
 # The slot boxes' menu: a right click on the Slot 1 box, "Copy to slot", "Slot 4" by the
 # keyboard, then the report's OK. A menu is a window without a title.
 menus() {
@@ -98,4 +108,6 @@ speed=$(wine "$cli_exe" read --staff | tr -d '\r' | sed -n 's/^0 Avery: .*speed 
 [ "$speed" = "300" ] || fail "the founder's speed is $speed, not 300"
 copied=$(wine "$cli_exe" slots | tr -d '\r' | sed -n 's/^4: \([^,]*\),.*/\1/p')
 [ "$copied" = "Quillmarch Demo Studio" ] || fail "slot 4 holds \"$copied\", not the copy of slot 1"
-echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell) and a copy from the slot menu reached the store"
+wine "$cli_exe" get company.researchCompleted | tr -d '\r' | grep -q '"New Topic"' ||
+  fail "New Topic, ticked in All values, is not among the research completed"
+echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell), All values ticking a research item and a copy from the slot menu reached the store"
