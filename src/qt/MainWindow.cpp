@@ -334,7 +334,7 @@ bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
   }
   const std::optional<Control> next = window::ArrowTarget(control, forward, [this](Control c) {
     const QWidget* widget = Widget(c);
-    return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
+    return widget->isVisible() && widget->isEnabled();
   });
   if (next) {
     Widget(*next)->setFocus(Qt::TabFocusReason);

@@ -105,14 +105,14 @@ SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered) {
 }
 
 std::optional<Control> ArrowTarget(Control from, bool forward,
-                                   const std::function<bool(Control)>& canTakeFocus) {
+                                   const std::function<bool(Control)>& shownAndEnabled) {
   const auto at = std::find(kTabOrder.begin(), kTabOrder.end(), from);
   if (at == kTabOrder.end()) return std::nullopt;
   const std::size_t count = kTabOrder.size();
   std::size_t index = static_cast<std::size_t>(at - kTabOrder.begin());
   for (std::size_t step = 1; step < count; ++step) {
     index = (index + (forward ? 1 : count - 1)) % count;
-    if (canTakeFocus(kTabOrder[index])) return kTabOrder[index];
+    if (shownAndEnabled(kTabOrder[index])) return kTabOrder[index];
   }
   return std::nullopt;
 }

@@ -108,9 +108,10 @@ inline constexpr std::string_view kNoSlotTicked =
     "No slot is ticked: tick Slot 1 to 5 or Slot Auto, then press the button again";
 
 // Where an arrow key moves the focus from a button: the next (or previous) control of the tab
-// order that can take it, wrapping around; none where `from` is not in the order.
+// order that is shown and enabled (tab stop or not: the unchecked source button too), wrapping
+// around; none where `from` is not in the order. Both views ask only `shownAndEnabled`.
 std::optional<Control> ArrowTarget(Control from, bool forward,
-                                   const std::function<bool(Control)>& canTakeFocus);
+                                   const std::function<bool(Control)>& shownAndEnabled);
 // Only the checked source button is a tab stop; the other is reached by the arrow keys.
 bool IsSourceButton(Control control);
 // A slot box is one only where it is the slot boxes' stop (above).
