@@ -8,7 +8,7 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wine fonts-dejavu-core
-  clang libclang-rt-dev clang-tidy
+  clang libclang-rt-dev clang-tidy clang-format
   xvfb xauth
   strace
 )

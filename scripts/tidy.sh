@@ -3,9 +3,12 @@
 # that this system builds, using the compile commands of a build folder (default: build), then
 # over the Windows files (src/win32, src/system/windows) with the compile commands of the
 # cross-build (scripts/build-windows.sh), parsed for the MinGW-w64 target. Any finding fails.
-# (GCC-only warning options in the commands are left to GCC.)
+# (GCC-only warning options in the commands are left to GCC.) First, every C++ file must be as
+# .clang-format lays it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror ||
+  { echo "clang-format: the files above are not as .clang-format lays them out (clang-format -i)" >&2; exit 1; }
 build=${QUILLMARCH_BUILD_DIR:-build}
 [ -f "$build/compile_commands.json" ] || { echo "No $build/compile_commands.json: build first." >&2; exit 1; }
 git ls-files 'src/*.cpp' | grep -v -e '/windows/' -e '^src/win32/' |

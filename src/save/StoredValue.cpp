@@ -22,9 +22,7 @@ std::string StoredValue::ToUtf8() const {
   return utf8;
 }
 
-std::string StoredValue::FromUtf8(std::string_view utf8) {
-  return Utf16LeOfUtf8(utf8);
-}
+std::string StoredValue::FromUtf8(std::string_view utf8) { return Utf16LeOfUtf8(utf8); }
 
 std::optional<std::string> GeneralText(const std::optional<std::string>& bytes) {
   if (!bytes || bytes->empty()) return std::nullopt;

@@ -54,8 +54,9 @@ struct Dialog {
     return list == 0 ? form.research : list == 1 ? form.platforms : form.topics;
   }
   const std::vector<UnlockChoice>& Choices(std::size_t list) const {
-    return list == 0 ? shown->choices.research
-                     : list == 1 ? shown->choices.platforms : shown->choices.topics;
+    return list == 0   ? shown->choices.research
+           : list == 1 ? shown->choices.platforms
+                       : shown->choices.topics;
   }
 };
 
@@ -69,8 +70,7 @@ std::wstring ItemText(const Dialog& dialog, std::size_t row) {
 }
 
 // The hype boxes and the value box type only what the presenter's filters pass.
-LRESULT CALLBACK FilterProc(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR,
-                            DWORD_PTR data) {
+LRESULT CALLBACK FilterProc(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
   if (message == WM_CHAR) {
     const auto* dialog = reinterpret_cast<const Dialog*>(data);
     const auto typed = static_cast<char32_t>(w);
@@ -137,14 +137,13 @@ void ShowSelected(Dialog& dialog, HTREEITEM item) {
   const std::optional<window::TreeRow> row =
       dialog.selected ? std::optional(window::RowOf(dialog.shown->tree[*dialog.selected]))
                       : std::nullopt;
-  const auto typed = dialog.selected ? dialog.form.typed.find(*dialog.selected)
-                                     : dialog.form.typed.end();
+  const auto typed =
+      dialog.selected ? dialog.form.typed.find(*dialog.selected) : dialog.form.typed.end();
   dialog.filling = true;
-  SetWindowTextW(dialog.value,
-                 Wide(typed != dialog.form.typed.end() ? typed->second
-                      : row                            ? row->editText
-                                                       : "")
-                     .c_str());
+  SetWindowTextW(dialog.value, Wide(typed != dialog.form.typed.end() ? typed->second
+                                    : row                            ? row->editText
+                                                                     : "")
+                                   .c_str());
   dialog.filling = false;
   EnableWindow(dialog.value, row && row->editable ? TRUE : FALSE);
   dialog.refused = false;
@@ -249,10 +248,10 @@ class AllValuesWindow {
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     RECT ownerRect{};
     GetWindowRect(owner, &ownerRect);
-    dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName,
-                              Wide(window::kAllValuesTitle).c_str(), style, ownerRect.left,
-                              ownerRect.top, frame.right - frame.left, frame.bottom - frame.top,
-                              owner, nullptr, instance_, &state);
+    dialog_ =
+        CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(window::kAllValuesTitle).c_str(),
+                        style, ownerRect.left, ownerRect.top, frame.right - frame.left,
+                        frame.bottom - frame.top, owner, nullptr, instance_, &state);
     AddNamedValues();
     AddLists();
     Add(L"STATIC", Wide(window::kAllValuesSearchLabel), SS_LEFT, {16, 259, 100, 16}, 0);
@@ -297,9 +296,8 @@ class AllValuesWindow {
   // is none) and the next game's hype.
   void AddNamedValues() {
     Add(L"STATIC", Wide(window::kHypeLabel), SS_LEFT, {16, 15, 270, 16}, 0);
-    const HWND hype =
-        Add(L"EDIT", Wide(state_.form.hype), WS_TABSTOP | ES_AUTOHSCROLL, {290, 12, 100, 21},
-            kHypeId);
+    const HWND hype = Add(L"EDIT", Wide(state_.form.hype), WS_TABSTOP | ES_AUTOHSCROLL,
+                          {290, 12, 100, 21}, kHypeId);
     if (!state_.shown->hype) {
       EnableWindow(hype, FALSE);
       Add(L"STATIC", Wide(state_.shown->hypeRefusal), SS_LEFT, {16, 38, 568, 30}, 0);

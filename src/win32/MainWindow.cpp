@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "AllValuesDialog.h"
 #include "Reports.h"
 #include "Resources.h"
 #include "SlotMenu.h"
-#include "AllValuesDialog.h"
 #include "StaffDialog.h"
 #include "Text.h"
 
@@ -304,11 +304,11 @@ void MainWindow::OnAllValues() {
   const window::Outcome opened = presenter_.OpenAllValues(State());
   Show(opened);
   if (!opened.allValues) return;
-  const std::optional<window::Outcome> written = EditAllValues(
-      window_, font_, static_cast<int>(dpi_), *opened.allValues,
-      [this](const window::AllValuesEdits& edits) {
-        return presenter_.WriteAllValues(State(), edits);
-      });
+  const std::optional<window::Outcome> written =
+      EditAllValues(window_, font_, static_cast<int>(dpi_), *opened.allValues,
+                    [this](const window::AllValuesEdits& edits) {
+                      return presenter_.WriteAllValues(State(), edits);
+                    });
   if (!written) return;  // Cancel changes nothing
   if (Show(*written)) Show(presenter_.Undo(State()));
 }

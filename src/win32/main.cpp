@@ -8,7 +8,7 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
   quillmarch::KeepLargeBlocksForReuse();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
-                                                    ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+                                                     ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   quillmarch::win32::MainWindow window(quillmarch::Environment::Current());
   return window.Run(show);

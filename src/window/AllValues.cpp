@@ -112,6 +112,7 @@ AllValuesForm FormOf(const AllValues& shown) {
   form.nextGameHype = shown.nextGameHype;
   const auto held = [](const std::vector<UnlockChoice>& choices) {
     std::vector<bool> ticks;
+    ticks.reserve(choices.size());
     for (const UnlockChoice& choice : choices) ticks.push_back(choice.held);
     return ticks;
   };
