@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <algorithm>
 
@@ -33,6 +36,24 @@ QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The banner: a picture that links to the home page, and a stop of the tab order that shows
+// when it has the focus.
+class Banner : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
+};
+
 QWidget* MakeControl(const window::ControlInfo& info, QWidget* parent) {
   const QString caption = Text(info.caption);
   switch (info.kind) {
@@ -52,12 +73,12 @@ QWidget* MakeControl(const window::ControlInfo& info, QWidget* parent) {
     case ControlKind::kLabel:
       return new QLabel(caption, parent);
     case ControlKind::kPicture: {
-      auto* picture = new QLabel(parent);
+      auto* picture = new Banner(parent);
       picture->setPixmap(QPixmap(QStringLiteral(":/quillmarch/banner.jpg")));
       picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       picture->setScaledContents(true);  // it spans the window, which a caption may widen
       picture->setCursor(Qt::PointingHandCursor);
-      picture->setFocusPolicy(Qt::NoFocus);
+      picture->setFocusPolicy(Qt::StrongFocus);
       return picture;
     }
   }
@@ -222,7 +243,6 @@ void MainWindow::MakeControls() {
   for (std::size_t i = 0; i + 1 < order.size(); ++i)
     setTabOrder(Widget(order[i]), Widget(order[i + 1]));
   for (const Control control : order) Widget(control)->installEventFilter(this);
-  Widget(Control::kBanner)->installEventFilter(this);
 }
 
 QWidget* MainWindow::Widget(Control control) const {
@@ -308,8 +328,13 @@ bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
     const std::optional<char32_t> typed = TypedCharacter(key);
     return typed && !window::PassesKeyFilter(control, *typed);
   }
-  if (qobject_cast<QAbstractButton*>(Widget(control)) == nullptr) return false;
   const int code = key.key();
+  const bool banner = control == Control::kBanner;
+  if (banner && (code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space)) {
+    OnBannerClicked();
+    return true;
+  }
+  if (!banner && qobject_cast<QAbstractButton*>(Widget(control)) == nullptr) return false;
   // Shift+F10 opens a slot box's menu as the Menu key does (many keyboards have none).
   if (const std::optional<std::size_t> box = window::SlotBoxIndex(control);
       box && code == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier) {

@@ -47,7 +47,8 @@ std::pair<const wchar_t*, DWORD> ClassAndStyle(ControlKind kind) {
       return {L"STATIC", SS_LEFT};
     case ControlKind::kPicture:
       // Stretched to its place: it spans the window, which a caption may widen.
-      return {L"STATIC", SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL};
+      // A tab stop: it links to the home page, which the keyboard reaches too.
+      return {L"STATIC", WS_TABSTOP | SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL};
   }
   return {L"STATIC", 0};
 }
@@ -376,8 +377,12 @@ void MainWindow::MoveByArrow(Control from, bool forward) {
 
 std::optional<LRESULT> MainWindow::OnControlMessage(Control control, UINT message, WPARAM w) {
   const ControlKind kind = window::InfoOf(control).kind;
-  const bool button =
-      kind == ControlKind::kButton || kind == ControlKind::kRadio || kind == ControlKind::kCheck;
+  // The banner, a link, takes the arrow keys as the buttons do.
+  const bool button = kind == ControlKind::kButton || kind == ControlKind::kRadio ||
+                      kind == ControlKind::kCheck || control == Control::kBanner;
+  if (control == Control::kBanner) {
+    if (const std::optional<LRESULT> handled = OnBannerMessage(message, w)) return handled;
+  }
   if (message == WM_CHAR && kind == ControlKind::kEdit &&
       !window::PassesKeyFilter(control, static_cast<char32_t>(w)))
     return 0;
@@ -396,6 +401,36 @@ std::optional<LRESULT> MainWindow::OnControlMessage(Control control, UINT messag
         MoveByArrow(control, forward);
       return 0;
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> MainWindow::OnBannerMessage(UINT message, WPARAM w) {
+  const HWND banner = Handle(Control::kBanner);
+  switch (message) {
+    case WM_KEYDOWN:
+      if (w != VK_SPACE) break;
+      OnCommand(Control::kBanner);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(banner, nullptr, FALSE);
+      break;
+    case WM_PAINT: {
+      // The picture as the control paints it, then the focus shown over it.
+      DefSubclassProc(banner, message, w, 0);
+      if (GetFocus() == banner) {
+        RECT place{};
+        GetClientRect(banner, &place);
+        InflateRect(&place, -2, -2);
+        const HDC dc = GetDC(banner);
+        DrawFocusRect(dc, &place);
+        ReleaseDC(banner, dc);
+      }
+      return 0;
+    }
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -488,7 +523,10 @@ int MainWindow::Run(int show) {
       const auto at = std::find(controls_.begin(), controls_.end(), message.hwnd);
       if (at != controls_.end() &&
           window::ReturnClicks(static_cast<Control>(at - controls_.begin()))) {
-        SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+        if (message.hwnd == Handle(Control::kBanner))
+          OnCommand(Control::kBanner);
+        else
+          SendMessageW(message.hwnd, BM_CLICK, 0, 0);
         continue;
       }
     }

@@ -32,6 +32,8 @@ class MainWindow {
   LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
   // What a control's own messages do first; none: the control's usual handling.
   std::optional<LRESULT> OnControlMessage(window::Control control, UINT message, WPARAM w);
+  // The banner's keys (Space opens it) and its focus, drawn over the picture.
+  std::optional<LRESULT> OnBannerMessage(UINT message, WPARAM w);
 
   void MakeControls();
   HWND Handle(window::Control control) const;

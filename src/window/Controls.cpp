@@ -64,12 +64,12 @@ constexpr std::array<ControlInfo, kControlCount> kControls{{
 
 // The window's reading order, from its layout: row by row (top to bottom), each row from left
 // to right, over the controls that take the focus.
-constexpr std::array<Control, 20> ReadingOrder() {
-  std::array<Control, 20> order{};
+constexpr std::array<Control, 21> ReadingOrder() {
+  std::array<Control, 21> order{};
   std::size_t count = 0;
   for (const ControlInfo& info : kControls) {
-    if (info.kind != Kind::kGroup && info.kind != Kind::kLabel && info.kind != Kind::kPicture)
-      order[count++] = info.control;
+    // The banner is a link to the home page: a stop too, so that the keyboard reaches it.
+    if (info.kind != Kind::kGroup && info.kind != Kind::kLabel) order[count++] = info.control;
   }
   const auto place = [](Control control) {
     return kControls[static_cast<std::size_t>(control)].place;
@@ -79,7 +79,7 @@ constexpr std::array<Control, 20> ReadingOrder() {
   });
   return order;
 }
-constexpr std::array<Control, 20> kTabOrder = ReadingOrder();
+constexpr std::array<Control, 21> kTabOrder = ReadingOrder();
 
 }  // namespace
 
@@ -87,7 +87,7 @@ const std::array<ControlInfo, kControlCount>& Controls() { return kControls; }
 
 const ControlInfo& InfoOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
 
-const std::array<Control, 20>& TabOrder() { return kTabOrder; }
+const std::array<Control, 21>& TabOrder() { return kTabOrder; }
 
 std::optional<Slot> CheckedSlot(const SlotChecks& checks) {
   std::optional<Slot> slot;
@@ -142,7 +142,9 @@ std::size_t SlotArrowTarget(std::size_t from, bool forward) {
   return forward ? (from + 1) % count : (from + count - 1) % count;
 }
 
-bool ReturnClicks(Control control) { return InfoOf(control).kind == ControlKind::kButton; }
+bool ReturnClicks(Control control) {
+  return InfoOf(control).kind == ControlKind::kButton || control == Control::kBanner;
+}
 
 std::optional<Control> LabelOf(Control box) {
   static constexpr std::array<std::pair<Control, Control>, 6> kLabels{{

@@ -91,7 +91,7 @@ using SlotChecks = std::array<bool, kSlotChecks.size()>;
 
 // The order Tab and the arrow keys go through the controls: the window's reading order (row by
 // row, each from left to right).
-const std::array<Control, 20>& TabOrder();
+const std::array<Control, 21>& TabOrder();
 
 // The slot of the checked slot box: with several checked (a click can do that), the last.
 std::optional<Slot> CheckedSlot(const SlotChecks& checks);
@@ -122,7 +122,8 @@ std::optional<std::size_t> SlotBoxIndex(Control control);
 // The letter that with Ctrl opens the All values dialog from anywhere in the window.
 inline constexpr char kAllValuesShortcutLetter = 'E';
 
-// Whether Return on a control clicks it: the push buttons (Read, Write, Staff, All values). A box,
+// Whether Return on a control clicks it: the push buttons (Read, Write, Staff, All values) and
+// the banner, a link (Space opens it too). A box,
 // check box or radio button leaves Return to the window.
 bool ReturnClicks(Control control);
 

@@ -156,15 +156,15 @@ class MainWindowTest : public QObject {
 
   void tabCycle() {
     QStringList visited;
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 14; ++i) {
       PressTab();
       visited << Focused();
     }
     // The reading order; the unchecked source button and the unchecked slot boxes are no stops.
-    QCOMPARE(visited,
-             (QStringList{"fansEdit", "nameEdit", "researchPointsEdit", "speedFactorEdit",
-                          "researchFactorEdit", "allValuesButton", "readButton", "writeButton",
-                          "staffButton", "offlineRadio", "myPathCheck", "slot1Check", "cashEdit"}));
+    QCOMPARE(visited, (QStringList{"fansEdit", "nameEdit", "researchPointsEdit", "speedFactorEdit",
+                                   "researchFactorEdit", "allValuesButton", "readButton",
+                                   "writeButton", "staffButton", "bannerLabel", "offlineRadio",
+                                   "myPathCheck", "slot1Check", "cashEdit"}));
     QCOMPARE(Edit("cashEdit")->selectedText(), QStringLiteral("0"));
   }
 
@@ -172,6 +172,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<QRadioButton>("onlineRadio"), Qt::LeftButton);
     QVERIFY(!Control<QRadioButton>("offlineRadio")->isChecked());
     Control<QPushButton>("staffButton")->setFocus(Qt::TabFocusReason);
+    PressTab();  // the banner
     PressTab();
     QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
   }
@@ -187,7 +188,9 @@ class MainWindowTest : public QObject {
     Control<QPushButton>("writeButton")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(Focused(), QStringLiteral("staffButton"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // wraps past the hidden path
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // past the hidden path
+    QCOMPARE(Focused(), QStringLiteral("bannerLabel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // wraps around
     QCOMPARE(Focused(), QStringLiteral("offlineRadio"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(Focused(), QStringLiteral("onlineRadio"));
@@ -725,6 +728,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(opened_.size(), 1U);
     QCOMPARE(opened_[0], QUrl(QString::fromUtf8(quillmarch::build::kHomePageUrl)));
     QCOMPARE(reports_.size(), 0U);
+    // The keyboard reaches it too: Return and Space open it.
+    banner->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(banner, Qt::Key_Return);
+    QTest::keyClick(banner, Qt::Key_Space);
+    QCOMPARE(opened_.size(), 3U);
   }
 };
 

@@ -148,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               {Control::kOnlineRadio},
                               Control::kMyPathCheck},
-                    ArrowCase{"WrapsForward", Control::kPathEdit, true, {}, Control::kOfflineRadio},
+                    ArrowCase{"ToTheBanner", Control::kPathEdit, true, {}, Control::kBanner},
+                    ArrowCase{"WrapsForward", Control::kBanner, true, {}, Control::kOfflineRadio},
                     ArrowCase{"WrapsBackSkippingTheHiddenPathBox",
-                              Control::kOfflineRadio,
+                              Control::kBanner,
                               false,
                               {Control::kPathEdit},
                               Control::kStaffButton},
-                    ArrowCase{"NotInTheOrder", Control::kBanner, true, {}, std::nullopt}));
+                    ArrowCase{"NotInTheOrder", Control::kCashLabel, true, {}, std::nullopt}));
 
 TEST(SlotRules, TheLastCheckedBoxCountsAndEnteringOneUnchecksTheOthers) {
   EXPECT_EQ(CheckedSlot({true, false, false, false, false, false}), Slot::k1);
@@ -196,14 +197,14 @@ TEST(WindowRules, StartStateTabStopsAndControls) {
   // The window's reading order: row by row, each from left to right.
   EXPECT_EQ(
       TabOrder(),
-      (std::array<Control, 20>{
+      (std::array<Control, 21>{
           Control::kOfflineRadio,       Control::kOnlineRadio,     Control::kMyPathCheck,
           Control::kSlot1Check,         Control::kSlot2Check,      Control::kSlot3Check,
           Control::kSlot4Check,         Control::kSlot5Check,      Control::kSlotAutoCheck,
           Control::kCashEdit,           Control::kFansEdit,        Control::kNameEdit,
           Control::kResearchPointsEdit, Control::kSpeedFactorEdit, Control::kResearchFactorEdit,
           Control::kAllValuesButton,    Control::kReadButton,      Control::kWriteButton,
-          Control::kStaffButton,        Control::kPathEdit}));
+          Control::kStaffButton,        Control::kPathEdit,        Control::kBanner}));
   for (std::size_t i = 0; i < Controls().size(); ++i)
     EXPECT_EQ(static_cast<std::size_t>(Controls()[i].control), i) << Controls()[i].name;
 }
@@ -223,7 +224,7 @@ TEST(WindowRules, ReturnClicksThePushButtonsOnly) {
   for (const Control control : TabOrder()) {
     const bool pushButton = control == Control::kReadButton || control == Control::kWriteButton ||
                             control == Control::kStaffButton ||
-                            control == Control::kAllValuesButton;
+                            control == Control::kAllValuesButton || control == Control::kBanner;
     EXPECT_EQ(ReturnClicks(control), pushButton) << InfoOf(control).name;
   }
 }
