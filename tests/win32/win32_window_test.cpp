@@ -17,8 +17,8 @@ int ControlId(window::Control control) { return 100 + static_cast<int>(control);
 
 struct Scale {
   RECT client;
-  RECT readButton;   // in client coordinates; its column never moves
-  RECT staffButton;  // the rightmost control
+  RECT readButton;       // in client coordinates; its column never moves
+  RECT allValuesButton;  // the rightmost control
   LONG fontHeight;
 };
 
@@ -33,7 +33,7 @@ Scale ScaleOf(HWND window) {
   Scale scale{};
   GetClientRect(window, &scale.client);
   scale.readButton = PlaceOf(window, window::Control::kReadButton);
-  scale.staffButton = PlaceOf(window, window::Control::kStaffButton);
+  scale.allValuesButton = PlaceOf(window, window::Control::kAllValuesButton);
   const HWND staff = GetDlgItem(window, ControlId(window::Control::kStaffButton));
   const auto font = reinterpret_cast<HFONT>(SendMessageW(staff, WM_GETFONT, 0, 0));
   LOGFONTW logFont{};
@@ -64,7 +64,7 @@ TEST(Win32Window, LaysItselfOutAgainAtAnotherScale) {
   EXPECT_EQ(doubled.readButton.left, 2 * read.x);
   EXPECT_EQ(doubled.readButton.top, 2 * read.y);
   EXPECT_EQ(doubled.readButton.right - doubled.readButton.left, 2 * read.width);
-  EXPECT_LE(doubled.staffButton.right, doubled.client.right);
+  EXPECT_LE(doubled.allValuesButton.right, doubled.client.right);
   EXPECT_EQ(doubled.fontHeight, -MulDiv(8, 192, 72));
   RECT frame{};
   GetWindowRect(window, &frame);
@@ -75,8 +75,22 @@ TEST(Win32Window, LaysItselfOutAgainAtAnotherScale) {
   EXPECT_EQ(back.client.bottom, window::kWindowHeight);
   EXPECT_EQ(back.readButton.left, read.x);
   EXPECT_EQ(back.readButton.right - back.readButton.left, read.width);
-  EXPECT_LE(back.staffButton.right, back.client.right);
+  EXPECT_LE(back.allValuesButton.right, back.client.right);
   EXPECT_EQ(back.fontHeight, -MulDiv(8, 96, 72));
+}
+
+// The keyboard reaches every action: after Staff (the path box hidden) Tab comes to the banner,
+// the link to the home page, and from there around to the checked source button.
+TEST(Win32Window, TabReachesTheBanner) {
+  const test::TempDir home;
+  const MainWindow view(test::HomeAt(home.path()));
+  const HWND window = FindWindowW(L"QuillmarchWindow", nullptr);
+  ASSERT_NE(window, nullptr);
+  const HWND staff = GetDlgItem(window, ControlId(window::Control::kStaffButton));
+  const HWND banner = GetDlgItem(window, ControlId(window::Control::kBanner));
+  EXPECT_EQ(GetNextDlgTabItem(window, staff, FALSE), banner);
+  EXPECT_EQ(GetNextDlgTabItem(window, banner, FALSE),
+            GetDlgItem(window, ControlId(window::Control::kOfflineRadio)));
 }
 
 }  // namespace
