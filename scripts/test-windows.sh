@@ -50,7 +50,8 @@ bash tests/win32/cli_test.sh "$root/build-windows/build/src/cli/quillmarch-cli.e
 if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 # The window under Wine on Xvfb: a click on Read, a cash value typed, a click on Write, the
-# Staff dialog. A fresh Wine server, so that nothing left from before holds another display.
+# Staff and All values dialogs. A fresh Wine server, so that nothing left from before holds another
+# display.
 wineserver -k 2>/dev/null || true
 status=0
 xvfb-run -a -s "-screen 0 800x600x24" bash tests/win32/window_test.sh \

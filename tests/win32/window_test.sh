@@ -3,7 +3,8 @@
 # Wine prefix of the caller's; run by scripts/test-windows.sh under xvfb-run):
 #   bash tests/win32/window_test.sh path/to/quillmarch.exe
 # Plants a store where the Offline source finds it, clicks Read, closes the report with Enter,
-# types a cash value, clicks Write, closes that report with Enter (OK, not Undo), and checks
+# types a cash value, clicks Write, closes that report with Enter (OK, not Undo), edits in the
+# Staff and All values dialogs, copies a slot from its menu, and checks
 # with quillmarch-cli.exe that the store holds the value.
 set -euo pipefail
 window_exe=$1
@@ -70,12 +71,25 @@ wait_reports 2 "no report after the Staff dialog's OK"
 xdotool key Return
 wait_reports 1 "the Staff report did not close on Enter"
 # The All values dialog: Ctrl+E from the cash box opens it on the slot read, with the focus in
-# its search box; three Shift+Tabs back reach the research list, whose first item (New Topic)
-# the demo company lacks: Down and Space tick it, then OK and the report's OK.
+# its search box. The search keeps the research points (the save, the company, the value: three
+# rows down the tree); in the value's box a lone "-" (the x typed with it is filtered out) is
+# refused over the dialog, which stays open with the value selected; 321 is typed over it. Five
+# Shift+Tabs back reach the research list, whose first item (New Topic) the demo company lacks:
+# Down and Space tick it, then OK and the report's OK.
 xdotool mousemove --window "$window" 60 106 click 1 key ctrl+e
 timeout 30 xdotool search --sync --onlyvisible --name "^All values / Все значения$" >/dev/null ||
   fail "no All values dialog after Ctrl+E"
-xdotool key shift+Tab shift+Tab shift+Tab Down space Return
+xdotool type researchPoints
+xdotool key Tab Down Down Down Tab End shift+Home
+xdotool type x-
+xdotool key Return
+wait_reports 2 "no report after the All values dialog's OK with a lone -"
+xdotool key Return
+wait_reports 1 "the refusal did not close on Enter"
+xdotool search --name "^All values / Все значения$" >/dev/null 2>&1 ||
+  fail "the All values dialog closed when a value was refused"
+xdotool type 321
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Down space Return
 wait_reports 2 "no report after the All values dialog's OK"
 xdotool key Return
 wait_reports 1 "the All values report did not close on Enter"
@@ -110,4 +124,6 @@ copied=$(wine "$cli_exe" slots | tr -d '\r' | sed -n 's/^4: \([^,]*\),.*/\1/p')
 [ "$copied" = "Quillmarch Demo Studio" ] || fail "slot 4 holds \"$copied\", not the copy of slot 1"
 wine "$cli_exe" get company.researchCompleted | tr -d '\r' | grep -q '"New Topic"' ||
   fail "New Topic, ticked in All values, is not among the research completed"
-echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell), All values ticking a research item and a copy from the slot menu reached the store"
+points=$(wine "$cli_exe" get company.researchPoints | tr -d '\r')
+[ "$points" = "321" ] || fail "the research points are $points, not 321"
+echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell), All values (after a refused value) and a copy from the slot menu reached the store"
