@@ -5,7 +5,7 @@
 # Plants a store where the Offline source finds it, clicks Read, closes the report with Enter,
 # types a cash value, clicks Write, closes that report with Enter (OK, not Undo), edits in the
 # Staff and All values dialogs, copies a slot from its menu, and checks
-# with quillmarch-cli.exe that the store holds the value.
+# with quillmarch-cli.exe that the store holds the values.
 set -euo pipefail
 window_exe=$1
 build=$(cd "$(dirname "$window_exe")/../.." && pwd)
