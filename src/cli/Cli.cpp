@@ -764,8 +764,13 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
     }
   }
   const bool compacted = package.compacted;
-  const PlaceResult placed = PlaceSlot(target, targetSlot, std::move(package), options.replace,
-                                       BackupRoot(environment), mode, Disagreeing(options));
+  PlaceResult placed;
+  try {
+    placed = PlaceSlot(target, targetSlot, std::move(package), options.replace,
+                       BackupRoot(environment), mode, Disagreeing(options));
+  } catch (const SlotHoldsASave& failure) {
+    throw Failure(failure.Message() + ": add --replace to replace it. Nothing was changed.");
+  }
   const std::string into(SlotName(targetSlot));
   if (options.json) {
     PrintPlacedJson(placed, into, options.dryRun, compacted, out);
@@ -935,7 +940,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     return 0;
   }
   if (options.command == Command::kExport) {
-    PrintExport(ExportSlot(location, options.slot, options.out), options.slot, options.json, out);
+    ExportResult exported;
+    try {
+      exported = ExportSlot(location, options.slot, options.out);
+    } catch (const ExportFileExists& failure) {
+      throw Failure(failure.Message() + ": name another with --out. Nothing was changed.");
+    }
+    PrintExport(exported, options.slot, options.json, out);
     return 0;
   }
   if (options.command == Command::kDiff) return RunDiffCommand(options, location, out, environment);

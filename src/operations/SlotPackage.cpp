@@ -185,8 +185,7 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
     result.snapshots += snapshot ? 1 : 0;
   std::error_code error;
   if (!replace && std::filesystem::exists(PathFromUtf8(result.file), error))
-    throw Failure("The file \"" + result.file +
-                  "\" exists already: name another with --out. Nothing was changed.");
+    throw ExportFileExists("The file \"" + result.file + "\" exists already");
   const std::filesystem::path folder = PathFromUtf8(AbsolutePath(result.file)).parent_path();
   if (!std::filesystem::is_directory(folder, error))
     throw Failure("Cannot write \"" + result.file + "\": the folder \"" + Utf8FromPath(folder) +
@@ -217,9 +216,8 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport pac
               shown ? ReadHeaderFacts(shown->text).name : std::nullopt;
           result.replaced = named ? *named : CompanyOf(std::nullopt, copies[0].LoadedSaveUtf8());
           if (!replace)
-            throw Failure("Slot " + std::string(SlotName(target)) + " holds a save of \"" +
-                          *result.replaced +
-                          "\": add --replace to replace it. Nothing was changed.");
+            throw SlotHoldsASave("Slot " + std::string(SlotName(target)) + " holds a save of \"" +
+                                 *result.replaced + "\"");
         }
         ChangeSet planned = PlanPlace(copies, texts);
         if (texts[0].header) planned.headerDateAfter = HeaderDate(*texts[0].header);

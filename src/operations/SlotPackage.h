@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Failure.h"
 #include "locate/StoreLocation.h"
 #include "operations/Backups.h"
 #include "operations/GameFiles.h"
@@ -33,6 +34,19 @@ inline constexpr std::string_view kCompactedNote =
 // at most 60 bytes; "save" where that leaves nothing.
 std::string ExportFileName(const SlotExport& slot);
 
+// What a front end words with its own way over it: the command line names its flag, the window
+// asks. Each message ends before that, without its full stop.
+// An export file that is there already (`--out` names another, the window's dialog asks).
+class ExportFileExists : public Failure {
+ public:
+  using Failure::Failure;
+};
+// A target slot that holds a save (`--replace`, or the window's question).
+class SlotHoldsASave : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 struct ExportResult {
   std::string file;
   std::string company;  // as the header names it, else the save
@@ -41,7 +55,7 @@ struct ExportResult {
 
 // Writes the slot's export file to `file` (or, where that is empty, its default name in the
 // current folder), whole or not at all. Refuses a file that exists already unless `replace`
-// (the window's file dialog has asked); no file of the game changes.
+// (the window's file dialog has asked): ExportFileExists. No file of the game changes.
 ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::string& file,
                         bool replace = false);
 
@@ -57,7 +71,8 @@ struct PlaceResult {
 // a shared save into a slot: the save and its header name `target` (SlotMove's rule), go into
 // every copy the game reads (the store's `slot_M`, its plain header, header M in both
 // `general` copies, the cloud's `slot_M`), and the level snapshots M L1 .. L4 become the
-// package's or the empty text. A target that holds a save is replaced only with `replace`.
+// package's or the empty text. A target that holds a save is replaced only with `replace`
+// (SlotHoldsASave).
 // Every check of a Write comes first (the game closed, the copies in agreement, every file and
 // folder writable), then a backup of the target's entries (restore puts them back, or empties
 // the slot again); a failure leaves every file as it was. It takes the package, so that a big

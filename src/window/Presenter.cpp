@@ -219,17 +219,26 @@ Outcome Presenter::WriteAllValues(const WindowState& state, const AllValuesEdits
 
 void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package,
                                bool replace, const std::string& what, Outcome& outcome) {
+  const auto ask = [&](const std::string& company) {
+    outcome.replaceQuestion = SlotCaption(to) + " holds \"" + company +
+                              "\". Replace it? A backup is taken first, and Undo puts it back.";
+  };
   if (!replace) {
     const SlotSummary present = SummariseSlots(store.location).at(static_cast<std::size_t>(to));
     if (!present.empty) {
-      outcome.replaceQuestion = SlotCaption(to) + " holds \"" +
-                                present.facts.name.value_or("a save") +
-                                "\". Replace it? A backup is taken first, and Undo puts it back.";
+      ask(present.facts.name.value_or("a save"));
       return;
     }
   }
-  const PlaceResult placed =
-      PlaceSlot(store.location, to, package, replace, BackupRoot(environment_));
+  PlaceResult placed;
+  try {
+    placed = PlaceSlot(store.location, to, package, replace, BackupRoot(environment_));
+  } catch (const SlotHoldsASave&) {
+    // The game saved into the slot since it was looked at: asked now, as it would have been.
+    const SlotSummary present = SummariseSlots(store.location).at(static_cast<std::size_t>(to));
+    ask(present.facts.name.value_or("a save"));
+    return;
+  }
   std::vector<std::string> details{what + " (\"" + placed.company + "\") into " + SlotCaption(to)};
   if (package.compacted) details.emplace_back(kCompactedNote);
   if (placed.replaced) details.push_back("Replaced: \"" + *placed.replaced + "\"");

@@ -61,9 +61,9 @@ TEST(PackSlot, TheGamesViewOfTheSlotAndItsCompanysSnapshots) {
 
   // A file that is there already stays as it is.
   const std::string before = *ReadWholeFile(file);
-  EXPECT_EQ(
-      FailureOf([&] { ExportSlot(tree.Location(), Slot::k1, file); }),
-      "The file \"" + file + "\" exists already: name another with --out. Nothing was changed.");
+  EXPECT_THROW(ExportSlot(tree.Location(), Slot::k1, file), ExportFileExists);
+  EXPECT_EQ(FailureOf([&] { ExportSlot(tree.Location(), Slot::k1, file); }),
+            "The file \"" + file + "\" exists already");
   EXPECT_EQ(*ReadWholeFile(file), before);
   EXPECT_EQ(FailureOf([&] { ExportSlot(tree.Location(), Slot::k2, file + "2"); }),
             "Slot 2 holds no save.");
@@ -133,7 +133,9 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   EXPECT_EQ(FailureOf([&] {
               PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups());
             }),
-            "Slot 4 holds a save of \"Alpha\": add --replace to replace it. Nothing was changed.");
+            "Slot 4 holds a save of \"Alpha\"");
+  EXPECT_THROW(PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups()),
+               SlotHoldsASave);
   EXPECT_EQ(tree->Entries(), copied);
   EXPECT_EQ(ListBackups(tree->Backups()).size(), 1U);
 
