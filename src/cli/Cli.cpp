@@ -992,6 +992,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } catch (const UsageError& usage) {
     err << "quillmarch-cli: " << usage.message << "\n\n" << kUsage;
     return 2;
+  } catch (const StoreNotFound& failure) {
+    err << failure.With("Name the store file with --path.") << '\n';
+    return 1;
   } catch (const std::exception& failure) {
     err << ShownText(failure) << '\n';
     return 1;

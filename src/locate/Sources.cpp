@@ -16,10 +16,9 @@ StoreLocation LocateStore(StoreSource source, const Environment& environment) {
   if (source == StoreSource::kOffline) return GameStoreOrFail(environment);
   const std::optional<std::string> baseFolder = environment.Get("LOCALAPPDATA");
   if (!baseFolder) {
-    throw Failure(
+    throw StoreNotFound(
         "The online edition's store lies in the local application-data folder, which this "
-        "system does not have (LOCALAPPDATA is not set). " +
-        std::string(kNameTheStoreFile));
+        "system does not have (LOCALAPPDATA is not set).");
   }
   return {OnlineStorePath(environment.system, *baseFolder), std::nullopt, std::nullopt};
 }

@@ -333,8 +333,13 @@ StoreLocation FoundOrFail(const StoreSearch& search) {
   std::string message = "No Game Dev Tycoon save store found. Looked in:\n";
   for (const StorePlace& place : search.places) message += "  " + place.path + "\n";
   if (search.places.empty()) message += "  (no place: the home folder is not known)\n";
-  message += kNameTheStoreFile;
-  throw Failure(message);
+  throw StoreNotFound(message);
+}
+
+std::string StoreNotFound::With(std::string_view wayOut) const {
+  const std::string& message = Message();
+  if (!message.empty() && message.back() == '\n') return message + std::string(wayOut);
+  return WithFullStop(message) + " " + std::string(wayOut);
 }
 
 }  // namespace quillmarch

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Failure.h"
 #include "locate/StoreLocation.h"
 #include "system/Environment.h"
 
@@ -16,9 +17,14 @@ inline constexpr std::string_view kClassicBuildFolder = "Game Dev Tycoon";
 // The game's Steam app id: its cloud folder and its Proton prefix are named by it.
 inline constexpr std::string_view kSteamAppId = "239820";
 
-// What a player does where the editor cannot find a store on its own.
-inline constexpr std::string_view kNameTheStoreFile =
-    "Name the store file with My Path in the window, or --path on the command line.";
+// No store where the editor looks on its own. Its message says where it looked; each front end
+// adds the way out in its own words (My Path in the window, --path on the command line).
+class StoreNotFound : public Failure {
+ public:
+  using Failure::Failure;
+  // The message with `wayOut` after it, on the message's last line or a line of its own.
+  std::string With(std::string_view wayOut) const;
+};
 
 struct StorePlace {
   std::string path;

@@ -45,6 +45,9 @@ Outcome Presenter::ReportingFailures(const std::function<void(Outcome&)>& comman
   Outcome outcome;
   try {
     command(outcome);
+  } catch (const StoreNotFound& failure) {
+    outcome.report = Report{Report::Kind::kFailure,
+                            WithLongWordsCut(failure.With(kNameTheStoreInTheWindow)), "", false};
   } catch (const std::exception& failure) {
     outcome.report =
         Report{Report::Kind::kFailure, WithLongWordsCut(ShownText(failure)), "", false};

@@ -11,6 +11,9 @@ namespace quillmarch::window {
 
 // The texts of the window's reports, in one place.
 
+// The way out where no store is found: the window's own (the command line names --path).
+inline constexpr std::string_view kNameTheStoreInTheWindow = "Name the store file with My Path.";
+
 // The Offline button's tooltip: the store found, and its Steam Cloud folder.
 std::string OfflineTipOf(const StoreSearch& search);
 // A report's box grows with its longest line: a word longer than 100 bytes (a 400-digit

@@ -443,7 +443,7 @@ TEST(CliOffline, NoStoreFailsAndWhereSaysSo) {
             "No Game Dev Tycoon save store found. Looked in:\n  " + config +
                 "/Game Dev Tycoon - Steam/Local Storage/file__0.localstorage\n  " + config +
                 "/Game Dev Tycoon/Local Storage/file__0.localstorage\nName the store file "
-                "with My Path in the window, or --path on the command line.\n");
+                "with --path.\n");
   const Outcome where = RunWith({"where", "--json"}, home);
   EXPECT_EQ(where.code, 0);
   EXPECT_EQ(where.out,

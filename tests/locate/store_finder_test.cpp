@@ -157,13 +157,15 @@ TEST(FindGameStore, TheStoreSavedLastAndItsCloudFolder) {
 TEST(FindGameStore, NoneFoundNamesThePlacesAndTheWayOut) {
   TempDir dir;
   const Environment env = HomeAt(dir.path() / "home");
+  EXPECT_THROW(GameStoreOrFail(env), StoreNotFound);
   const std::string message = FailureOf([&] { GameStoreOrFail(env); });
   EXPECT_EQ(test::Slashed(message),
             "No Game Dev Tycoon save store found. Looked in:\n  " +
                 StoreIn(dir.path() / "home/.config", "Game Dev Tycoon - Steam") + "\n  " +
-                StoreIn(dir.path() / "home/.config", "Game Dev Tycoon") +
-                "\nName the store file with My Path in the window, or --path on the "
-                "command line.");
+                StoreIn(dir.path() / "home/.config", "Game Dev Tycoon") + "\n");
+  // Each front end puts its way out after it: on a line of its own after the list.
+  EXPECT_EQ(StoreNotFound("Looked in:\n  a\n").With("Way out."), "Looked in:\n  a\nWay out.");
+  EXPECT_EQ(StoreNotFound("Not there").With("Way out."), "Not there. Way out.");
   EXPECT_EQ(message.find("%LOCALAPPDATA%"), std::string::npos);
 }
 

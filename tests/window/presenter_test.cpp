@@ -357,6 +357,10 @@ TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
   const Outcome offline = presenter_.Read(state_);
   ASSERT_TRUE(offline.report);
   EXPECT_EQ(offline.report->text.rfind("No Game Dev Tycoon save store found. Looked in:\n", 0), 0U);
+  // The way out in the window's own words: no command-line flag.
+  EXPECT_TRUE(offline.report->text.ends_with("\nName the store file with My Path."))
+      << offline.report->text;
+  EXPECT_EQ(offline.report->text.find("--"), std::string::npos);
 }
 
 TEST_F(PresenterTest, SlotTipsFollowTheChosenStore) {
