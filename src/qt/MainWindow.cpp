@@ -143,7 +143,7 @@ void MainWindow::OnStaffClicked() {
       *opened.staff, [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); },
       this);
   if (!written) return;  // Cancel changes nothing
-  if (Show(*written)) Show(presenter_.Undo(State()));
+  ShowChange(*written);
 }
 
 void MainWindow::OnAllValuesClicked() {
@@ -157,7 +157,7 @@ void MainWindow::OnAllValuesClicked() {
       },
       this);
   if (!written) return;  // Cancel changes nothing
-  if (Show(*written)) Show(presenter_.Undo(State()));
+  ShowChange(*written);
 }
 
 void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
@@ -204,7 +204,7 @@ void MainWindow::Place(const std::function<window::Outcome(bool replace)>& comma
     if (!AskYesNo(this, *outcome.replaceQuestion)) return;
     outcome = command(true);
   }
-  if (Show(outcome)) Show(presenter_.Undo(State()));
+  ShowChange(outcome);
 }
 
 MainWindow::~MainWindow() = default;
@@ -267,6 +267,10 @@ window::WindowState MainWindow::State() const {
   return state;
 }
 
+void MainWindow::ShowChange(const window::Outcome& outcome) {
+  if (Show(outcome)) Show(presenter_.Undo(State()));
+}
+
 bool MainWindow::Show(const window::Outcome& outcome) {
   for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
     if (outcome.boxes[i]) As<QLineEdit>(window::kValueBoxes[i])->setText(Text(*outcome.boxes[i]));
@@ -283,9 +287,7 @@ bool MainWindow::Show(const window::Outcome& outcome) {
 
 void MainWindow::OnReadClicked() { Show(presenter_.Read(State())); }
 
-void MainWindow::OnWriteClicked() {
-  if (Show(presenter_.Write(State()))) Show(presenter_.Undo(State()));
-}
+void MainWindow::OnWriteClicked() { ShowChange(presenter_.Write(State())); }
 
 void MainWindow::OnMyPathToggled() {
   QWidget* path = Widget(Control::kPathEdit);

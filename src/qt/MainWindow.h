@@ -58,6 +58,8 @@ class MainWindow : public QWidget {
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.
   bool Show(const window::Outcome& outcome);
+  // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
+  void ShowChange(const window::Outcome& outcome);
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();
   void SetSlotChecks(const window::SlotChecks& checks);

@@ -235,6 +235,10 @@ window::WindowState MainWindow::State() const {
   return state;
 }
 
+void MainWindow::ShowChange(const window::Outcome& outcome) {
+  if (Show(outcome)) Show(presenter_.Undo(State()));
+}
+
 bool MainWindow::Show(const window::Outcome& outcome) {
   for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
     if (outcome.boxes[i])
@@ -254,7 +258,7 @@ void MainWindow::OnCommand(Control control) {
       Show(presenter_.Read(State()));
       break;
     case Control::kWriteButton:
-      if (Show(presenter_.Write(State()))) Show(presenter_.Undo(State()));
+      ShowChange(presenter_.Write(State()));
       break;
     case Control::kStaffButton:
       OnStaff();
@@ -298,7 +302,7 @@ void MainWindow::OnStaff() {
       EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff,
                 [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); });
   if (!written) return;  // Cancel changes nothing
-  if (Show(*written)) Show(presenter_.Undo(State()));
+  ShowChange(*written);
 }
 
 void MainWindow::OnAllValues() {
@@ -311,7 +315,7 @@ void MainWindow::OnAllValues() {
                       return presenter_.WriteAllValues(State(), edits);
                     });
   if (!written) return;  // Cancel changes nothing
-  if (Show(*written)) Show(presenter_.Undo(State()));
+  ShowChange(*written);
 }
 
 void MainWindow::OnSlotMenu(Slot slot, POINT at) {
@@ -350,7 +354,7 @@ void MainWindow::Place(const std::function<window::Outcome(bool replace)>& comma
     if (!AskYesNo(window_, *outcome.replaceQuestion)) return;
     outcome = command(true);
   }
-  if (Show(outcome)) Show(presenter_.Undo(State()));
+  ShowChange(outcome);
 }
 
 void MainWindow::MoveSlotTick(std::size_t from, bool forward) {

@@ -45,6 +45,8 @@ class MainWindow {
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.
   bool Show(const window::Outcome& outcome);
+  // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
+  void ShowChange(const window::Outcome& outcome);
   void SetTip(window::Control control, const std::string& tip);
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();
