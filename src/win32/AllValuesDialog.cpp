@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogWindow.h"
 #include "Reports.h"
 #include "Text.h"
 
@@ -13,8 +14,6 @@ namespace quillmarch::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuillmarchAllValues";
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 constexpr int kHypeId = 10;
 constexpr int kNextGameHypeId = 11;
 constexpr int kSearchId = 12;
@@ -33,10 +32,9 @@ constexpr int kListWidth = 184;
 constexpr int kListGap = 8;
 
 // The dialog's state while it is open.
-struct Dialog {
+struct Dialog : DialogPress {
   const window::AllValues* shown = nullptr;
   window::AllValuesForm form;
-  int pressed = 0;  // kOk or kCancel, until handled
   HWND tree = nullptr;
   HWND value = nullptr;
   HWND search = nullptr;
@@ -189,9 +187,7 @@ LRESULT OnNotify(Dialog& dialog, const NMHDR& header) {
 }
 
 void OnCommand(Dialog& dialog, HWND from, int id, int code) {
-  if (id == kOk || id == kCancel) {
-    dialog.pressed = id;
-  } else if (code == EN_CHANGE && id == kHypeId) {
+  if (code == EN_CHANGE && id == kHypeId) {
     dialog.form.hype = TextOfControl(from);
   } else if (code == EN_CHANGE && id == kNextGameHypeId) {
     dialog.form.nextGameHype = TextOfControl(from);
@@ -209,14 +205,13 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     SetWindowLongPtrW(
         window, GWLP_USERDATA,
         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  } else if (dialog != nullptr && OnPress(*dialog, message, w)) {
+    return 0;
   } else if (dialog != nullptr && message == WM_COMMAND) {
     OnCommand(*dialog, reinterpret_cast<HWND>(l), LOWORD(w), HIWORD(w));
     return 0;
   } else if (dialog != nullptr && message == WM_NOTIFY) {
     return OnNotify(*dialog, *reinterpret_cast<const NMHDR*>(l));
-  } else if (dialog != nullptr && message == WM_CLOSE) {
-    dialog->pressed = kCancel;
-    return 0;
   } else if (dialog != nullptr && message == WM_CTLCOLOREDIT && dialog->refused &&
              reinterpret_cast<HWND>(l) == dialog->value) {
     SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
@@ -225,33 +220,14 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window, message, w, l);
 }
 
-void RegisterDialogClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DialogProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);
-}
-
 // The dialog window over its owner's top left corner. Each box's label is made just before
 // it, so that a screen reader names the box by it.
 class AllValuesWindow {
  public:
   AllValuesWindow(HWND owner, HFONT font, int dpi, Dialog& state)
-      : font_(font), dpi_(dpi), instance_(GetModuleHandleW(nullptr)), state_(state) {
-    RegisterDialogClass(instance_);
-    RECT frame{0, 0, Scaled(kWidth), Scaled(kHeight)};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    RECT ownerRect{};
-    GetWindowRect(owner, &ownerRect);
-    dialog_ =
-        CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(window::kAllValuesTitle).c_str(),
-                        style, ownerRect.left, ownerRect.top, frame.right - frame.left,
-                        frame.bottom - frame.top, owner, nullptr, instance_, &state);
+      : window_(owner, font, dpi, kClassName, DialogProc, window::kAllValuesTitle,
+                {0, 0, kWidth, kHeight}, &state),
+        state_(state) {
     AddNamedValues();
     AddLists();
     Add(L"STATIC", Wide(window::kAllValuesSearchLabel), SS_LEFT, {16, 259, 100, 16}, 0);
@@ -266,31 +242,19 @@ class AllValuesWindow {
     SetWindowSubclass(state_.value, FilterProc, kFilterSubclassId,
                       reinterpret_cast<DWORD_PTR>(&state_));
     EnableWindow(state_.value, FALSE);
-    Add(L"BUTTON", Wide(window::kOkCaption), WS_TABSTOP | BS_DEFPUSHBUTTON,
-        {kWidth - 16 - 2 * 80 - 8, 604, 80, 25}, kOk);
-    Add(L"BUTTON", Wide(window::kCancelCaption), WS_TABSTOP | BS_PUSHBUTTON,
-        {kWidth - 16 - 80, 604, 80, 25}, kCancel);
+    window_.AddOkCancel(604);
     FillTree(state_);
   }
 
-  HWND dialog() const { return dialog_; }
+  const DialogWindow& window() const { return window_; }
+  HWND dialog() const { return window_.dialog(); }
 
  private:
-  struct Box {
-    int x, y, w, h;
-  };
-
-  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-
-  HWND Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle, Box box, int id) {
-    const HWND control =
-        CreateWindowExW(className == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, className,
-                        text.c_str(), WS_CHILD | WS_VISIBLE | extraStyle, Scaled(box.x),
-                        Scaled(box.y), Scaled(box.w), Scaled(box.h), dialog_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    return control;
+  HWND Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle,
+           DialogWindow::Box box, int id) const {
+    return window_.Add(className, text, extraStyle, box, id);
   }
+  int Scaled(int pixels) const { return window_.Scaled(pixels); }
 
   // The hype of the game in development (disabled, the game's reason beside it, where there
   // is none) and the next game's hype.
@@ -341,11 +305,8 @@ class AllValuesWindow {
     state_.filling = false;
   }
 
-  HFONT font_;
-  int dpi_;
-  HINSTANCE instance_;
+  DialogWindow window_;
   Dialog& state_;
-  HWND dialog_ = nullptr;
 };
 
 // The tree item that shows `row`, looked for from `item` down; none where the search hides it.
@@ -394,29 +355,10 @@ std::optional<window::Outcome> EditAllValues(HWND owner, HFONT font, int dpi,
   state.shown = &shown;
   state.form = window::FormOf(shown);
   const AllValuesWindow made(owner, font, dpi, state);
-  EnableWindow(owner, FALSE);
-  ShowWindow(made.dialog(), SW_SHOW);
-  SetFocus(state.search);
-  std::optional<window::Outcome> written;
-  MSG message;
-  while (state.pressed != kCancel && !written && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(made.dialog(), &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (state.pressed != kOk) continue;
-    state.pressed = 0;
-    window::Outcome outcome = submit(window::EditsOf(shown, state.form));
-    if (window::DialogCloses(outcome)) {
-      written = std::move(outcome);
-      break;
-    }
-    ShowRefusal(state, made.dialog(), outcome);
-  }
-  EnableWindow(owner, TRUE);
-  DestroyWindow(made.dialog());
-  SetActiveWindow(owner);
-  return written;
+  return RunModal(
+      owner, made.window(), state.search, state,
+      [&] { return submit(window::EditsOf(shown, state.form)); },
+      [&](const window::Outcome& outcome) { ShowRefusal(state, made.dialog(), outcome); });
 }
 
 }  // namespace quillmarch::win32

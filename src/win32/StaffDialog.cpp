@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogWindow.h"
 #include "Reports.h"
 #include "Text.h"
 
@@ -13,16 +14,13 @@ namespace quillmarch::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuillmarchStaff";
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 
 constexpr UINT_PTR kCellSubclassId = 1;
 // A refused cell's background: the value stands out, its text stays readable.
 constexpr COLORREF kRefusedColour = RGB(255, 205, 205);
 
 // The dialog's state while it is open.
-struct Dialog {
-  int pressed = 0;         // kOk or kCancel, until handled
+struct Dialog : DialogPress {
   HWND refused = nullptr;  // the cell marked as refused
   HBRUSH refusedBrush = CreateSolidBrush(kRefusedColour);
   Dialog() = default;
@@ -43,12 +41,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     SetWindowLongPtrW(
         window, GWLP_USERDATA,
         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-  } else if (dialog != nullptr && message == WM_COMMAND &&
-             (LOWORD(w) == kOk || LOWORD(w) == kCancel)) {
-    dialog->pressed = LOWORD(w);
-    return 0;
-  } else if (dialog != nullptr && message == WM_CLOSE) {
-    dialog->pressed = kCancel;
+  } else if (dialog != nullptr && OnPress(*dialog, message, w)) {
     return 0;
   } else if (dialog != nullptr && message == WM_CTLCOLOREDIT &&
              reinterpret_cast<HWND>(l) == dialog->refused) {
@@ -56,17 +49,6 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     return reinterpret_cast<LRESULT>(dialog->refusedBrush);
   }
   return DefWindowProcW(window, message, w, l);
-}
-
-void RegisterDialogClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DialogProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);
 }
 
 constexpr int kNameWidth = 130;
@@ -79,37 +61,31 @@ int ColumnX(int column) {
 
 using Cells = std::vector<std::array<HWND, 5>>;
 
-// The dialog window over its owner's top left corner: a row of cells for each member, then OK
-// and Cancel. Sizes are pixels at 96 dpi, scaled to the screen's.
+int DialogWidth() {
+  return 16 + kNameWidth + (static_cast<int>(window::kStaffColumns.size()) - 1) * (kCellWidth + 6) +
+         16;
+}
+int DialogHeight(std::size_t members) {
+  return 12 + kRowHeight * (static_cast<int>(members) + 1) + 48;
+}
+
+// The dialog: a row of cells for each member, then OK and Cancel.
 class StaffWindow {
  public:
   StaffWindow(HWND owner, HFONT font, int dpi, const std::vector<StaffMember>& staff, Dialog& state)
-      : font_(font), dpi_(dpi), instance_(GetModuleHandleW(nullptr)) {
-    RegisterDialogClass(instance_);
-    const int columns = static_cast<int>(window::kStaffColumns.size());
-    const int width = 16 + kNameWidth + (columns - 1) * (kCellWidth + 6) + 16;
-    const int height = 12 + kRowHeight * (static_cast<int>(staff.size()) + 1) + 48;
-    RECT frame{0, 0, Scaled(width), Scaled(height)};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    RECT ownerRect{};
-    GetWindowRect(owner, &ownerRect);
-    dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(window::kStaffTitle).c_str(),
-                              style, ownerRect.left, ownerRect.top, frame.right - frame.left,
-                              frame.bottom - frame.top, owner, nullptr, instance_, &state);
-    for (int column = 0; column < columns; ++column) {
-      Add(L"STATIC", Wide(window::kStaffColumns[static_cast<std::size_t>(column)]), SS_LEFT,
-          {ColumnX(column), 12, column == 0 ? kNameWidth : kCellWidth, 16}, 0);
+      : window_(owner, font, dpi, kClassName, DialogProc, window::kStaffTitle,
+                {0, 0, DialogWidth(), DialogHeight(staff.size())}, &state) {
+    for (std::size_t column = 0; column < window::kStaffColumns.size(); ++column) {
+      const int at = static_cast<int>(column);
+      window_.Add(L"STATIC", Wide(window::kStaffColumns[column]), SS_LEFT,
+                  {ColumnX(at), 12, column == 0 ? kNameWidth : kCellWidth, 16}, 0);
     }
     AddRows(staff);
-    const int buttonsY = height - 36;
-    Add(L"BUTTON", Wide(window::kOkCaption), WS_TABSTOP | BS_DEFPUSHBUTTON,
-        {width - 16 - 2 * 80 - 8, buttonsY, 80, 25}, kOk);
-    Add(L"BUTTON", Wide(window::kCancelCaption), WS_TABSTOP | BS_PUSHBUTTON,
-        {width - 16 - 80, buttonsY, 80, 25}, kCancel);
+    window_.AddOkCancel(DialogHeight(staff.size()) - 36);
   }
 
-  HWND dialog() const { return dialog_; }
+  const DialogWindow& window() const { return window_; }
+  HWND dialog() const { return window_.dialog(); }
   const Cells& cells() const { return cells_; }
 
   // What the player typed, row by row.
@@ -123,41 +99,23 @@ class StaffWindow {
   }
 
  private:
-  struct Box {
-    int x, y, w, h;
-  };
-
-  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-
-  HWND Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle, Box box, int id) {
-    const HWND control =
-        CreateWindowExW(className == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, className,
-                        text.c_str(), WS_CHILD | WS_VISIBLE | extraStyle, Scaled(box.x),
-                        Scaled(box.y), Scaled(box.w), Scaled(box.h), dialog_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    return control;
-  }
-
   void AddRows(const std::vector<StaffMember>& staff) {
     cells_.resize(staff.size());
     for (std::size_t row = 0; row < staff.size(); ++row) {
       const int y = 12 + kRowHeight * (static_cast<int>(row) + 1);
-      Add(L"STATIC", std::to_wstring(staff[row].index) + L"  " + Wide(staff[row].name), SS_LEFT,
-          {ColumnX(0), y + 3, kNameWidth, 16}, 0);
+      window_.Add(L"STATIC", std::to_wstring(staff[row].index) + L"  " + Wide(staff[row].name),
+                  SS_LEFT, {ColumnX(0), y + 3, kNameWidth, 16}, 0);
       const window::StaffCells shown = window::CellsOf(staff[row]);
       for (std::size_t column = 0; column < shown.size(); ++column) {
-        cells_[row][column] = Add(L"EDIT", Wide(shown[column]), WS_TABSTOP | ES_AUTOHSCROLL,
-                                  {ColumnX(static_cast<int>(column) + 1), y, kCellWidth, 21}, 0);
+        cells_[row][column] =
+            window_.Add(L"EDIT", Wide(shown[column]), WS_TABSTOP | ES_AUTOHSCROLL,
+                        {ColumnX(static_cast<int>(column) + 1), y, kCellWidth, 21}, 0);
         SetWindowSubclass(cells_[row][column], CellProc, kCellSubclassId, 0);
       }
     }
   }
 
-  HFONT font_;
-  int dpi_;
-  HINSTANCE instance_;
-  HWND dialog_ = nullptr;
+  DialogWindow window_;
   Cells cells_;
 };
 
@@ -183,29 +141,10 @@ std::optional<window::Outcome> EditStaff(HWND owner, HFONT font, int dpi,
                                          const StaffSubmit& submit) {
   Dialog state;
   const StaffWindow shown(owner, font, dpi, staff, state);
-  EnableWindow(owner, FALSE);
-  ShowWindow(shown.dialog(), SW_SHOW);
-  if (!shown.cells().empty()) SetFocus(shown.cells()[0][0]);
-  std::optional<window::Outcome> written;
-  MSG message;
-  while (state.pressed != kCancel && !written && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(shown.dialog(), &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (state.pressed != kOk) continue;
-    state.pressed = 0;
-    window::Outcome outcome = submit(shown.Typed());
-    if (window::DialogCloses(outcome)) {
-      written = std::move(outcome);
-      break;
-    }
-    ShowRefusal(shown, state, outcome);
-  }
-  EnableWindow(owner, TRUE);
-  DestroyWindow(shown.dialog());
-  SetActiveWindow(owner);
-  return written;
+  return RunModal(
+      owner, shown.window(), shown.cells().empty() ? nullptr : shown.cells()[0][0], state,
+      [&] { return submit(shown.Typed()); },
+      [&](const window::Outcome& outcome) { ShowRefusal(shown, state, outcome); });
 }
 
 }  // namespace quillmarch::win32

@@ -1,0 +1,93 @@
+#include "DialogWindow.h"
+
+#include "Text.h"
+
+namespace quillmarch::win32 {
+
+DialogWindow::DialogWindow(HWND owner, HFONT font, int dpi, const wchar_t* className,
+                           WNDPROC procedure, std::string_view title, Box client, void* state)
+    : font_(font), dpi_(dpi), width_(client.w), instance_(GetModuleHandleW(nullptr)) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = className;
+  RegisterClassExW(&windowClass);  // the second time fails harmlessly: the class is there
+
+  RECT frame{0, 0, Scaled(client.w), Scaled(client.h)};
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, className, Wide(title).c_str(), style,
+                            ownerRect.left, ownerRect.top, frame.right - frame.left,
+                            frame.bottom - frame.top, owner, nullptr, instance_, state);
+}
+
+DialogWindow::~DialogWindow() {
+  if (dialog_ != nullptr) DestroyWindow(dialog_);
+}
+
+HWND DialogWindow::Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle,
+                       Box box, int id) const {
+  const HWND control =
+      CreateWindowExW(className == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, className,
+                      text.c_str(), WS_CHILD | WS_VISIBLE | extraStyle, Scaled(box.x),
+                      Scaled(box.y), Scaled(box.w), Scaled(box.h), dialog_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  return control;
+}
+
+void DialogWindow::AddOkCancel(int y) const {
+  Add(L"BUTTON", Wide(window::kOkCaption), WS_TABSTOP | BS_DEFPUSHBUTTON,
+      {width_ - 16 - 2 * 80 - 8, y, 80, 25}, kOk);
+  Add(L"BUTTON", Wide(window::kCancelCaption), WS_TABSTOP | BS_PUSHBUTTON,
+      {width_ - 16 - 80, y, 80, 25}, kCancel);
+}
+
+bool OnPress(DialogPress& press, UINT message, WPARAM w) {
+  if (message == WM_COMMAND && (LOWORD(w) == kOk || LOWORD(w) == kCancel)) {
+    press.pressed = LOWORD(w);
+    return true;
+  }
+  if (message == WM_CLOSE) {
+    press.pressed = kCancel;
+    return true;
+  }
+  return false;
+}
+
+std::optional<window::Outcome> RunModal(
+    HWND owner, const DialogWindow& window, HWND focus, DialogPress& press,
+    const std::function<window::Outcome()>& submit,
+    const std::function<void(const window::Outcome&)>& refused) {
+  EnableWindow(owner, FALSE);
+  ShowWindow(window.dialog(), SW_SHOW);
+  if (focus != nullptr) SetFocus(focus);
+  std::optional<window::Outcome> written;
+  MSG message;
+  while (press.pressed != kCancel && !written && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(window.dialog(), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (press.pressed != kOk) continue;
+    press.pressed = 0;
+    window::Outcome outcome = submit();
+    if (window::DialogCloses(outcome)) {
+      written = std::move(outcome);
+      break;
+    }
+    refused(outcome);
+  }
+  // The owner takes the focus back before the dialog goes, so that no other window gets it.
+  EnableWindow(owner, TRUE);
+  ShowWindow(window.dialog(), SW_HIDE);
+  SetActiveWindow(owner);
+  return written;
+}
+
+}  // namespace quillmarch::win32
