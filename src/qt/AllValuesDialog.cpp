@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "DialogRun.h"
 #include "Keys.h"
 #include "Reports.h"
 
@@ -321,12 +322,7 @@ bool AllValuesDialog::eventFilter(QObject* watched, QEvent* event) {
 std::optional<window::Outcome> EditAllValues(window::AllValues shown, const AllValuesSubmit& submit,
                                              QWidget* parent) {
   AllValuesDialog dialog(std::move(shown), submit, parent);
-  if (Hook())
-    Hook()(dialog);
-  else
-    dialog.exec();
-  if (dialog.result() != QDialog::Accepted) return std::nullopt;
-  return dialog.Written();
+  return RunDialog(dialog, Hook());
 }
 
 void SetAllValuesDialogHook(AllValuesDialogHook hook) { Hook() = std::move(hook); }

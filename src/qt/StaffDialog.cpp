@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "DialogRun.h"
 #include "Keys.h"
 #include "Reports.h"
 
@@ -148,12 +149,7 @@ bool StaffDialog::eventFilter(QObject* watched, QEvent* event) {
 std::optional<window::Outcome> EditStaff(const std::vector<StaffMember>& staff,
                                          const StaffSubmit& submit, QWidget* parent) {
   StaffDialog dialog(staff, submit, parent);
-  if (Hook())
-    Hook()(dialog);
-  else
-    dialog.exec();
-  if (dialog.result() != QDialog::Accepted) return std::nullopt;
-  return dialog.Written();
+  return RunDialog(dialog, Hook());
 }
 
 void SetStaffDialogHook(StaffDialogHook hook) { Hook() = std::move(hook); }
