@@ -535,9 +535,9 @@ class MainWindowTest : public QObject {
   }
 
   void allValuesDialogWritesTypedValuesAndUnlocksAsOneChange() {
-    const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
-    if (!path) QSKIP("shared fixtures absent (../shared/fixtures): no save to edit");
-    UseStore(*path);
+    const std::string path = (dir_->path() / "store.localstorage").string();
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(quillmarch::test::kLoadableSave)}});
+    UseStore(path);
     int dialogs = 0;
     QString ticked;
     quillmarch::qt::SetAllValuesDialogHook([&](quillmarch::qt::AllValuesDialog& dialog) {
@@ -548,6 +548,8 @@ class MainWindowTest : public QObject {
       auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("allValuesTree"));
       auto* search = dialog.findChild<QLineEdit*>(QStringLiteral("allValuesSearch"));
       QVERIFY(tree != nullptr && search != nullptr);
+      // A game in development: its hype may be set.
+      QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("hypeEdit"))->isEnabled());
       // A screen reader names every box and list.
       for (const char* name : {"hypeEdit", "nextGameHypeEdit", "researchList", "licenceList",
                                "topicList", "allValuesSearch", "allValuesTree"}) {
@@ -613,7 +615,7 @@ class MainWindowTest : public QObject {
     QVERIFY(reports_.back().informativeText.contains(ticked));
     QCOMPARE(reports_.back().buttonTexts, (QStringList{"OK", "Undo"}));
     const std::string save =
-        quillmarch::ReadSlotText({*path, std::nullopt}, quillmarch::Slot::k1).save;
+        quillmarch::ReadSlotText({path, std::nullopt}, quillmarch::Slot::k1).save;
     QVERIFY(save.find("\"researchPoints\":4321") != std::string::npos);
     // The button opens the same dialog; Cancel changes nothing.
     quillmarch::qt::SetAllValuesDialogHook([&](quillmarch::qt::AllValuesDialog& dialog) {
@@ -623,7 +625,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<QPushButton>("allValuesButton"), Qt::LeftButton);
     quillmarch::qt::SetAllValuesDialogHook({});
     QCOMPARE(dialogs, 2);
-    QCOMPARE(quillmarch::ReadSlotText({*path, std::nullopt}, quillmarch::Slot::k1).save, save);
+    QCOMPARE(quillmarch::ReadSlotText({path, std::nullopt}, quillmarch::Slot::k1).save, save);
   }
 
   void readsTheGamesOwnStore() {

@@ -38,6 +38,15 @@ inline const std::string kStudioSave =
     R"({"currentRnDProject":{"name":"Project"},"company":{"name":"Studio","cash":70000,)"
     R"("fans":1250,"staff":[{"speedF":0.55,"researchF":0.5}],"researchPoints":42}})";
 
+// A save the game loads, small: a game in development, research and a platform to give.
+inline const std::string kLoadableSave =
+    R"({"version":8,"company":{"name":"Co","cash":10,"fans":5,"researchPoints":1,)"
+    R"("currentWeek":60,"currentLevel":1,"mods":[],"notifications":[],"activeNotifications":[],)"
+    R"("licencedPlatforms":[{"id":"PC"}],"availablePlatforms":[{"id":"TES"}],)"
+    R"("staff":[{"name":"Ann","speedF":1,"researchF":1,"slot":0}],"topics":[{"id":"Fantasy"}],)"
+    R"("availableResearch":["AI"],"researchCompleted":[],"engines":[],"engineParts":[],)"
+    R"("features":[],"flags":{},"currentGame":{"title":"Next","hypePoints":2}}})";
+
 std::string Utf16(std::string_view utf8);
 std::string Hex(std::string_view bytes);
 std::string Unhex(std::string_view hex);

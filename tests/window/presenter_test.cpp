@@ -551,14 +551,7 @@ TEST(PresenterStart, PutsBackAnInterruptedChangeAndSaysSo) {
 namespace quillmarch::window {
 namespace {
 
-// A save the game loads, small: a game in development, research and a platform to give.
-const std::string kLoadableSave =
-    R"({"version":8,"company":{"name":"Co","cash":10,"fans":5,"researchPoints":1,)"
-    R"("currentWeek":60,"currentLevel":1,"mods":[],"notifications":[],"activeNotifications":[],)"
-    R"("licencedPlatforms":[{"id":"PC"}],"availablePlatforms":[{"id":"TES"}],)"
-    R"("staff":[{"name":"Ann","speedF":1,"researchF":1,"slot":0}],"topics":[{"id":"Fantasy"}],)"
-    R"("availableResearch":["AI"],"researchCompleted":[],"engines":[],"engineParts":[],)"
-    R"("features":[],"flags":{},"currentGame":{"title":"Next","hypePoints":2}}})";
+using test::kLoadableSave;
 
 struct FilterCase {
   std::string name;
