@@ -27,7 +27,8 @@ constexpr COLORREF kRefusedColour = RGB(255, 205, 205);
 
 // Sizes in pixels at 96 dpi, scaled to the screen's.
 constexpr int kWidth = 600;
-constexpr int kHeight = 640;
+// Low enough for a 768-pixel screen at 125%, under its caption and above the task bar.
+constexpr int kHeight = 556;
 constexpr int kListWidth = 184;
 constexpr int kListGap = 8;
 
@@ -236,13 +237,13 @@ class AllValuesWindow {
     state_.tree = Add(WC_TREEVIEWW, L"",
                       WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                           TVS_SHOWSELALWAYS,
-                      {16, 302, 568, 262}, kTreeId);
-    Add(L"STATIC", Wide(window::kAllValuesColumns[2]), SS_LEFT, {16, 575, 100, 16}, 0);
-    state_.value = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 572, 464, 21}, kValueId);
+                      {16, 302, 568, 178}, kTreeId);
+    Add(L"STATIC", Wide(window::kAllValuesColumns[2]), SS_LEFT, {16, 491, 100, 16}, 0);
+    state_.value = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 488, 464, 21}, kValueId);
     SetWindowSubclass(state_.value, FilterProc, kFilterSubclassId,
                       reinterpret_cast<DWORD_PTR>(&state_));
     EnableWindow(state_.value, FALSE);
-    window_.AddOkCancel(604);
+    window_.AddOkCancel(520);
     FillTree(state_);
   }
 
