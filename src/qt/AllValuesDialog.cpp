@@ -221,7 +221,8 @@ QListWidget* AllValuesDialog::MakeList(const std::vector<UnlockChoice>& choices,
     const auto row = static_cast<std::size_t>(list->row(item));
     if (row < ticks.size()) ticks[row] = item->checkState() == Qt::Checked;
   });
-  list->setMinimumHeight(6 * std::max(list->sizeHintForRow(0), 1) + 2 * list->frameWidth());
+  // Eight rows: the tree below takes what room the dialog is given.
+  list->setFixedHeight(8 * std::max(list->sizeHintForRow(0), 1) + 2 * list->frameWidth());
   return list;
 }
 

@@ -25,8 +25,9 @@ inline constexpr std::string_view kResearchListLabel = "Research / Исслед�
 inline constexpr std::string_view kLicenceListLabel = "Licences / Лицензии";
 inline constexpr std::string_view kTopicListLabel = "Topics / Темы";
 inline constexpr std::array<std::string_view, 3> kAllValuesColumns{"Name", "Kind", "Value"};
-// The least rows of the tree shown without scrolling.
-inline constexpr int kAllValuesTreeRowsShown = 14;
+// The least rows of the tree shown without scrolling: few enough for the dialog to fit a
+// 768-pixel screen at 125%.
+inline constexpr int kAllValuesTreeRowsShown = 10;
 
 // What the All values dialog shows of a save: every value as a tree, the named values and the
 // lists of what unlock can give.
