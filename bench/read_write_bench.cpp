@@ -23,6 +23,7 @@
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
+#include "window/AllValues.h"
 #include "save/JsonPath.h"
 #include "save/JsonTree.h"
 #include "system/Memory.h"
@@ -178,6 +179,21 @@ void BM_Get(benchmark::State& state) {
                              });
   }
   Report(state, store, {"get", "company.cash", "--path", store.path});
+}
+
+// What the All values dialog opens with: the slot's save read, then every value as a tree with
+// the named values and the lists of what unlock can give. The whole tree is built at once, so
+// it is measured at the game's sizes and 8 MB, not at 64 MB.
+void BM_OpenAllValues(benchmark::State& state) {
+  const BenchStore& store = StoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  for (auto _ : state) {
+    const quillmarch::SlotText text = quillmarch::ReadSlotText(location, quillmarch::Slot::k1);
+    const quillmarch::window::AllValues shown = quillmarch::window::AllValuesOf(text.save);
+    benchmark::DoNotOptimize(shown.tree.size());
+  }
+  Report(state, store, {});
 }
 
 // What `tree company --depth 1` does: the members of the company, each with its kind and value.
@@ -365,6 +381,12 @@ BENCHMARK(BM_Slots)->Apply(Sizes);
 BENCHMARK(BM_Staff)->Apply(Sizes);
 BENCHMARK(BM_Get)->Apply(Sizes);
 BENCHMARK(BM_Tree)->Apply(Sizes);
+BENCHMARK(BM_OpenAllValues)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK(BM_WriteBare)->Apply(Sizes);
 BENCHMARK(BM_Write)->Apply(Sizes);
 BENCHMARK(BM_Set)->Apply(Sizes);

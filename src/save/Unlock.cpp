@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "common/Failure.h"
 #include "save/Catalogues.h"
@@ -44,15 +45,22 @@ class Unlocker {
   explicit Unlocker(std::string_view save) : text_(save) {}
 
   // What unlock can give: the ids "all" takes, each held where giving it changes nothing.
-  UnlockChoices Choices() const {
+  // Each id is tried as unlock would do it, stopped at its first change: the text never
+  // changes, so one lookup serves every id.
+  UnlockChoices Choices() {
     UnlockRequest all;
     all.allResearch = all.allPlatforms = all.allTopics = true;
+    probe_.emplace(EncodedText{text_, TextEncoding::kUtf8});
     const auto choices = [this](const std::vector<std::string>& ids, auto request) {
       std::vector<UnlockChoice> listed;
       for (const std::string& id : ids) {
-        Unlocker one(text_);
-        request(one, id);
-        listed.push_back({id, one.text_ == text_});
+        bool held = true;
+        try {
+          request(*this, id);
+        } catch (const WouldChange&) {
+          held = false;
+        }
+        listed.push_back({id, held});
       }
       return listed;
     };
@@ -133,8 +141,15 @@ class Unlocker {
     return ids;
   }
 
+  // What Put throws instead of changing the text while Choices tries the ids.
+  struct WouldChange {};
+
   // The JSON text at `path`; none where there is no such value.
   std::optional<std::string> Value(std::string_view path) const {
+    if (probe_) {
+      const std::optional<FoundValue> found = probe_->TryFind(ParseJsonPath(path));
+      return found ? std::optional(probe_->Utf8(found->span)) : std::nullopt;
+    }
     try {
       const FoundValue found = FindJsonValue(text_, ParseJsonPath(path));
       return text_.substr(found.span.begin, found.span.end - found.span.begin);
@@ -165,6 +180,7 @@ class Unlocker {
   }
 
   void Put(std::string_view path, const std::string& value) {
+    if (probe_) throw WouldChange{};
     const FoundValue found = FindJsonValue(text_, ParseJsonPath(path));
     text_.replace(found.span.begin, found.span.end - found.span.begin, value);
   }
@@ -259,6 +275,7 @@ class Unlocker {
   std::string text_;
   const std::string original_{text_};
   std::vector<std::string> done_;
+  mutable std::optional<JsonLookup> probe_;  // while Choices tries the ids
 };
 
 }  // namespace

@@ -143,6 +143,18 @@ TEST(UnlockChoices, WhatUnlockCanGiveAndWhatIsHeld) {
   EXPECT_EQ(held(choices.topics, "Fantasy"), true);
   EXPECT_EQ(held(choices.topics, "Sci-Fi"), false);
   EXPECT_THROW(UnlockChoicesOf(R"({"company":{"topics":1}})"), Failure);
+
+  // Each id is held exactly where unlocking it alone changes nothing.
+  const auto agrees = [](const std::vector<UnlockChoice>& list, auto request) {
+    for (const UnlockChoice& choice : list) {
+      UnlockRequest one;
+      request(one, choice.id);
+      EXPECT_EQ(choice.held, !Unlock(kSave, one).text) << choice.id;
+    }
+  };
+  agrees(choices.research, [](UnlockRequest& r, const std::string& id) { r.research = {id}; });
+  agrees(choices.platforms, [](UnlockRequest& r, const std::string& id) { r.platforms = {id}; });
+  agrees(choices.topics, [](UnlockRequest& r, const std::string& id) { r.topics = {id}; });
 }
 
 }  // namespace
