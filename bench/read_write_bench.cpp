@@ -23,10 +23,10 @@
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
-#include "window/AllValues.h"
 #include "save/JsonPath.h"
 #include "save/JsonTree.h"
 #include "system/Memory.h"
+#include "window/AllValues.h"
 
 // Heap use, counted here so that every benchmark can report its peak.
 namespace {
