@@ -50,7 +50,8 @@ class Unlocker {
   UnlockChoices Choices() {
     UnlockRequest all;
     all.allResearch = all.allPlatforms = all.allTopics = true;
-    probe_.emplace(EncodedText{text_, TextEncoding::kUtf8});
+    JsonLookup lookup(EncodedText{text_, TextEncoding::kUtf8});
+    const Probing probing(*this, lookup);
     const auto choices = [this](const std::vector<std::string>& ids, auto request) {
       std::vector<UnlockChoice> listed;
       for (const std::string& id : ids) {
@@ -143,10 +144,23 @@ class Unlocker {
 
   // What Put throws instead of changing the text while Choices tries the ids.
   struct WouldChange {};
+  // Choices' lookup, in use while it lives.
+  class Probing {
+   public:
+    Probing(Unlocker& unlocker, JsonLookup& lookup) : unlocker_(unlocker) {
+      unlocker_.probe_ = &lookup;
+    }
+    Probing(const Probing&) = delete;
+    Probing& operator=(const Probing&) = delete;
+    ~Probing() { unlocker_.probe_ = nullptr; }
+
+   private:
+    Unlocker& unlocker_;
+  };
 
   // The JSON text at `path`; none where there is no such value.
   std::optional<std::string> Value(std::string_view path) const {
-    if (probe_) {
+    if (probe_ != nullptr) {
       const std::optional<FoundValue> found = probe_->TryFind(ParseJsonPath(path));
       return found ? std::optional(probe_->Utf8(found->span)) : std::nullopt;
     }
@@ -180,7 +194,7 @@ class Unlocker {
   }
 
   void Put(std::string_view path, const std::string& value) {
-    if (probe_) throw WouldChange{};
+    if (probe_ != nullptr) throw WouldChange{};
     const FoundValue found = FindJsonValue(text_, ParseJsonPath(path));
     text_.replace(found.span.begin, found.span.end - found.span.begin, value);
   }
@@ -275,7 +289,7 @@ class Unlocker {
   std::string text_;
   const std::string original_{text_};
   std::vector<std::string> done_;
-  mutable std::optional<JsonLookup> probe_;  // while Choices tries the ids
+  JsonLookup* probe_ = nullptr;  // while Choices tries the ids
 };
 
 }  // namespace
