@@ -20,13 +20,10 @@
 #include "DialogRun.h"
 #include "Keys.h"
 #include "Reports.h"
+#include "Text.h"
 
 namespace quillmarch::qt {
 namespace {
-
-QString Text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 AllValuesDialogHook& Hook() {
   static AllValuesDialogHook hook;
@@ -279,16 +276,13 @@ void AllValuesDialog::MarkRefused(const std::optional<window::RefusedValue>& ref
     item.setData(QVariant(), Qt::BackgroundRole);
     item.setToolTip(QString());
   });
-  if (!refused) return;
-  const auto row = std::find_if(shown_.tree.begin(), shown_.tree.end(), [&](const JsonNode& n) {
-    return window::PathOf(n) == refused->path;
-  });
-  if (row == shown_.tree.end()) return;
-  const auto wanted = static_cast<std::size_t>(row - shown_.tree.begin());
+  const std::optional<std::size_t> wanted =
+      refused ? window::RowAt(shown_.tree, refused->path) : std::nullopt;
+  if (!wanted) return;
   QStandardItem* marked = nullptr;
   const auto find = [&] {
     ForEachValueItem(model_->invisibleRootItem(), [&](QStandardItem& item) {
-      if (item.data(kRowRole).value<std::size_t>() == wanted) marked = &item;
+      if (item.data(kRowRole).value<std::size_t>() == *wanted) marked = &item;
     });
   };
   find();

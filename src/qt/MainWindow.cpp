@@ -21,6 +21,7 @@
 #include "Reports.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
+#include "Text.h"
 
 // Qt's resource initialiser must be called from the global namespace.
 static void InitialiseAssets() { Q_INIT_RESOURCE(assets); }
@@ -30,10 +31,6 @@ namespace {
 
 using window::Control;
 using window::ControlKind;
-
-QString Text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // The banner: a picture that links to the home page, and a stop of the tab order that shows
 // when it has the focus.

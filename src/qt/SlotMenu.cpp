@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "Text.h"
 #include "window/Presenter.h"
 
 namespace quillmarch::qt {
@@ -15,10 +16,6 @@ MenuHook& Menus() {
 FileDialogHook& FileDialogs() {
   static FileDialogHook hook;
   return hook;
-}
-
-QString Text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace

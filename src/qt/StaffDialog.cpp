@@ -13,13 +13,10 @@
 #include "DialogRun.h"
 #include "Keys.h"
 #include "Reports.h"
+#include "Text.h"
 
 namespace quillmarch::qt {
 namespace {
-
-QString Text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 StaffDialogHook& Hook() {
   static StaffDialogHook hook;

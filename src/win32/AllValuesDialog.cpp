@@ -201,20 +201,15 @@ void OnCommand(Dialog& dialog, HWND from, int id, int code) {
 }
 
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(
-        window, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-  } else if (dialog != nullptr && OnPress(*dialog, message, w)) {
-    return 0;
-  } else if (dialog != nullptr && message == WM_COMMAND) {
+  auto* dialog = DialogStateOf<Dialog>(window, message, l);
+  if (dialog == nullptr) return DefWindowProcW(window, message, w, l);
+  if (OnPress(*dialog, message, w)) return 0;
+  if (message == WM_COMMAND) {
     OnCommand(*dialog, reinterpret_cast<HWND>(l), LOWORD(w), HIWORD(w));
     return 0;
-  } else if (dialog != nullptr && message == WM_NOTIFY) {
-    return OnNotify(*dialog, *reinterpret_cast<const NMHDR*>(l));
-  } else if (dialog != nullptr && message == WM_CTLCOLOREDIT && dialog->refused &&
-             reinterpret_cast<HWND>(l) == dialog->value) {
+  }
+  if (message == WM_NOTIFY) return OnNotify(*dialog, *reinterpret_cast<const NMHDR*>(l));
+  if (message == WM_CTLCOLOREDIT && dialog->refused && reinterpret_cast<HWND>(l) == dialog->value) {
     SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
     return reinterpret_cast<LRESULT>(dialog->refusedBrush);
   }
@@ -323,15 +318,14 @@ HTREEITEM ItemOfRow(HWND tree, HTREEITEM item, std::size_t row) {
 // search cleared where it hides it) with its box marked and focused.
 void ShowRefusal(Dialog& state, HWND dialog, const window::Outcome& outcome) {
   HTREEITEM item = nullptr;
-  if (outcome.refusedValue) {
-    for (std::size_t row = 0; row < state.shown->tree.size(); ++row) {
-      if (window::PathOf(state.shown->tree[row]) != outcome.refusedValue->path) continue;
-      item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), row);
-      if (item == nullptr) {
-        SetWindowTextW(state.search, L"");  // fills the tree again, every row
-        item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), row);
-      }
-      break;
+  const std::optional<std::size_t> row =
+      outcome.refusedValue ? window::RowAt(state.shown->tree, outcome.refusedValue->path)
+                           : std::nullopt;
+  if (row) {
+    item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), *row);
+    if (item == nullptr) {
+      SetWindowTextW(state.search, L"");  // fills the tree again, every row
+      item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), *row);
     }
   }
   if (item != nullptr) {

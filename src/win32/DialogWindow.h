@@ -46,6 +46,18 @@ class DialogWindow {
   HWND dialog_ = nullptr;
 };
 
+// The state a dialog was made with (DialogWindow's `state`), kept as the window's user data
+// from WM_NCCREATE on; null for the messages before it.
+template <typename State>
+State* DialogStateOf(HWND window, UINT message, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  }
+  return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 // The state every dialog procedure keeps: the button pressed, until it is handled.
 struct DialogPress {
   int pressed = 0;  // kOk or kCancel

@@ -36,15 +36,10 @@ LRESULT CALLBACK CellProc(HWND cell, UINT message, WPARAM w, LPARAM l, UINT_PTR,
 }
 
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(
-        window, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-  } else if (dialog != nullptr && OnPress(*dialog, message, w)) {
-    return 0;
-  } else if (dialog != nullptr && message == WM_CTLCOLOREDIT &&
-             reinterpret_cast<HWND>(l) == dialog->refused) {
+  auto* dialog = DialogStateOf<Dialog>(window, message, l);
+  if (dialog == nullptr) return DefWindowProcW(window, message, w, l);
+  if (OnPress(*dialog, message, w)) return 0;
+  if (message == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(l) == dialog->refused) {
     SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
     return reinterpret_cast<LRESULT>(dialog->refusedBrush);
   }

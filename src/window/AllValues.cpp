@@ -19,6 +19,13 @@ std::optional<std::string> ValueAt(JsonLookup& save, std::string_view path) {
 
 std::string PathOf(const JsonNode& node) { return PathText(node.path, node.indexes); }
 
+std::optional<std::size_t> RowAt(const std::vector<JsonNode>& tree, std::string_view path) {
+  for (std::size_t row = 0; row < tree.size(); ++row) {
+    if (PathOf(tree[row]) == path) return row;
+  }
+  return std::nullopt;
+}
+
 TreeRow RowOf(const JsonNode& node) {
   TreeRow row;
   if (node.path.empty())
@@ -153,13 +160,12 @@ SaveEdits SaveEditsOf(const AllValues& shown, const AllValuesEdits& edits,
                       std::optional<RefusedValue>& refused) {
   SaveEdits save;
   for (const AllValuesEdits::Typed& typed : edits.values) {
-    const auto node = std::find_if(shown.tree.begin(), shown.tree.end(),
-                                   [&](const JsonNode& n) { return PathOf(n) == typed.path; });
+    const std::optional<std::size_t> row = RowAt(shown.tree, typed.path);
     try {
-      if (node == shown.tree.end() || node->kind == JsonKind::kObject ||
-          node->kind == JsonKind::kArray)
+      if (!row || shown.tree[*row].kind == JsonKind::kObject ||
+          shown.tree[*row].kind == JsonKind::kArray)
         throw Failure(typed.path + " is no value the dialog edits");
-      NewValueText(node->json, typed.text, false, typed.path);
+      NewValueText(shown.tree[*row].json, typed.text, false, typed.path);
     } catch (const Failure& failure) {
       refused = RefusedValue{typed.path, failure.Message()};
       throw;

@@ -67,6 +67,8 @@ bool PassesValueKeyFilter(const JsonNode& node, char32_t typed);
 
 // The node's path as the dialog and the report show it ("company.staff[1].dF").
 std::string PathOf(const JsonNode& node);
+// The row of `tree` at `path` (as PathOf gives it); none where there is no such row.
+std::optional<std::size_t> RowAt(const std::vector<JsonNode>& tree, std::string_view path);
 
 // What the player asks for in the dialog: values typed into the tree by their paths, the two
 // hype boxes, and the ids newly ticked in the three lists.
