@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-dev clang-tidy clang-format
   xvfb xauth
   strace
+  nlohmann-json3-dev
 )
 if [ "${QUILLMARCH_BENCH:-0}" = 1 ]; then packages+=(libbenchmark-dev); fi
 

@@ -11,6 +11,7 @@
 #include "common/Failure.h"
 #include "encoding/Utf8.h"
 #include "save/ContainerEnd.h"
+#include "save/JsonGrammar.h"
 #include "save/Splice.h"
 #include "save/Text.h"
 
@@ -376,183 +377,6 @@ bool IsJsonNumber(std::string_view text) {
   return valid && i == text.size();
 }
 
-namespace {
-
-// Bytes a string holds as they are (no quotation mark, backslash or control character): the
-// bulk of a save, skipped one table lookup a unit.
-constexpr std::array<bool, 256> kPlainInString = [] {
-  std::array<bool, 256> plain{};
-  for (std::size_t c = 0x20; c < plain.size(); ++c) plain[c] = c != '"' && c != '\\';
-  return plain;
-}();
-
-// Bytes a number may hold.
-constexpr std::array<bool, 256> kInNumber = [] {
-  std::array<bool, 256> in{};
-  for (const char c : std::string_view("+-.eE0123456789")) in[static_cast<unsigned char>(c)] = true;
-  return in;
-}();
-
-constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// A unit a string holds as it is. Above 0xFF (UTF-16 only) every unit is, but a surrogate,
-// which must pair (UTF-8 is checked whole beforehand).
-inline bool PlainInString(char32_t unit) {
-  return unit < 256 ? kPlainInString[unit] : !IsSurrogate(unit);
-}
-
-template <typename E>
-bool IsHex4(const CodeUnits<E>& text, std::size_t at) {
-  if (at + 4 > text.size()) return false;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    const char32_t c = text[i];
-    if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F')) return false;
-  }
-  return true;
-}
-
-// The last unit of the escape, or of the surrogate pair, at `at` inside a string; none where
-// it is no valid one (a control character, an unpaired surrogate, an unknown escape).
-template <typename E>
-std::optional<std::size_t> CheckedEscapeEnd(const CodeUnits<E>& text, std::size_t at) {
-  const std::size_t size = text.size();
-  const char32_t c = text[at];
-  if (IsSurrogate(c)) {
-    if (!IsHighSurrogate(c) || at + 1 == size || !IsLowSurrogate(text[at + 1])) return std::nullopt;
-    return at + 1;
-  }
-  if (c != '\\' || ++at >= size) return std::nullopt;
-  const char32_t escaped = text[at];
-  if (escaped == 'u') return IsHex4(text, at + 1) ? std::optional(at + 4) : std::nullopt;
-  if (escaped >= 128 ||
-      std::string_view("\"\\/bfnrt").find(static_cast<char>(escaped)) == std::string_view::npos)
-    return std::nullopt;
-  return at;
-}
-
-// The end of the JSON string that opens at `at`, checked as JSON.parse checks it (and, in
-// UTF-16, that its surrogates pair); none where it is no string.
-template <typename E>
-std::optional<std::size_t> CheckedStringEnd(const CodeUnits<E>& text, std::size_t at) {
-  const std::size_t size = text.size();
-  for (++at; at < size; ++at) {
-    while (at < size && PlainInString(text[at])) ++at;
-    if (at == size) break;
-    if (text[at] == '"') return at + 1;
-    const std::optional<std::size_t> end = CheckedEscapeEnd(text, at);
-    if (!end) return std::nullopt;
-    at = *end;
-  }
-  return std::nullopt;
-}
-
-// The end of the number or literal at `at`; none where there is none.
-template <typename E>
-std::optional<std::size_t> CheckedScalarEnd(const CodeUnits<E>& text, std::size_t at) {
-  const char32_t first = text[at];
-  if (first == 't' || first == 'f' || first == 'n') {
-    const std::string_view literal = first == 't' ? "true" : first == 'f' ? "false" : "null";
-    if (at + literal.size() > text.size()) return std::nullopt;
-    for (std::size_t i = 1; i < literal.size(); ++i) {
-      if (text[at + i] != static_cast<char32_t>(literal[i])) return std::nullopt;
-    }
-    return at + literal.size();
-  }
-  std::size_t end = at;
-  while (end < text.size() && text[end] < 256 && kInNumber[text[end]]) ++end;
-  if (end == at) return std::nullopt;
-  if constexpr (CodeUnits<E>::kUtf8) {
-    if (!IsJsonNumber(text.Bytes(at, end))) return std::nullopt;
-  } else if (!IsJsonNumber(text.ToUtf8(at, end))) {
-    return std::nullopt;
-  }
-  return end;
-}
-
-// Skips white space, noting in `spaced` that there was some.
-template <typename E>
-std::size_t SkipSpaces(const CodeUnits<E>& text, std::size_t at, bool& spaced) {
-  const std::size_t from = at;
-  while (at < text.size() && IsJsonSpace(text[at])) ++at;
-  spaced = spaced || at != from;
-  return at;
-}
-
-// After a member's name and its colon, from `at` on; none where there is no such name.
-template <typename E>
-std::optional<std::size_t> AfterMemberName(const CodeUnits<E>& text, std::size_t at, bool& spaced) {
-  at = SkipSpaces(text, at, spaced);
-  if (at == text.size() || text[at] != '"') return std::nullopt;
-  const std::optional<std::size_t> name = CheckedStringEnd(text, at);
-  if (!name) return std::nullopt;
-  at = SkipSpaces(text, *name, spaced);
-  if (at == text.size() || text[at] != ':') return std::nullopt;
-  return at + 1;
-}
-
-// After a ',' or a closing bracket that follows a value inside `open`; none where neither
-// stands there. `expectValue` tells which it was.
-template <typename E>
-std::optional<std::size_t> AfterValue(const CodeUnits<E>& text, std::size_t at, std::string& open,
-                                      bool& expectValue, bool& spaced) {
-  const char32_t c = text[at];
-  if (open.empty()) return std::nullopt;  // something after the whole value
-  if ((c == ']' && open.back() == '[') || (c == '}' && open.back() == '{')) {
-    open.pop_back();
-    return at + 1;
-  }
-  if (c != ',') return std::nullopt;
-  expectValue = true;
-  return open.back() == '{' ? AfterMemberName(text, at + 1, spaced) : std::optional(at + 1);
-}
-
-// After an opening bracket at `at`: after its closing one where it is empty (`expectValue`
-// false then), else where its first value starts.
-template <typename E>
-std::optional<std::size_t> AfterOpening(const CodeUnits<E>& text, std::size_t at, std::string& open,
-                                        bool& expectValue, bool& spaced) {
-  const char c = text[at] == '[' ? '[' : '{';
-  const std::size_t next = SkipSpaces(text, at + 1, spaced);
-  if (next < text.size() && text[next] == static_cast<char32_t>(c == '[' ? ']' : '}')) {
-    expectValue = false;
-    return next + 1;
-  }
-  open.push_back(c);
-  return c == '{' ? AfterMemberName(text, next, spaced) : std::optional(next);
-}
-
-template <typename E>
-std::optional<bool> CheckUnits(const CodeUnits<E>& text) {
-  // Open arrays and objects, innermost last: no recursion, however deep a damaged text nests.
-  std::string open;
-  std::size_t at = 0;
-  bool expectValue = true;  // else a ',' or a closing bracket
-  bool spaced = false;      // white space between tokens (not around the whole value)
-  for (;;) {
-    bool around = false;
-    at = SkipSpaces(text, at, open.empty() ? around : spaced);
-    if (at == text.size()) {
-      if (!open.empty() || expectValue) return std::nullopt;
-      return !spaced;
-    }
-    std::optional<std::size_t> next;
-    if (!expectValue) {
-      next = AfterValue(text, at, open, expectValue, spaced);
-    } else if (text[at] == '[' || text[at] == '{') {
-      next = AfterOpening(text, at, open, expectValue, spaced);
-    } else {
-      next = text[at] == '"' ? CheckedStringEnd(text, at) : CheckedScalarEnd(text, at);
-      expectValue = false;
-    }
-    if (!next) return std::nullopt;
-    at = *next;
-  }
-}
-
-}  // namespace
-
 std::string CompactJson(std::string_view text) {
   std::string compact;
   compact.reserve(text.size());
@@ -594,14 +418,13 @@ bool IsCompactJson(std::string_view text) {
 }
 
 std::optional<bool> CheckJsonText(std::string_view text) {
-  if (!IsValidUtf8(text)) return std::nullopt;
-  return CheckUnits(CodeUnits<Utf8Units>(text));
+  return CheckJsonText(EncodedText{text, TextEncoding::kUtf8});
 }
 
 std::optional<bool> CheckJsonText(EncodedText text) {
-  if (text.encoding == TextEncoding::kUtf8) return CheckJsonText(text.bytes);
-  if (text.bytes.size() % 2 != 0) return std::nullopt;
-  return CheckUnits(CodeUnits<Utf16LeUnits>(text.bytes));
+  const JsonGrammarVerdict verdict = CheckJsonGrammar(text);
+  if (verdict.fault) return std::nullopt;
+  return verdict.compact;
 }
 
 bool IsJsonText(EncodedText text) { return CheckJsonText(text).has_value(); }

@@ -83,13 +83,13 @@ std::string CompactJson(std::string_view text);
 // no copy.
 bool IsCompactJson(std::string_view text);
 // Whether `text` is one JSON value, as JSON.parse would take it (white space around it
-// allowed), in well-formed UTF-8.
+// allowed), in well-formed UTF-8: CheckJsonGrammar (JsonGrammar.h) decides.
 bool IsJsonText(std::string_view text);
 // The same check, and where it passes, whether the value is compact (IsCompactJson, white
 // space around the whole value allowed): one pass for both.
 std::optional<bool> CheckJsonText(std::string_view text);
-// The same for a text in either encoding; UTF-16LE text must be well formed (every surrogate
-// paired), as it must be to be converted.
+// The same for a text in either encoding (a lone surrogate in UTF-16 text is taken, as
+// JSON.parse takes it).
 std::optional<bool> CheckJsonText(EncodedText text);
 bool IsJsonText(EncodedText text);
 // The value JSON.parse gives a JSON number: rounded to the nearest double, beyond the largest

@@ -198,8 +198,7 @@ TEST(IsJsonText, TakesJsonOnly) {
   EXPECT_EQ(CheckJsonText("[1 2]"), std::nullopt);
 }
 
-// The store's UTF-16LE text is checked where it lies: the same answers, and a surrogate must
-// pair, as it must for the text to be converted.
+// The store's UTF-16LE text is checked where it lies: the same answers as its UTF-8.
 TEST(IsJsonText, TakesStoredUtf16AsItsUtf8) {
   for (const char* text : {R"({"a":[1,-2.5e3,true,false,null,"x\u00e9\n"],"b":{}})", "[]", " 7 ",
                            R"("ü 🎮")", "", "{", R"({"a":1}x)", "[1,]", "01", "nul", "tru",
@@ -213,10 +212,11 @@ TEST(IsJsonText, TakesStoredUtf16AsItsUtf8) {
       bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     return bytes;
   };
-  EXPECT_TRUE(IsJsonText({units({'"', 0xD83C, 0xDFAE, '"'}), TextEncoding::kUtf16Le}));
-  for (const std::string& bad :
-       {units({'"', 0xD83C, '"'}), units({'"', 0xDFAE, '"'}), units({'"', 0xD83C, 'x', '"'}),
-        units({0xFEFF, '1'}), std::string("[]\0", 3)})
+  // JSON.parse reads a JavaScript string: a lone surrogate is a character like any other.
+  for (const std::string& good : {units({'"', 0xD83C, 0xDFAE, '"'}), units({'"', 0xD83C, '"'}),
+                                  units({'"', 0xDFAE, '"'}), units({'"', 0xD83C, 'x', '"'})})
+    EXPECT_TRUE(IsJsonText({good, TextEncoding::kUtf16Le}));
+  for (const std::string& bad : {units({0xFEFF, '1'}), std::string("[]\0", 3)})
     EXPECT_FALSE(IsJsonText({bad, TextEncoding::kUtf16Le}));
 }
 

@@ -1,0 +1,37 @@
+#include "GrammarReference.h"
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "encoding/Utf8.h"
+#include "save/JsonGrammar.h"
+
+namespace quillmarch::grammar_reference {
+
+bool ReferenceTakes(std::string_view text) {
+  // The reader takes a NUL as the input's end; JSON.parse refuses one anywhere.
+  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) return false;
+  // The reader refuses a number beyond a double's range, which JSON.parse reads as an
+  // infinity: an exponent of three digits or more is read as 1, the same to the grammar.
+  static const std::regex kBigExponent("([eE][+-]?)[0-9]{3,}");
+  return nlohmann::json::accept(std::regex_replace(std::string(text), kBigExponent, "$011"));
+}
+
+std::string Disagreement(std::string_view text) {
+  const bool expected = ReferenceTakes(text);
+  const JsonGrammarVerdict utf8 = CheckJsonGrammar({text, TextEncoding::kUtf8});
+  if (utf8.fault.has_value() == expected) {
+    return std::string("UTF-8: the reference ") + (expected ? "takes it" : "refuses it") +
+           ", the grammar " + (utf8.fault ? "refuses it: " + utf8.fault->what : "takes it");
+  }
+  if (!IsValidUtf8(text)) return {};
+  const std::string utf16 = Utf16LeOfUtf8(text);
+  const JsonGrammarVerdict wide = CheckJsonGrammar({utf16, TextEncoding::kUtf16Le});
+  if (wide.fault.has_value() == expected) {
+    return std::string("UTF-16: the reference ") + (expected ? "takes it" : "refuses it") +
+           ", the grammar " + (wide.fault ? "refuses it: " + wide.fault->what : "takes it");
+  }
+  return {};
+}
+
+}  // namespace quillmarch::grammar_reference
