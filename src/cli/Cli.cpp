@@ -559,7 +559,8 @@ void PrintSlotJson(const SlotSummary& slot, std::ostream& out) {
   out << ",\"name\":" << JsonText(facts.name) << ",\"cash\":" << facts.cash.value_or("null")
       << ",\"fans\":" << facts.fans.value_or("null") << ",\"year\":" << year
       << ",\"month\":" << month << ",\"week\":" << week << ",\"date\":" << JsonText(facts.date)
-      << ",\"file\":" << JsonText(slot.file) << ",\"warning\":" << JsonText(slot.warning) << '}';
+      << ",\"file\":" << JsonText(slot.file) << ",\"warning\":" << JsonText(slot.warning)
+      << ",\"damaged\":" << JsonText(slot.damaged) << '}';
 }
 
 void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
@@ -577,6 +578,7 @@ void PrintSlotLine(const SlotSummary& slot, std::ostream& out) {
   }
   if (facts.date) out << ", saved " << *facts.date;
   out << " (" << slot.file << ")";
+  if (slot.damaged) out << "; damaged: " << *slot.damaged;
   if (slot.warning) out << "; warning: " << *slot.warning;
   out << '\n';
 }
@@ -845,8 +847,9 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
 }
 
 // check: the game's load check of the slot's save; 1 where the game would not load it.
-int PrintCheck(const Options& options, const SlotText& slot, std::ostream& out, std::ostream& err) {
-  const std::vector<LoadFinding> findings = CheckSave(slot.save);
+int PrintCheck(const Options& options, EncodedText save, const std::string& readFrom,
+               std::ostream& out, std::ostream& err) {
+  const std::vector<LoadFinding> findings = CheckSave(save);
   const auto severity = [](const LoadFinding& finding) {
     return finding.severity == LoadFinding::Severity::kError ? "error" : "warning";
   };
@@ -867,7 +870,7 @@ int PrintCheck(const Options& options, const SlotText& slot, std::ostream& out, 
     if (loads) out << "The game would load slot " << SlotName(options.slot) << ".\n";
   }
   if (!loads)
-    err << "The game would not load slot " << SlotName(options.slot) << " of " << slot.readFrom
+    err << "The game would not load slot " << SlotName(options.slot) << " of " << readFrom
         << ".\n";
   return loads ? 0 : 1;
 }
@@ -897,8 +900,17 @@ int RunValueCommand(const Options& options, const StoreLocation& location, std::
   const std::string operand = options.operand.value_or("");
   // A bad path is told before the store is opened.
   const JsonPath path = options.command == Command::kSearch ? JsonPath{} : ParseJsonPath(operand);
-  if (options.command == Command::kCheck)
-    return PrintCheck(options, ReadSlotText(location, options.slot), out, err);
+  if (options.command == Command::kCheck) {
+    // The check takes a damaged save as it is: it is there to name every fault.
+    int status = 0;
+    WithSlotSave(
+        location, options.slot,
+        [&](EncodedText save, const std::string& readFrom) {
+          status = PrintCheck(options, save, readFrom, out, err);
+        },
+        DamagedSaves::kTake);
+    return status;
+  }
   // get, tree and search read the save as it lies, converting only the values they show.
   WithSlotSave(location, options.slot, [&](EncodedText save, const std::string& readFrom) {
     try {

@@ -17,6 +17,12 @@ Failure NoKnownSave(Slot slot) {
                  " holds no save that this editor knows: it has no cash.");
 }
 
+DamagedSave::DamagedSave(Slot slot, const SaveDamage& damage)
+    : Failure("Slot " + std::string(SlotName(slot)) + "'s save is damaged: " + damage.what +
+              (damage.refusedByParse ? "; the game will say the slot is corrupt."
+                                     : "; the game cannot load it.") +
+              " quillmarch-cli check names every fault.") {}
+
 std::string StoreJournalOf(const std::string& storePath) { return storePath + "-journal"; }
 
 // A rollback journal beside the store whose header is not zeroed holds a change that was

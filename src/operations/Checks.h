@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/Failure.h"
+#include "save/LoadCheck.h"
 #include "save/Slot.h"
 
 namespace quillmarch {
@@ -11,6 +12,13 @@ namespace quillmarch {
 // The failures of a slot that holds no save, or none this editor knows.
 Failure NoSave(Slot slot);
 Failure NoKnownSave(Slot slot);
+
+// The failure of a slot whose save the game cannot load at all (FindSaveDamage): every door
+// stops at it, before it reads or changes anything.
+class DamagedSave : public Failure {
+ public:
+  DamagedSave(Slot slot, const SaveDamage& damage);
+};
 
 // SQLite's rollback journal beside a store, and whether it holds a change SQLite never
 // finished (see Checks.cpp).

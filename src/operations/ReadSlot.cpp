@@ -17,21 +17,22 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
 }
 
 void WithSlotSave(const StoreLocation& location, Slot slot,
-                  const std::function<void(EncodedText save, const std::string& readFrom)>& work) {
+                  const std::function<void(EncodedText save, const std::string& readFrom)>& work,
+                  DamagedSaves damaged) {
   Store store = OpenStoreToRead(location.storePath);
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree();
   if (copies.Empty()) throw NoSave(slot);
   const std::string& readFrom = copies.LoadedFile();
-  copies.WithLoadedSave([&](EncodedText save) { work(save, readFrom); });
+  copies.WithLoadedSave([&](EncodedText save) { work(save, readFrom); }, damaged);
 }
 
-SlotText ReadSlotText(const StoreLocation& location, Slot slot) {
+SlotText ReadSlotText(const StoreLocation& location, Slot slot, DamagedSaves damaged) {
   Store store = OpenStoreToRead(location.storePath);
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree();
   if (copies.Empty()) throw NoSave(slot);
-  return {copies.LoadedSaveUtf8(), copies.LoadedFile()};
+  return {copies.LoadedSaveUtf8(damaged), copies.LoadedFile()};
 }
 
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "locate/StoreLocation.h"
+#include "operations/SlotCopies.h"
 #include "save/EncodedText.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
@@ -31,11 +32,13 @@ struct SlotText {
   std::string save;
   std::string readFrom;
 };
-SlotText ReadSlotText(const StoreLocation& location, Slot slot);
+SlotText ReadSlotText(const StoreLocation& location, Slot slot,
+                      DamagedSaves damaged = DamagedSaves::kRefuse);
 // Runs `work` on the same save as it lies (the store's UTF-16LE text, never converted whole)
 // and the file it came from: for a few values of a big save.
 void WithSlotSave(const StoreLocation& location, Slot slot,
-                  const std::function<void(EncodedText save, const std::string& readFrom)>& work);
+                  const std::function<void(EncodedText save, const std::string& readFrom)>& work,
+                  DamagedSaves damaged = DamagedSaves::kRefuse);
 
 // The staff of the save the game would load for the slot, read as ReadSlot reads.
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot);

@@ -46,7 +46,9 @@ SlotEntries ReadEntries(const SlotCopies& copies) {
   if (const std::optional<SlotCopies::Header> shown = copies.ShownHeader())
     entries.shownHeader = shown->text;
   if (!copies.Empty())
-    copies.WithLoadedSave([&](EncodedText save) { entries.loadedValues = ScanFields(save); });
+    // A restore is how a damaged slot is mended: its save is read as it is.
+    copies.WithLoadedSave([&](EncodedText save) { entries.loadedValues = ScanFields(save); },
+                          DamagedSaves::kTake);
   const auto inGeneral = [&](const std::optional<std::string>& general) {
     return general ? GeneralHeader(*general, copies.slot()) : std::nullopt;
   };

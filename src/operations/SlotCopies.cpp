@@ -172,7 +172,18 @@ const std::string& SlotCopies::LoadedFile() const {
   return Loaded() == SaveCopy::kCloud ? *cloudSavePath_ : storePath_;
 }
 
-void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work) const {
+void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work,
+                                DamagedSaves damaged) const {
+  if (damaged == DamagedSaves::kRefuse) {
+    WithLoadedSave(
+        [&](EncodedText save) {
+          if (const std::optional<SaveDamage> damage = FindSaveDamage(save))
+            throw DamagedSave(entry_.slot, *damage);
+          work(save);
+        },
+        DamagedSaves::kTake);
+    return;
+  }
   switch (Loaded()) {
     case SaveCopy::kNone:
       throw NoSave(entry_.slot);
@@ -188,10 +199,19 @@ void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work) co
   store_.WithValue(*storeSave_, [&](std::string_view bytes) { work(StoredValue(bytes).Text()); });
 }
 
-std::string SlotCopies::LoadedSaveUtf8() const {
+std::string SlotCopies::LoadedSaveUtf8(DamagedSaves damaged) const {
+  std::string text = LoadedSaveUtf8AsItIs();
+  if (damaged == DamagedSaves::kRefuse) {
+    if (const std::optional<SaveDamage> damage = FindSaveDamage({text, TextEncoding::kUtf8}))
+      throw DamagedSave(entry_.slot, *damage);
+  }
+  return text;
+}
+
+std::string SlotCopies::LoadedSaveUtf8AsItIs() const {
   if (Loaded() != SaveCopy::kStore) {
     std::string text;
-    WithLoadedSave([&](EncodedText save) { text = std::string(save.bytes); });
+    WithLoadedSave([&](EncodedText save) { text = std::string(save.bytes); }, DamagedSaves::kTake);
     return text;
   }
   // UTF-16LE text is converted a piece at a time into a text made at its final size, so that

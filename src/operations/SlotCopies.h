@@ -36,6 +36,11 @@ class DisagreeingCopies : public Failure {
   using Failure::Failure;
 };
 
+// What a reader does with a save the game cannot load at all (FindSaveDamage): refuse it
+// (DamagedSave), as every door does, or take it as it is (the load check, which names every
+// fault).
+enum class DamagedSaves { kRefuse, kTake };
+
 // Which copy of a slot's save the game loads.
 enum class SaveCopy { kNone, kStore, kCloud };
 
@@ -74,10 +79,13 @@ class SlotCopies {
   const std::string& LoadedFile() const;
 
   // Hands the loaded save to `work` as it lies: the store's where SQLite holds it (a big save
-  // is not copied), the cloud's read whole. Throws NoSave for an empty slot.
-  void WithLoadedSave(const std::function<void(EncodedText)>& work) const;
+  // is not copied), the cloud's read whole. Throws NoSave for an empty slot, and, unless
+  // `damaged` says to take it (the load check, which names every fault), DamagedSave for a
+  // save the game cannot load at all (FindSaveDamage).
+  void WithLoadedSave(const std::function<void(EncodedText)>& work,
+                      DamagedSaves damaged = DamagedSaves::kRefuse) const;
   // The loaded save as UTF-8, converted from the store a piece at a time.
-  std::string LoadedSaveUtf8() const;
+  std::string LoadedSaveUtf8(DamagedSaves damaged = DamagedSaves::kRefuse) const;
 
   // The header the load screen shows (UTF-8) and its file; none where no copy holds one.
   struct Header {
@@ -124,6 +132,7 @@ class SlotCopies {
 
  private:
   std::optional<std::string> HeaderIn(const std::optional<std::string>& general) const;
+  std::string LoadedSaveUtf8AsItIs() const;
 
   Store& store_;
   std::string storePath_;

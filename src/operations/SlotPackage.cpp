@@ -214,7 +214,10 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport pac
           // The save is converted only where no header names the company.
           const std::optional<std::string> named =
               shown ? ReadHeaderFacts(shown->text).name : std::nullopt;
-          result.replaced = named ? *named : CompanyOf(std::nullopt, copies[0].LoadedSaveUtf8());
+          // A damaged save may be replaced: that is how a player brings a company back.
+          result.replaced =
+              named ? *named
+                    : CompanyOf(std::nullopt, copies[0].LoadedSaveUtf8(DamagedSaves::kTake));
           if (!replace)
             throw SlotHoldsASave("Slot " + std::string(SlotName(target)) + " holds a save of \"" +
                                  *result.replaced + "\"");

@@ -1,6 +1,7 @@
 #include "operations/Slots.h"
 
 #include "operations/SlotCopies.h"
+#include "save/LoadCheck.h"
 #include "save/SaveText.h"
 
 namespace quillmarch {
@@ -16,7 +17,7 @@ HeaderFacts FactsOfSave(const FieldValues& values) {
 }
 
 SlotSummary Summarise(const SlotCopies& copies) {
-  SlotSummary summary{copies.slot(), copies.Empty(), {}, copies.LoadedFile(), false, {}};
+  SlotSummary summary{copies.slot(), copies.Empty(), {}, copies.LoadedFile(), false, {}, {}};
   if (summary.empty) return summary;
   switch (copies.HowCopiesDisagree()) {
     case SlotCopies::Disagreement::kNone:
@@ -29,12 +30,21 @@ SlotSummary Summarise(const SlotCopies& copies) {
       break;
   }
   summary.copiesDisagree = summary.warning.has_value();
-  if (const std::optional<SlotCopies::Header> header = copies.ShownHeader()) {
+  const std::optional<SlotCopies::Header> header = copies.ShownHeader();
+  if (header) {
     summary.facts = ReadHeaderFacts(header->text);
     summary.file = header->file;
-  } else {
-    copies.WithLoadedSave([&](EncodedText save) { summary.facts = FactsOfSave(ScanFields(save)); });
   }
+  // The header may look well where the save is not: each save is checked as the game's load
+  // starts, by JSON.parse.
+  copies.WithLoadedSave(
+      [&](EncodedText save) {
+        if (const std::optional<SaveDamage> damage = FindSaveDamage(save))
+          summary.damaged = damage->what;
+        else if (!header)
+          summary.facts = FactsOfSave(ScanFields(save));
+      },
+      DamagedSaves::kTake);
   return summary;
 }
 
@@ -60,6 +70,7 @@ std::string SlotTip(const SlotSummary& summary) {
            ", week " + std::to_string(date.week);
   }
   if (facts.date) tip += "\nSaved " + *facts.date;
+  if (summary.damaged) tip += "\nDamaged: " + *summary.damaged + ".";
   if (summary.warning) tip += "\nWarning: " + *summary.warning + ".";
   return tip;
 }

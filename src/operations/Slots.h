@@ -20,6 +20,8 @@ struct SlotSummary {
   // what the window and the command line say of it; none where they agree.
   bool copiesDisagree = false;
   std::optional<std::string> warning;
+  // Why the game cannot load the slot's save at all (FindSaveDamage); none where it can.
+  std::optional<std::string> damaged;
 };
 
 // What the window and the command line say of a slot whose copies disagree: about the date
@@ -30,8 +32,8 @@ inline constexpr const char* kCopiesDifferNote =
     "the store and Steam Cloud hold different saves; the game loads the Steam Cloud's";
 
 // Every slot of a store, as the game's load screen shows it (see SlotCopies): from the
-// headers and the saves' sizes; only a save without any header is scanned for its own name,
-// cash and fans.
+// headers; each save is checked as JSON.parse reads it (a damaged one is marked), and one
+// without any header is scanned for its own name, cash and fans.
 std::vector<SlotSummary> SummariseSlots(const StoreLocation& location);
 
 // A slot's facts as one line each: the company, cash, fans, the game date, when it was saved;

@@ -9,6 +9,7 @@
 
 #include "save/Catalogues.h"
 #include "save/Json.h"
+#include "save/JsonGrammar.h"
 #include "save/JsonPath.h"
 #include "save/Text.h"
 
@@ -34,6 +35,11 @@ class Checker {
   explicit Checker(EncodedText save) : save_(save) {}
 
   std::vector<LoadFinding> Run() {
+    // The game's load starts with JSON.parse: a text it refuses is refused before all else.
+    if (const std::optional<JsonFault> fault = CheckJsonGrammar(save_).fault) {
+      Error(fault->path, FaultText(*fault) + "; the game says the slot is corrupt");
+      return std::move(findings_);
+    }
     std::optional<std::vector<JsonMember>> top = ObjectMembers(save_);
     if (!top) {
       Error("", "the save is no JSON object");
@@ -265,6 +271,20 @@ std::vector<LoadFinding> CheckSave(EncodedText save) { return Checker(save).Run(
 
 std::vector<LoadFinding> CheckSave(std::string_view save) {
   return CheckSave(EncodedText{save, TextEncoding::kUtf8});
+}
+
+std::optional<SaveDamage> FindSaveDamage(EncodedText save) {
+  if (const std::optional<JsonFault> fault = CheckJsonGrammar(save).fault)
+    return SaveDamage{FaultText(*fault), true};
+  JsonLookup lookup(save);
+  const std::optional<FoundValue> whole = lookup.TryFind({});
+  if (!whole || KindAt(save, whole->span) != JsonKind::kObject)
+    return SaveDamage{"it is no JSON object", false};
+  const std::optional<FoundValue> company = lookup.TryFind({{"company"}});
+  if (!company) return SaveDamage{"it has no company", false};
+  if (KindAt(save, company->span) != JsonKind::kObject)
+    return SaveDamage{"its company is no object", false};
+  return std::nullopt;
 }
 
 bool HasErrors(const std::vector<LoadFinding>& findings) {

@@ -384,6 +384,86 @@ TEST_F(CliTest, SlotWithoutASaveFailsAndChangesNothing) {
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 }
 
+// A save JSON.parse refuses, or one without a company, is refused by every door with the same
+// sentence, before anything is read or changed; check names the fault, slots marks the slot.
+struct DamagedCase {
+  const char* name;
+  const char* save;
+  const char* damage;  // after "Slot 1's save is damaged: "
+  const char* ending;
+  const char* checkSays;
+};
+
+constexpr const char* kCorrupt =
+    "; the game will say the slot is corrupt. quillmarch-cli check names every fault.";
+constexpr const char* kCannotLoad =
+    "; the game cannot load it. quillmarch-cli check names every fault.";
+
+class DamagedSaveTest : public CliTest, public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedSaveTest, EveryDoorRefusesItAndChangesNothing) {
+  const DamagedCase& c = GetParam();
+  const std::string store = dir_.File("damaged.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(c.save)},
+                      {"slot_2", Utf16(R"({"company":{"name":"Two","cash":2}})")}});
+  const std::string before = test::ReadFileBytes(store);
+  const std::string sentence = std::string("Slot 1's save is damaged: ") + c.damage + c.ending;
+  const std::vector<std::vector<std::string>> doors{
+      {"read"},
+      {"read", "--staff"},
+      {"write", "--cash", "5"},
+      {"write", "--cash", "5", "--force"},
+      {"set", "company.cash=5", "--force"},
+      {"unlock", "--all-topics", "--force"},
+      {"copy", "--to", "3"},
+      {"export", "--out", dir_.File("out.gdtsave")},
+      {"get", "company.cash"},
+      {"tree"},
+      {"search", "cash"},
+      {"diff", "--against-slot", "2"}};
+  for (std::vector<std::string> door : doors) {
+    const std::string name = door[0];
+    door.insert(door.end(), {"--path", store});
+    const Outcome outcome = Run(door);
+    EXPECT_EQ(outcome.code, 1) << name;
+    EXPECT_EQ(outcome.out, "") << name;
+    EXPECT_TRUE(outcome.err.starts_with(sentence)) << name << ": " << outcome.err;
+  }
+  EXPECT_EQ(test::ReadFileBytes(store), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out.gdtsave")));
+  EXPECT_TRUE(ListBackups(BackupRoot(home_)).empty());
+
+  const Outcome checked = Run({"check", "--path", store});
+  EXPECT_EQ(checked.code, 1);
+  EXPECT_NE(checked.out.find(c.checkSays), std::string::npos) << checked.out;
+  const Outcome slots = Run({"slots", "--path", store});
+  EXPECT_NE(slots.out.find(std::string("; damaged: ") + c.damage), std::string::npos)
+      << slots.out;
+  // The slot can still be mended: another company copied over it with --replace.
+  EXPECT_EQ(Run({"copy", "--slot", "2", "--to", "1", "--replace", "--path", store}).code, 0);
+  EXPECT_EQ(Run({"read", "--path", store}).out, "cash: 2\nname: Two\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSaveTest,
+    testing::Values(
+        DamagedCase{"NaN", R"({"company":{"name":"N","cash":NaN}})",
+                    "the word \"NaN\", which is no JSON value at line 1, column 31 (company.cash)",
+                    kCorrupt,
+                    "error: company.cash: the word \"NaN\", which is no JSON value at line 1, "
+                    "column 31 (company.cash); the game says the slot is corrupt\n"},
+        DamagedCase{"TrailingComma", R"({"company":{"cash":1,"gameLog":[{},{},]}})",
+                    "a trailing comma at line 1, column 39 (company.gameLog)", kCorrupt,
+                    "error: company.gameLog: a trailing comma"},
+        DamagedCase{"CutShort", R"({"company":{"cash":1,"na)",
+                    "the text ends too early (cut short) at line 1, column 25 (company)", kCorrupt,
+                    "error: company: the text ends too early"},
+        DamagedCase{"NoCompany", R"({"version":8,"cash":1})", "it has no company", kCannotLoad,
+                    "error: company: the save holds no company\n"},
+        DamagedCase{"CompanyNull", R"({"company":null})", "its company is no object", kCannotLoad,
+                    "error: company: the save holds no company\n"}),
+    [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
+
 TEST_F(CliTest, SlotsFourAndFive) {
   CreateStore(dir_.File("more.localstorage"),
               {{"slot_4", Utf16(R"({"company":{"cash":4}})")},

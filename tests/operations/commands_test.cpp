@@ -110,10 +110,13 @@ TEST_F(CommandsTest, SlotValuesBecomeTheWorkingText) {
        {{"slot_1", save1251}},
        Values("1", "Студия", {}, {}, {}, {}),
        ""},
+      // ... and is then no JSON: JSON.parse would refuse it, and so does every door.
       {"UTF-16LE starting above U+00FF reads as 8-bit",
        {{"slot_1", Utf16("Ж" + kSave)}},
-       kNothingFound,
-       ""},
+       std::nullopt,
+       "Slot 1's save is damaged: the character U+0016 where a value should be at line 1, "
+       "column 1; the game will say the slot is corrupt. quillmarch-cli check names every "
+       "fault."},
       {"one byte",
        {{"slot_1", std::string("{")}},
        std::nullopt,
@@ -342,12 +345,12 @@ TEST_F(WriteTest, ValuesTheSaveAlreadyHoldsAreNotJudged) {
 }
 
 TEST_F(WriteTest, OnlyFieldsThatWillBeReplacedAreChecked) {
-  MakeStore({{"slot_1", Utf16(R"({"company":{"cash":1,"fans":xx}})")}});
+  MakeStore({{"slot_1", Utf16(R"({"company":{"cash":1,"fans":"xx"}})")}});
   FieldEdits edits = EditsShowing(ReadSlot());
   edits[kCashField] = "2";
   edits[kResearchPointsField] = "not checked: research points are not in this save";
   Write(edits);
-  EXPECT_EQ(ReadSlot(), Values("2", {}, "xx", {}, {}, {}));
+  EXPECT_EQ(ReadSlot(), Values("2", {}, "\"xx\"", {}, {}, {}));
 }
 
 TEST_F(WriteTest, SlotWithoutCashIsRefused) {
