@@ -152,6 +152,15 @@ class MemberEdit {
     const double threshold = level == 1 ? 0 : kLevelThresholds[static_cast<std::size_t>(level - 2)];
     Replace("experience", "level", std::to_string(LevelOf(experience)), std::to_string(level),
             threshold);
+    // The game sets qualityF to level/5 whenever a level changes, and reads it for the work's
+    // quality and two achievements: it changes with the level (a member without one keeps
+    // none, as nothing is ever added).
+    if (const std::optional<double> quality = Number("qualityF")) {
+      const double newQuality = static_cast<double>(level) / 5;
+      if (*quality != newQuality)
+        Replace("qualityF", "quality factor", JsNumberText(*quality), JsNumberText(newQuality),
+                newQuality);
+    }
   }
 
   std::vector<Splice>& splices() { return splices_; }

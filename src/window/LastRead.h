@@ -34,6 +34,8 @@ class LastRead {
   // The boxes show the values of `target`'s save.
   void Remember(const CommandTarget& target, const PerField<std::string>& boxes);
   void Forget() { target_.reset(); }
+  // Where the boxes were read from; none before a Read, or after one that failed.
+  const std::optional<CommandTarget>& Target() const { return target_; }
 
   // The edits a Write to `target` sends: each box whose text differs from what it showed.
   // Throws Failure, telling the player to press Read, unless the boxes were read from `target`.

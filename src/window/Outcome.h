@@ -19,6 +19,10 @@ inline constexpr std::string_view kUndoCaption = "Undo";
 inline constexpr std::string_view kOkCaption = "OK";
 inline constexpr std::string_view kCancelCaption = "Cancel";
 
+// The failure report of a Read that reached a slot and could not read it.
+inline constexpr std::string_view kNothingRead =
+    "Nothing was read: the boxes keep what they showed before. Write needs a Read that works.";
+
 // What the window reports after a command.
 struct Report {
   enum class Kind { kDone, kFailure };

@@ -104,12 +104,25 @@ std::string Presenter::ReadInto(const CommandTarget& target, const WindowState& 
 }
 
 Outcome Presenter::Read(const WindowState& state) {
-  return ReportingFailures([&](Outcome& outcome) {
+  bool readFailed = false;
+  Outcome read = ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
-    std::vector<std::string> details{"Read from " + ReadInto(target, state, outcome)};
+    std::string readFrom;
+    try {
+      readFrom = ReadInto(target, state, outcome);
+    } catch (const std::exception&) {
+      // The boxes keep what the player sees (typed, or read before), and the report says that
+      // they show no value read now; a Write needs a Read that works.
+      lastRead_.Forget();
+      readFailed = true;
+      throw;
+    }
+    std::vector<std::string> details{"Read from " + readFrom};
     AddCloudNote(target, details);
     outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
   });
+  if (readFailed) read.report->details = std::string(kNothingRead);
+  return read;
 }
 
 Outcome Presenter::Write(const WindowState& state) {
@@ -138,6 +151,9 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
     label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
     details.push_back(label + ": " + change.oldValue + " -> " + change.newValue);
   }
+  // Every box shows the save as it is now: a staff or All values change may have changed
+  // a value a box shows (the founder's factors, the cash, the name).
+  if (!written.changedFiles.empty()) ReadInto(target, WindowState::Initial(), outcome);
   for (const StaffChange& change : written.staffChanges) {
     details.push_back("Staff " + std::to_string(change.member) + " " + change.what + ": " +
                       change.oldValue + " -> " + change.newValue);
@@ -152,6 +168,16 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
   if (written.backup) undo_ = Undoable{*written.backup, target};
   outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
   outcome.slotTips = TipsFor(target.location);
+}
+
+void Presenter::ShowSaveNow(const CommandTarget& changed, Outcome& outcome) {
+  if (lastRead_.Target() != changed) return;
+  try {
+    ReadInto(changed, WindowState::Initial(), outcome);
+  } catch (const std::exception&) {
+    // The slot holds no save now (an Undo of a copy into an empty slot): Write needs a Read.
+    lastRead_.Forget();
+  }
 }
 
 std::array<std::string, kSlotChecks.size()> Presenter::TipsFor(
@@ -250,8 +276,7 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   CommandTarget target = store;
   target.slot = to;
   AddCloudNote(target, details);
-  // The boxes no longer show what a slot they were read from holds.
-  lastRead_.Forget();
+  ShowSaveNow(target, outcome);
   undo_.reset();
   if (placed.backup) undo_ = Undoable{*placed.backup, target, false};
   outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
@@ -317,8 +342,12 @@ Outcome Presenter::Undo(const WindowState& state) {
     for (const std::string& file : restored.changedFiles) details.push_back("Restored: " + file);
     if (restored.backup) details.push_back("Backup: " + restored.backup->folder);
     // The boxes show the save as it is again; a copy's target may hold none again.
-    lastRead_.Forget();
-    if (undo.readBack) ReadInto(undo.target, state, outcome);
+    if (undo.readBack) {
+      lastRead_.Forget();
+      ReadInto(undo.target, state, outcome);
+    } else {
+      ShowSaveNow(undo.target, outcome);
+    }
     outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
     outcome.slotTips = TipsFor(undo.target.location);
   });

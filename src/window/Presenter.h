@@ -105,6 +105,8 @@ class Presenter {
   // Reads the target's values into the outcome's boxes and remembers them as read.
   std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
   Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;
+  // After a change to `changed`: where the boxes were read from it, they show its save now.
+  void ShowSaveNow(const CommandTarget& changed, Outcome& outcome);
 
   // Puts a packed slot into slot `to` of the chosen store and reports it; asks first where
   // the slot holds a save and `replace` is false.

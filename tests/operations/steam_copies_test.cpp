@@ -383,10 +383,13 @@ TEST(SteamCopies, StaffAndSlotsOfTheGamesOwnStore) {
 
   const std::map<std::string, std::string> before = ReadAllRowsText(game.store, game.remote);
   EXPECT_EQ(RunCommand({"write", "--staff", "2", "--design", "750", "--level", "10"}, environment)
-                .rfind("staff 2 design: 717 -> 750\nstaff 2 level: 7 -> 10\nchanged: ", 0),
+                .rfind("staff 2 design: 717 -> 750\nstaff 2 level: 7 -> 10\n"
+                       "staff 2 quality factor: 1.4 -> 2\nchanged: ",
+                       0),
             0U);
   const std::map<std::string, std::string> after = ReadAllRowsText(game.store, game.remote);
-  // Only slot 1 changed, in the store and the cloud alike, and only member 2's two values.
+  // Only slot 1 changed, in the store and the cloud alike, and only member 2's three values
+  // (its quality factor follows the level, as the game keeps it).
   for (const auto& [key, text] : before) {
     if (key == "slot_1" || key == "cloud:slot_1") continue;
     EXPECT_EQ(after.at(key), text) << key;
@@ -396,7 +399,8 @@ TEST(SteamCopies, StaffAndSlotsOfTheGamesOwnStore) {
   EXPECT_EQ(members[2].points[kDesign], 750);
   EXPECT_EQ(members[2].level, 10);
   EXPECT_NE(after.at("slot_1").find(R"("name":"Sergio Klein","dF":1.5,)"), std::string::npos);
-  EXPECT_EQ(after.at("slot_1").size(), before.at("slot_1").size() - 28);
+  EXPECT_NE(after.at("slot_1").find(R"("qualityF":2,)"), std::string::npos);
+  EXPECT_EQ(after.at("slot_1").size(), before.at("slot_1").size() - 30);
 }
 
 // The command line on the game's own store, laid out as the Steam build keeps it.

@@ -19,7 +19,7 @@ const std::string kSave =
     R"({"currentRnDProject":{"name":"x","staff":[{"name":"Not staff","dF":9}]},)"
     R"("company":{"name":"Studio","cash":1,"staff":[)"
     R"({"id":0,"name":"Founder","dF":0.9140000000000003,"tF":0.5,"speedF":0.63,)"
-    R"("researchF":0.75,"experience":6259.5},)"
+    R"("researchF":0.75,"experience":6259.5,"qualityF":1.6},)"
     R"({"id":"b","name":"\"dF\":0.1","dF":0.2,"speedF":0.3,"researchF":0.4,"experience":100,)"
     R"("team":{"staff":[{"dF":5}]}}]}})";
 
@@ -48,9 +48,12 @@ TEST(Staff, EveryValueOfOneMemberChangesAndNoOtherByte) {
   expected = test::Replaced(expected, R"("speedF":0.63)", R"("speedF":1)");
   expected = test::Replaced(expected, R"("researchF":0.75)", R"("researchF":0)");
   expected = test::Replaced(expected, R"("experience":6259.5)", R"("experience":9500)");
+  // The game keeps qualityF at level/5: it changes with the level.
+  expected = test::Replaced(expected, R"("qualityF":1.6)", R"("qualityF":2)");
   EXPECT_EQ(*edited.text, expected);
-  EXPECT_EQ(edited.changes.size(), 5U);
+  EXPECT_EQ(edited.changes.size(), 6U);
   EXPECT_EQ(edited.changes[4], (StaffChange{0, "level", "8", "10"}));
+  EXPECT_EQ(edited.changes[5], (StaffChange{0, "quality factor", "1.6", "2"}));
 
   // The game's own UTF-16LE text reads and edits the same, where it lies.
   const std::string utf16 = test::Utf16(kSave);
@@ -129,7 +132,7 @@ TEST(Staff, TheLevelsExperienceIsWrittenAsTheGameWritesIt) {
   edit.level = 15;
   const EditedStaff edited = EditStaff(kSave, edit);
   ASSERT_TRUE(edited.text);
-  EXPECT_NE(edited.text->find(R"("experience":100000})"), std::string::npos);
+  EXPECT_NE(edited.text->find(R"("experience":100000,"qualityF":3})"), std::string::npos);
 }
 
 struct WeekCase {
