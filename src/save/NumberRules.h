@@ -6,12 +6,15 @@
 
 namespace quillmarch {
 
-// Refuses, naming the field, a new number the game could not load as the player meant it:
-// one that JSON.parse would read as an infinity (beyond ±1.7976931348623157e308), a count
-// (fans, research points) that is not a whole number of 0 or more, a staff factor that is not
-// above 0. Only the values a Write changes are judged: a save may already hold values outside
-// these rules, and what the player leaves alone stays. `typed` is a JSON number, judged and
-// named as the player gave it. Throws Failure.
+struct ValueRule;
+
+// Refuses, naming the field, a new number the game could not hold as the player meant it, by
+// the field's rule in the one table (ValueRules.h). Only the values a Write changes are
+// judged: a save may already hold values outside the rules, and what the player leaves alone
+// stays. `typed` is a JSON number, judged and named as the player gave it. Throws Failure.
 void CheckGameCanHold(const SaveField& field, std::string_view typed);
+
+// The rule of one of the six fields; null for none.
+const ValueRule* RuleOfField(const SaveField& field);
 
 }  // namespace quillmarch

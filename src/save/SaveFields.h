@@ -10,31 +10,23 @@ namespace quillmarch {
 
 enum class FieldKind { kNumber, kText };
 
-// What the game can do with a number it loads: the company's cash may be anything finite
-// (saves carry debts), fans and research points are counts, and a staff factor of 0 or less
-// would stall the staff member's work.
-enum class NumberRule { kAny, kCount, kAboveZero };
-
-// One of the six values the editor shows and changes.
+// One of the six values the editor shows and changes. What each may hold is its rule's, in
+// the one table of value rules (ValueRules.h), found by its path.
 struct SaveField {
   std::string_view id;     // the save's own member name: "cash", "name", ...
   std::string_view label;  // how messages name the field
   std::string_view path;   // where the save holds it, in the dotted form of a JSON path
   FieldKind kind;
-  NumberRule rule = NumberRule::kAny;
 };
 
 inline constexpr std::array<SaveField, 6> kSaveFields{{
-    {"cash", "cash", "company.cash", FieldKind::kNumber, NumberRule::kAny},
+    {"cash", "cash", "company.cash", FieldKind::kNumber},
     {"name", "company name", "company.name", FieldKind::kText},
-    {"fans", "fans", "company.fans", FieldKind::kNumber, NumberRule::kCount},
-    {"researchPoints", "research points", "company.researchPoints", FieldKind::kNumber,
-     NumberRule::kCount},
+    {"fans", "fans", "company.fans", FieldKind::kNumber},
+    {"researchPoints", "research points", "company.researchPoints", FieldKind::kNumber},
     // The two factors are the founder's: the first of the staff.
-    {"speedF", "speed factor", "company.staff[0].speedF", FieldKind::kNumber,
-     NumberRule::kAboveZero},
-    {"researchF", "research factor", "company.staff[0].researchF", FieldKind::kNumber,
-     NumberRule::kAboveZero},
+    {"speedF", "speed factor", "company.staff[0].speedF", FieldKind::kNumber},
+    {"researchF", "research factor", "company.staff[0].researchF", FieldKind::kNumber},
 }};
 
 // Indexes into the field table.

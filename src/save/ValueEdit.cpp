@@ -5,6 +5,7 @@
 
 #include "save/Json.h"
 #include "save/Text.h"
+#include "save/ValueRules.h"
 
 namespace quillmarch {
 namespace {
@@ -32,11 +33,12 @@ std::string ANameFor(JsonKind kind) {
 }
 
 std::string NumberText(std::string_view number, std::string_view current, bool changeType,
-                       std::string_view path, bool fraction) {
+                       std::string_view path, bool fraction, const ValueRule* rule,
+                       const std::string& label) {
+  CheckNumberAgainst(rule, label, number);
   const double value = JsonNumberValue(number);
-  if (std::isinf(value))
-    throw Failure(std::string(path) + ": " + std::string(number) +
-                  " is beyond the numbers JavaScript holds");
+  // A value the rules cover is judged by its rule alone (hype keeps fractions, fans never do).
+  if (rule != nullptr) fraction = true;
   const bool whole =
       !fraction && KindOf(current) == JsonKind::kNumber && IsWholeNumberText(current);
   if (whole && !changeType && value != std::floor(value))
@@ -49,6 +51,16 @@ std::string NumberText(std::string_view number, std::string_view current, bool c
 
 std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
                          std::string_view path, bool fraction) {
+  // The value's rule, in the one table every door consults; a path of the player's that is
+  // no path has none.
+  JsonPath at;
+  try {
+    at = ParseJsonPath(path);
+  } catch (const Failure&) {
+    at.clear();
+  }
+  const ValueRule* rule = at.empty() ? nullptr : RuleAt(at);
+  const std::string label = LabelAt(rule, at, path);
   const JsonKind kind = KindOf(current);
   std::string json(TrimJsonSpace(given));
   const bool isJson = IsJsonText(json);
@@ -56,6 +68,7 @@ std::string NewValueText(std::string_view current, std::string_view given, bool 
   const bool plainText = kind == JsonKind::kText && (!isJson || KindOf(json) != JsonKind::kText) &&
                          !(changeType && isJson);
   if (plainText || (!isJson && changeType)) {
+    CheckKindAgainst(rule, label, JsonKind::kText);
     std::string text = '"' + EscapeJsonString(given) + '"';
     if (!IsJsonText(text))
       throw Failure("Not a text for " + std::string(path) + ": it is not UTF-8 text");
@@ -65,10 +78,12 @@ std::string NewValueText(std::string_view current, std::string_view given, bool 
     throw Failure("Not a value for " + std::string(path) + ": \"" + std::string(given) + "\" (" +
                   ANameFor(kind) + " is wanted)");
   const JsonKind givenKind = KindOf(json);
+  CheckKindAgainst(rule, label, givenKind);
   if (givenKind != kind && !changeType)
     throw KindChangeRefused(std::string(path) + " holds " + ANameFor(kind) + ", and " + json +
                             " is " + ANameFor(givenKind));
-  if (givenKind == JsonKind::kNumber) return NumberText(json, current, changeType, path, fraction);
+  if (givenKind == JsonKind::kNumber)
+    return NumberText(json, current, changeType, path, fraction, rule, label);
   if (givenKind == JsonKind::kObject || givenKind == JsonKind::kArray) return CompactJson(json);
   return json;
 }

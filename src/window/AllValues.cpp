@@ -5,6 +5,7 @@
 #include "common/Failure.h"
 #include "save/Json.h"
 #include "save/ValueEdit.h"
+#include "save/ValueRules.h"
 
 namespace quillmarch::window {
 namespace {
@@ -68,6 +69,11 @@ TreeRow RowOf(const JsonNode& node) {
 bool PassesValueKeyFilter(const JsonNode& node, char32_t typed) {
   if (node.kind != JsonKind::kNumber || typed == U'\b' || typed == U'\x01' || typed == U'\x03')
     return true;
+  // A value the rules cover takes what its rule writes numbers with, as the main window does.
+  if (const ValueRule* rule = RuleAt(node.path))
+    return (typed >= U'0' && typed <= U'9') ||
+           (typed < 0x80 &&
+            TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) != std::string_view::npos);
   if ((typed >= U'0' && typed <= U'9') || typed == U'-') return true;
   // A whole number stays whole, as `set` keeps it.
   const bool whole = node.json.find_first_of(".eE") == std::string::npos;
@@ -152,8 +158,12 @@ AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form) {
 }
 
 bool PassesHypeKeyFilter(char32_t typed) {
-  return typed == U'\b' || typed == U'\x01' || typed == U'\x03' || typed == U'.' ||
-         (typed >= U'0' && typed <= U'9');
+  // Both hype values are 0 or more with fractions kept (ValueRules): one filter for both.
+  const ValueRule* rule = RuleAt(ParseJsonPath(HypeEdit("").path));
+  return typed == U'\b' || typed == U'\x01' || typed == U'\x03' ||
+         (typed >= U'0' && typed <= U'9') ||
+         (rule != nullptr && typed < 0x80 &&
+          TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) != std::string_view::npos);
 }
 
 SaveEdits SaveEditsOf(const AllValues& shown, const AllValuesEdits& edits,

@@ -245,17 +245,22 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome fraction = Run({"set", "company.fans=1.5", "--path", path_});
   EXPECT_EQ(fraction.code, 1);
-  EXPECT_EQ(fraction.err,
-            "company.fans holds a whole number, and 1.5 is none. Add --change-type to change its "
-            "kind. Nothing was changed.\n");
+  // Fans are a count by the rule every door keeps, as write --fans says it.
+  EXPECT_EQ(fraction.err, "Out of range for fans: \"1.5\" is not a whole number of 0 or more.\n");
   EXPECT_EQ(Run({"set", "company.fans=1", "company.staff=[]", "--path", path_}).code, 1);
   EXPECT_EQ(test::ReadFileBytes(path_), before);
   EXPECT_EQ(ListBackups(BackupRoot(home_)).size(), 2U);  // the write's and the restore's
 
+  // A change of kind does not reach past a rule: the game reads fans as a count.
   EXPECT_EQ(
-      Run({"set", "company.fans=1.5", "--change-type", "--dry-run", "--json", "--path", path_}).out,
-      R"({"dryRun":true,"changes":[{"path":"company.fans","before":12,"after":1.5}],"unlocked":[],)"
-      R"("changed":[")" +
+      Run({"set", "company.fans=1.5", "--change-type", "--dry-run", "--json", "--path", path_}).err,
+      fraction.err);
+  EXPECT_EQ(Run({"set", "company.cash=\"lots\"", "--change-type", "--path", path_}).err,
+            "Not a number for cash: the game reads a number there.\n");
+  EXPECT_EQ(
+      Run({"set", "company.cash=5.5", "--dry-run", "--json", "--path", path_}).out,
+      R"({"dryRun":true,"changes":[{"path":"company.cash","before":70000,"after":5.5}],)"
+      R"("unlocked":[],"changed":[")" +
           EscapeJsonString(path_) +
           R"("],"backup":null})"
           "\n");
@@ -286,13 +291,18 @@ TEST_F(CliTest, CheckNamesWhatTheGameWouldNotLoadAndSetBringsNoNewError) {
                                        R"("features":[]}})")}});
   EXPECT_EQ(Run({"check", "--path", whole}).out, "The game would load slot 1.\n");
   const std::string before = test::ReadFileBytes(whole);
-  const Outcome refused = Run({"set", "version=9", "--path", whole});
+  const Outcome refused = Run({"set", "company.topics={}", "--change-type", "--path", whole});
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err,
-            "The game would not load the save after this change: version: 9 is no save format the "
-            "game loads: it loads 1 to 8. Add --force to write it anyway. Nothing was changed.\n");
+            "The game would not load the save after this change: company.topics: is an object: the game reads it as an array. Add "
+            "--force to write it anyway. Nothing was changed.\n");
   EXPECT_EQ(test::ReadFileBytes(whole), before);
-  EXPECT_EQ(Run({"set", "version=9", "--force", "--path", whole}).code, 0);
+  // A value's rule holds whatever the player asks; the load check gives way to --force.
+  EXPECT_EQ(Run({"set", "version=9", "--force", "--path", whole}).err,
+            "Out of range for save format: \"9\" is no save format the game loads: it loads 1 "
+            "to 8.\n");
+  EXPECT_EQ(
+      Run({"set", "company.topics={}", "--change-type", "--force", "--path", whole}).code, 0);
   EXPECT_EQ(Run({"check", "--path", whole}).code, 1);
 }
 

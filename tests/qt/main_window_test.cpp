@@ -246,7 +246,8 @@ class MainWindowTest : public QObject {
       const char* expected;
     };
     for (const Case& c :
-         {Case{"cashEdit", "12a-3", "123"}, Case{"fansEdit", "4 5", "45"},
+         {Case{"cashEdit", "-1a2,3", "-123"}, Case{"cashEdit", "-5000.75e+3", "-5000.75e+3"},
+          Case{"fansEdit", "4 5-", "45"},
           Case{"researchPointsEdit", "7.8", "78"}, Case{"speedFactorEdit", "1,5", "15"},
           Case{"researchFactorEdit", "1.5", "1.5"}, Case{"speedFactorEdit", "1..", "1.."},
           Case{"nameEdit", "Ab-1,", "Ab-1,"}}) {
@@ -257,6 +258,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(box->text(), QString::fromLatin1(c.expected));
     }
     QLineEdit* cash = Edit("cashEdit");
+    cash->setText(QStringLiteral("123"));
+    QTest::keyClick(cash, Qt::Key_End);
     QTest::keyClick(cash, Qt::Key_Backspace);
     QCOMPARE(cash->text(), QStringLiteral("12"));
     QTest::keyClick(cash, Qt::Key_Home);
@@ -572,9 +575,10 @@ class MainWindowTest : public QObject {
         QTest::keyClicks(editor, keys);
         QTest::keyClick(editor, Qt::Key_Return);
       };
-      // A whole number takes digits and '-' only; "-" alone is no number, refused in place.
+      // Research points are a count: the editor takes digits alone, as the main window's box
+      // does; an emptied value is no number, refused in place.
       type(QStringLiteral("-x."));
-      QTRY_COMPARE(value.data().toString(), QStringLiteral("-"));
+      QTRY_COMPARE(value.data().toString(), QString());
       dialog.Submit();
       QVERIFY(!dialog.Written());
       QCOMPARE(reports_.back().icon, QMessageBox::Critical);

@@ -72,8 +72,9 @@ xdotool key Return
 wait_reports 1 "the Staff report did not close on Enter"
 # The All values dialog: Ctrl+E from the cash box opens it on the slot read, with the focus in
 # its search box. The search keeps the research points (the save, the company, the value: three
-# rows down the tree); in the value's box a lone "-" (the x typed with it is filtered out) is
-# refused over the dialog, which stays open with the value selected; 321 is typed over it. Five
+# rows down the tree); in the value's box "x-" is filtered out (research points are a count:
+# digits alone) and the emptied value is refused over the dialog, which stays open with the
+# value selected; 321 is typed over it. Five
 # Shift+Tabs back reach the research list, whose first item (New Topic) the demo company lacks:
 # Down and Space tick it, then OK and the report's OK.
 xdotool mousemove --window "$window" 60 106 click 1 key ctrl+e
@@ -82,8 +83,8 @@ timeout 30 xdotool search --sync --onlyvisible --name "^All values / Все зн
 xdotool type researchPoints
 xdotool key Tab Down Down Down Tab End shift+Home
 xdotool type x-
-xdotool key Return
-wait_reports 2 "no report after the All values dialog's OK with a lone -"
+xdotool key BackSpace Return
+wait_reports 2 "no report after the All values dialog's OK with an empty value"
 xdotool key Return
 wait_reports 1 "the refusal did not close on Enter"
 xdotool search --name "^All values / Все значения$" >/dev/null 2>&1 ||

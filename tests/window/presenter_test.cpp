@@ -29,7 +29,7 @@ struct KeyCase {
 
 class KeyFilterTest : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyFilterTest, NumberBoxesTakeDigitsAndFactorsAFullStop) {
+TEST_P(KeyFilterTest, NumberBoxesTakeWhatTheirRuleWritesNumbersWith) {
   EXPECT_EQ(PassesKeyFilter(GetParam().box, GetParam().typed), GetParam().passes);
 }
 
@@ -110,8 +110,11 @@ TEST(StaffKeyFilter, CellsTakeDigitsAndBackspaceOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFilterTest,
     testing::Values(
-        KeyCase{Control::kCashEdit, U'7', true}, KeyCase{Control::kCashEdit, U'.', false},
-        KeyCase{Control::kCashEdit, U'-', false}, KeyCase{Control::kCashEdit, U'\b', true},
+        // Cash may be negative and fractional: the box takes what such numbers are written with.
+        KeyCase{Control::kCashEdit, U'7', true}, KeyCase{Control::kCashEdit, U'.', true},
+        KeyCase{Control::kCashEdit, U'-', true}, KeyCase{Control::kCashEdit, U'e', true},
+        KeyCase{Control::kCashEdit, U'x', false}, KeyCase{Control::kCashEdit, U'\b', true},
+        KeyCase{Control::kFansEdit, U'-', false}, KeyCase{Control::kResearchPointsEdit, U'.', false},
         KeyCase{Control::kFansEdit, U'e', false},
         KeyCase{Control::kResearchPointsEdit, U'\x16', false},  // Ctrl+V
         KeyCase{Control::kCashEdit, U'\x01', true},             // Ctrl+A
@@ -637,8 +640,8 @@ TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
   edits.values = {{"company.cash", "20"}, {"company.fans", "1.5"}};
   EXPECT_THROW(SaveEditsOf(shown, edits, refused), Failure);
   EXPECT_EQ(refused, (RefusedValue{"company.fans",
-                                   "company.fans holds a whole number, and 1.5 "
-                                   "is none"}));
+                                   "Out of range for fans: \"1.5\" is not a whole number of 0 "
+                                   "or more"}));
   edits.values = {{"company.staff", "[]"}};
   EXPECT_THROW(SaveEditsOf(shown, edits, refused), Failure);
   EXPECT_EQ(refused->path, "company.staff");
@@ -718,7 +721,8 @@ TEST_F(AllValuesTest, OnlyAfterAReadAndWrittenAsOneChangeThatUndoPutsBack) {
   edits.values = {{"version", "9"}};
   const std::string afterWrite = ReadFileBytes(path_);
   const Outcome unloadable = presenter_.WriteAllValues(state_, edits);
-  EXPECT_NE(unloadable.report->text.find("version: 9 is no save format"), std::string::npos)
+  EXPECT_NE(unloadable.report->text.find("Out of range for save format: \"9\""),
+            std::string::npos)
       << unloadable.report->text;
   EXPECT_EQ(unloadable.report->text.find("--"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(path_), afterWrite);
