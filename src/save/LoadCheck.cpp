@@ -12,6 +12,7 @@
 #include "save/JsonGrammar.h"
 #include "save/JsonPath.h"
 #include "save/Text.h"
+#include "save/ValueRules.h"
 
 namespace quillmarch {
 namespace {
@@ -72,6 +73,7 @@ class Checker {
     CheckPairs("researchCompleted", "availableResearch");
     CheckPairs("licencedPlatforms", "availablePlatforms");
     CheckStaff();
+    CheckRules();
     return std::move(findings_);
   }
 
@@ -92,6 +94,36 @@ class Checker {
 
   void Error(std::string path, std::string message) {
     findings_.push_back({Severity::kError, std::move(path), std::move(message)});
+  }
+  void Warning(std::string path, std::string message) {
+    findings_.push_back({Severity::kWarning, std::move(path), std::move(message)});
+  }
+
+  // The values the rules cover (ValueRules.h), where the save holds them: one of another kind
+  // than the game reads is an error, one out of its range a warning (the game copies numbers
+  // as they are; save-fields.md §2.4). The save format is CheckVersion's.
+  void CheckRules() {
+    JsonLookup lookup(save_);
+    const std::size_t staff = List("staff").size();
+    for (const ValueRule& rule : kValueRules) {
+      const std::string_view pattern = rule.pattern;
+      if (pattern == "version") continue;
+      const std::size_t any = pattern.find("[*]");
+      const std::size_t count = any == std::string_view::npos ? 1 : staff;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string path(pattern);
+        if (any != std::string_view::npos) path.replace(any, 3, "[" + std::to_string(i) + "]");
+        const std::optional<FoundValue> found = lookup.TryFind(ParseJsonPath(path));
+        if (!found) continue;
+        const std::string json = lookup.Utf8(found->span);
+        const std::optional<std::string> broken = RuleBroken(rule, json);
+        if (!broken) continue;
+        if (KindOf(json) != rule.kind)
+          Error(path, *broken + ", and likely fails in play");
+        else
+          Warning(path, json + " " + *broken);
+      }
+    }
   }
 
   void CheckVersion() {
@@ -121,11 +153,25 @@ class Checker {
     }
   }
 
-  // Each element's id of a list must be one of the game's ids (or of several catalogues).
+  // How the game reads a list's elements, and what it does with one it cannot place:
+  // - kDropped: research of any kind, looked up by id (a text, or an object's id); an id it
+  //   does not know, or an element without one, is dropped without a word: a warning.
+  // - kKept: platforms and topics, each an object whose id the game looks up; it keeps
+  //   undefined or null for one it does not know (an error, but a warning where the save
+  //   lists mods, which add ids), and reads members of what is no object: an error.
+  enum class Unknown { kDropped, kKept };
+
   void CheckList(std::string_view path, const std::vector<std::string_view>& elements,
                  std::initializer_list<std::span<const std::string_view>> known,
-                 std::string_view what) {
+                 std::string_view what, Unknown unknown) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
+      const std::string at = Indexed(path, i);
+      const JsonKind kind = KindOf(elements[i]);
+      if (unknown == Unknown::kKept && kind != JsonKind::kObject) {
+        Error(at, "is " + AKindName(kind) + ": the game reads each " + std::string(what) +
+                      " as an object with an id, and likely fails in play");
+        continue;
+      }
       // A custom console is stored whole, with an id of its own.
       const std::optional<std::string_view> custom = MemberValue(elements[i], "isCustom");
       if (custom && *custom == "true") continue;
@@ -133,24 +179,34 @@ class Checker {
       const bool isKnown = id && std::any_of(known.begin(), known.end(),
                                              [&](const auto& ids) { return IsKnown(ids, *id); });
       if (isKnown) continue;
-      findings_.push_back({unknown_, Indexed(path, i),
-                           id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
-                              : "holds no " + std::string(what) + " id"});
+      std::string message = id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
+                               : "holds no " + std::string(what) + " id";
+      if (unknown == Unknown::kDropped) {
+        Warning(at, message + ": the game drops it without a word");
+      } else {
+        findings_.push_back({unknown_, at,
+                             message + ": the game keeps an empty entry in its place and likely "
+                                       "fails in play"});
+      }
     }
   }
 
   void CheckIds() {
     const std::span<const std::string_view> research = ResearchItems();
+    constexpr Unknown kDropped = Unknown::kDropped;
     CheckList("company.researchCompleted", List("researchCompleted"), {research, LabProjects()},
-              "research");
-    CheckList("company.availableResearch", List("availableResearch"), {research}, "research");
-    CheckList("company.engineParts", List("engineParts"), {research}, "research");
-    CheckList("company.features", List("features"), {research}, "research");
-    CheckList("company.specialItems", List("specialItems"), {research}, "research");
-    CheckList("company.topics", List("topics"), {Topics()}, "topic");
+              "research", kDropped);
+    CheckList("company.availableResearch", List("availableResearch"), {research}, "research",
+              kDropped);
+    CheckList("company.engineParts", List("engineParts"), {research}, "research", kDropped);
+    CheckList("company.features", List("features"), {research}, "research", kDropped);
+    CheckList("company.specialItems", List("specialItems"), {research}, "research", kDropped);
+    CheckList("company.topics", List("topics"), {Topics()}, "topic", Unknown::kKept);
     for (const PlatformInfo& platform : Platforms()) platformIds_.push_back(platform.id);
-    CheckList("company.licencedPlatforms", List("licencedPlatforms"), {platformIds_}, "platform");
-    CheckList("company.availablePlatforms", List("availablePlatforms"), {platformIds_}, "platform");
+    CheckList("company.licencedPlatforms", List("licencedPlatforms"), {platformIds_}, "platform",
+              Unknown::kKept);
+    CheckList("company.availablePlatforms", List("availablePlatforms"), {platformIds_}, "platform",
+              Unknown::kKept);
     // A game made for a custom console names it by the id the console has among the licences.
     for (const std::string_view platform : List("licencedPlatforms")) {
       const std::optional<std::string_view> custom = MemberValue(platform, "isCustom");
@@ -166,41 +222,64 @@ class Checker {
         Error(path, "is no array: the game reads an engine's parts as one");
         continue;
       }
-      CheckList(path, ElementTexts(*parts), {research}, "research");
+      CheckList(path, ElementTexts(*parts), {research}, "research", kDropped);
     }
     for (const std::string_view engine : engines) {
       if (const std::optional<std::string_view> id = MemberValue(engine, "id"))
         engineIds_.push_back(*id);
     }
     const std::vector<std::string_view> games = List("gameLog");
-    for (std::size_t i = 0; i < games.size(); ++i)
+    for (std::size_t i = 0; i < games.size(); ++i) {
+      if (KindOf(games[i]) != JsonKind::kObject) {
+        Error(Indexed("company.gameLog", i),
+              "is " + AKindName(KindOf(games[i])) + ": the game reads each game as an object");
+        continue;
+      }
       CheckGame(Indexed("company.gameLog", i), games[i]);
+    }
     const std::optional<std::string_view> current = Company("currentGame");
     if (current && KindOf(*current) == JsonKind::kObject)
       CheckGame("company.currentGame", *current);
   }
 
   void CheckGame(const std::string& path, std::string_view game) {
+    // `needed`: the game reads the member without a guard (a game's genre: its reviews and
+    // the achievements do), so that null fails too. Whether a game the game wrote can lack
+    // one is not known: a missing member is let through.
     const auto check = [&](std::string_view member, std::span<const std::string_view> known,
-                           std::string_view what) {
+                           std::string_view what, bool needed) {
       const std::optional<std::string_view> value = MemberValue(game, member);
-      if (!value || *value == "null") return;
+      const std::string at = path + "." + std::string(member);
+      if (!value || *value == "null") {
+        if (needed && value)
+          Error(at, "is null: the game reads the " + std::string(what) +
+                        " of every game, and likely fails in play");
+        return;
+      }
       const std::optional<std::string> id = IdOf(*value);
       if (id && IsKnown(known, *id)) return;
-      findings_.push_back({unknown_, path + "." + std::string(member),
-                           id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
-                              : "holds no " + std::string(what)});
+      findings_.push_back({unknown_, at,
+                           (id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
+                               : "holds no " + std::string(what)) +
+                               ": the game likely fails in play"});
     };
-    check("genre", Genres(), "genre");
-    check("secondGenre", Genres(), "genre");
-    check("topic", Topics(), "topic");
+    check("genre", Genres(), "genre", true);
+    check("secondGenre", Genres(), "genre", false);
+    check("topic", Topics(), "topic", false);
     const auto list = [&](std::string_view member) -> std::vector<std::string_view> {
       const std::optional<std::string_view> value = MemberValue(game, member);
       if (!value || KindOf(*value) != JsonKind::kArray) return {};
       return ElementTexts(*value);
     };
-    CheckList(path + ".features", list("features"), {ResearchItems()}, "research");
-    CheckList(path + ".platforms", list("platforms"), {platformIds_, customPlatforms_}, "platform");
+    const std::optional<std::string_view> platforms = MemberValue(game, "platforms");
+    if (platforms && KindOf(*platforms) != JsonKind::kArray)
+      Error(path + ".platforms", "is " + AKindName(KindOf(*platforms)) +
+                                     ": the game reads a game's platforms as an array, and "
+                                     "likely fails in play");
+    CheckList(path + ".features", list("features"), {ResearchItems()}, "research",
+              Unknown::kDropped);
+    CheckList(path + ".platforms", list("platforms"), {platformIds_, customPlatforms_}, "platform",
+              Unknown::kKept);
     // Engines are numbered as they are built and never removed, so a game's engine_id always
     // names one; where none has it, the game loads the game without its engine.
     const std::optional<std::string_view> engine = MemberValue(game, "engine_id");
@@ -211,8 +290,9 @@ class Checker {
               JsonNumberValue(id) == JsonNumberValue(*engine));
     });
     if (!built)
-      findings_.push_back({unknown_, path + ".engine_id",
-                           std::string(*engine) + " is no engine of company.engines"});
+      Warning(path + ".engine_id", std::string(*engine) +
+                                       " is no engine of company.engines: the game loads the "
+                                       "game without its engine");
   }
 
   void CheckPairs(std::string_view first, std::string_view second) {
@@ -224,8 +304,9 @@ class Checker {
     for (std::size_t i = 0; i < others.size(); ++i) {
       const std::optional<std::string> id = IdOf(others[i]);
       if (id && ids.contains(*id))
-        Error(Indexed("company." + std::string(second), i),
-              "\"" + *id + "\" is also in company." + std::string(first));
+        Warning(Indexed("company." + std::string(second), i),
+                "\"" + *id + "\" is also in company." + std::string(first) +
+                    ": the game offers it again");
     }
   }
 
@@ -234,15 +315,17 @@ class Checker {
     double level =
         levelText && KindOf(*levelText) == JsonKind::kNumber ? JsonNumberValue(*levelText) : 1;
     if (!(level >= 1 && level <= 4 && level == std::floor(level))) {
-      Error("company.currentLevel", "is no office level the game has: it has 1 to 4");
+      Error("company.currentLevel",
+            "is no office level the game has: it has 1 to 4, and likely fails in play");
       return;
     }
     const std::size_t office = kOfficeStaff[static_cast<std::size_t>(level) - 1];
     const std::vector<std::string_view> staff = List("staff");
+    // The game seats whoever it has; what does not fit shows oddly, and nothing fails.
     if (staff.size() > office)
-      Error("company.staff", std::to_string(staff.size()) + " members, and the office at level " +
-                                 std::to_string(static_cast<int>(level)) + " has desks for " +
-                                 std::to_string(office));
+      Warning("company.staff", std::to_string(staff.size()) + " members, and the office at level " +
+                                   std::to_string(static_cast<int>(level)) + " has desks for " +
+                                   std::to_string(office));
     std::set<double> desks;
     for (std::size_t i = 0; i < staff.size(); ++i) {
       const std::optional<std::string_view> slot = MemberValue(staff[i], "slot");
@@ -250,9 +333,9 @@ class Checker {
           slot && KindOf(*slot) == JsonKind::kNumber ? JsonNumberValue(*slot) : std::nan("");
       const std::string path = Indexed("company.staff", i) + ".slot";
       if (!(desk >= 0 && desk < static_cast<double>(office) && desk == std::floor(desk)))
-        Error(path, "is no desk of the office: it has desks 0 to " + std::to_string(office - 1));
+        Warning(path, "is no desk of the office: it has desks 0 to " + std::to_string(office - 1));
       else if (!desks.insert(desk).second)
-        Error(path, "is another member's desk too");
+        Warning(path, "is another member's desk too");
     }
   }
 
@@ -300,21 +383,45 @@ bool HasErrors(const std::vector<LoadFinding>& findings) {
   });
 }
 
+namespace {
+
+// A finding as an edit is judged by it: its path without indexes (an element removed before it
+// moves it, and it is still the same finding) and its words.
+std::string EditKey(const LoadFinding& finding) {
+  std::string key;
+  bool inIndex = false;
+  for (const char c : finding.path) {
+    if (c == '[') inIndex = true;
+    if (!inIndex) key += c;
+    if (c == ']') inIndex = false;
+  }
+  return key + '\n' + finding.message;
+}
+
+}  // namespace
+
 void CheckEditLoads(EncodedText before, EncodedText after) {
   const std::vector<LoadFinding> found = CheckSave(after);
-  if (!HasErrors(found)) return;
-  // Only a result with errors is checked as it was before, to tell which the edit brought.
-  const std::vector<LoadFinding> had = CheckSave(before);
+  if (found.empty()) return;
+  // Only a result with findings is checked as it was before, to tell which the edit brought.
+  std::multiset<std::string> had;
+  for (const LoadFinding& finding : CheckSave(before)) had.insert(EditKey(finding));
   std::string errors;
+  std::string warnings;
   for (const LoadFinding& finding : found) {
-    if (finding.severity != Severity::kError ||
-        std::find(had.begin(), had.end(), finding) != had.end())
+    const auto same = had.find(EditKey(finding));
+    if (same != had.end()) {
+      had.erase(same);
       continue;
-    errors += (errors.empty() ? "" : "; ") + (finding.path.empty() ? "the save" : finding.path) +
-              ": " + finding.message;
+    }
+    std::string& list = finding.severity == Severity::kError ? errors : warnings;
+    list += (list.empty() ? "" : "; ") + (finding.path.empty() ? "the save" : finding.path) +
+            ": " + finding.message;
   }
   if (!errors.empty())
     throw UnloadableEdit("The game would not load the save after this change: " + errors);
+  if (!warnings.empty())
+    throw UnloadableEdit("The game would not keep this change as it is: " + warnings);
 }
 
 void CheckEditLoads(std::string_view before, std::string_view after) {

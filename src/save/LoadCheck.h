@@ -51,9 +51,9 @@ class UnloadableEdit : public Failure {
   using Failure::Failure;
 };
 
-// Throws UnloadableEdit naming each error the edit from `before` to `after` brings (errors
-// `before` had already are not the edit's: a save the game calls corrupt can be mended a value
-// at a time).
+// Throws UnloadableEdit naming each error the edit from `before` to `after` brings, or, where
+// it brings none, each warning (an id the game would drop): findings `before` had already are
+// not the edit's, so that a save the game calls corrupt can be mended a value at a time.
 void CheckEditLoads(std::string_view before, std::string_view after);
 void CheckEditLoads(EncodedText before, EncodedText after);
 

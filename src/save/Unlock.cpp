@@ -90,25 +90,35 @@ class Unlocker {
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
   }
 
+  // Why the research `id` is nothing unlock gives this company; none where it is. The one
+  // rule for an id named and for --all-research alike.
+  std::optional<std::string> NotGivable(std::string_view id) const {
+    const std::string quoted = "\"" + std::string(id) + "\"";
+    if (IsKnown(kGameProjects, id))
+      return quoted +
+             " is a lab project the game finishes on the game in development, not on the "
+             "company: unlock does not do it";
+    if (!IsKnown(ResearchItems(), id) && !IsKnown(LabProjects(), id))
+      return quoted + " is no research the game knows";
+    if (IsKnown(kStartingParts, id))
+      return quoted + " is a starting engine part: the game never researches it";
+    if (id.starts_with("DRMV") && Value("company.flags.pirateMode").value_or("") != "true")
+      return quoted + " is research of pirate mode, which this save does not play";
+    return std::nullopt;
+  }
+
   std::vector<std::string> ResearchIds(const UnlockRequest& request) const {
     std::vector<std::string> ids;
     for (const std::string& id : request.research) {
-      if (IsKnown(kGameProjects, id))
-        throw Failure("\"" + id +
-                      "\" is a lab project the game finishes on the game in "
-                      "development, not on the company: unlock does not do it");
-      if (!IsKnown(ResearchItems(), id) && !IsKnown(LabProjects(), id))
-        throw Failure("\"" + id + "\" is no research the game knows");
+      if (const std::optional<std::string> why = NotGivable(id)) throw Failure(*why);
       AddOnce(ids, id);
     }
     if (!request.allResearch) return ids;
-    const bool pirate = Value("company.flags.pirateMode").value_or("") == "true";
     for (const std::string_view id : ResearchItems()) {
-      if (IsKnown(kStartingParts, id) || (!pirate && id.starts_with("DRMV"))) continue;
-      AddOnce(ids, id);
+      if (!NotGivable(id)) AddOnce(ids, id);
     }
     for (const std::string_view id : LabProjects()) {
-      if (!IsKnown(kGameProjects, id)) AddOnce(ids, id);
+      if (!NotGivable(id)) AddOnce(ids, id);
     }
     return ids;
   }

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "RuleCases.h"
 #include "TestSupport.h"
 #include "operations/Backups.h"
 #include "save/Json.h"
@@ -473,6 +474,30 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"CompanyNull", R"({"company":null})", "its company is no object", kCannotLoad,
                     "error: company: the save holds no company\n"}),
     [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
+
+// write and set refuse what a value's rule refuses, in the same words, and change nothing.
+TEST_F(CliTest, WriteAndSetRefuseByTheSameRules) {
+  const std::string store = dir_.File("rules.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(std::string(test::kRuleCaseSave))}});
+  const std::string before = test::ReadFileBytes(store);
+  for (const test::RuleCase& c : test::kRuleCases) {
+    const std::string refusal = std::string(c.refusal) + ".\n";
+    if (!c.option.empty()) {
+      const Outcome written =
+          Run({"write", std::string(c.option), std::string(c.value), "--path", store});
+      EXPECT_EQ(written.code, 1) << c.option;
+      EXPECT_EQ(written.err, refusal) << c.option;
+    }
+    for (const char* force : {"--dry-run", "--force"}) {
+      const Outcome set =
+          Run({"set", std::string(c.path) + "=" + std::string(c.value), force, "--path", store});
+      EXPECT_EQ(set.code, 1) << c.path;
+      EXPECT_EQ(set.err, refusal) << c.path << " " << force;
+    }
+  }
+  EXPECT_EQ(test::ReadFileBytes(store), before);
+  EXPECT_TRUE(ListBackups(BackupRoot(home_)).empty());
+}
 
 TEST_F(CliTest, SlotsFourAndFive) {
   CreateStore(dir_.File("more.localstorage"),

@@ -55,7 +55,7 @@ class LoadCheck : public testing::TestWithParam<CheckCase> {};
 
 TEST(LoadCheckOf, TheSmallestSaveLoads) { EXPECT_EQ(CheckSave(kSave), std::vector<LoadFinding>{}); }
 
-TEST_P(LoadCheck, NamesWhatTheGameWouldNotLoad) {
+TEST_P(LoadCheck, SaysWhatTheGameDoes) {
   const CheckCase& c = GetParam();
   const std::string save = Replaced(kSave, c.from, c.to);
   EXPECT_EQ(CheckSave(save), c.findings);
@@ -86,93 +86,165 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("parts":{})",
                   {{Severity::kError, "company.engines[0].parts",
                     "is no array: the game reads an engine's parts as one"}}},
+        // Research the game does not know is dropped without a word: a warning.
         CheckCase{"UnknownResearch",
                   R"("Custom Engine","Grid")",
                   R"("Custom Engine","Warp")",
-                  {{Severity::kError, "company.researchCompleted[1]",
-                    "\"Warp\" is no research the game knows"}}},
+                  {{Severity::kWarning, "company.researchCompleted[1]",
+                    "\"Warp\" is no research the game knows: the game drops it without a word"}}},
+        CheckCase{"NullResearch",
+                  R"("Custom Engine","Grid")",
+                  R"("Custom Engine",null)",
+                  {{Severity::kWarning, "company.researchCompleted[1]",
+                    "holds no research id: the game drops it without a word"}}},
         CheckCase{"LabProjectIsNoAvailableResearch",
                   R"(["New Topic"])",
                   R"(["MMO"])",
-                  {{Severity::kError, "company.availableResearch[0]",
-                    "\"MMO\" is no research the game knows"}}},
-        CheckCase{
-            "UnknownTopic",
-            R"("topics":[{"id":"Fantasy"}])",
-            R"("topics":[{"id":"Elves"}])",
-            {{Severity::kError, "company.topics[0]", "\"Elves\" is no topic the game knows"}}},
+                  {{Severity::kWarning, "company.availableResearch[0]",
+                    "\"MMO\" is no research the game knows: the game drops it without a word"}}},
+        CheckCase{"UnknownTopic",
+                  R"("topics":[{"id":"Fantasy"}])",
+                  R"("topics":[{"id":"Elves"}])",
+                  {{Severity::kError, "company.topics[0]",
+                    "\"Elves\" is no topic the game knows: the game keeps an empty entry in its "
+                    "place and likely fails in play"}}},
+        CheckCase{"TopicAsText",
+                  R"("topics":[{"id":"Fantasy"}])",
+                  R"("topics":["Fantasy"])",
+                  {{Severity::kError, "company.topics[0]",
+                    "is a text: the game reads each topic as an object with an id, and likely "
+                    "fails in play"}}},
         CheckCase{"UnknownPlatform",
                   R"([{"id":"G64"}])",
                   R"([{"id":"Dreambox"}])",
                   {{Severity::kError, "company.availablePlatforms[0]",
-                    "\"Dreambox\" is no platform the game knows"}}},
+                    "\"Dreambox\" is no platform the game knows: the game keeps an empty entry "
+                    "in its place and likely fails in play"}}},
+        CheckCase{"PlatformAsText",
+                  R"({"id":"own","isCustom":true}])",
+                  R"("TES"])",
+                  {{Severity::kError, "company.licencedPlatforms[1]",
+                    "is a text: the game reads each platform as an object with an id, and "
+                    "likely fails in play"},
+                   {Severity::kError, "company.gameLog[0].platforms[1]",
+                    "\"own\" is no platform the game knows: the game keeps an empty entry in its "
+                    "place and likely fails in play"}}},
         CheckCase{"PlatformInBothLists",
                   R"([{"id":"G64"}])",
                   R"([{"id":"PC"}])",
-                  {{Severity::kError, "company.availablePlatforms[0]",
-                    "\"PC\" is also in company.licencedPlatforms"}}},
+                  {{Severity::kWarning, "company.availablePlatforms[0]",
+                    "\"PC\" is also in company.licencedPlatforms: the game offers it again"}}},
         CheckCase{"ResearchInBothLists",
                   R"(["New Topic"])",
                   R"(["Custom Engine"])",
-                  {{Severity::kError, "company.availableResearch[0]",
-                    "\"Custom Engine\" is also in company.researchCompleted"}}},
+                  {{Severity::kWarning, "company.availableResearch[0]",
+                    "\"Custom Engine\" is also in company.researchCompleted: the game offers it "
+                    "again"}}},
         CheckCase{"UnknownGenre",
                   R"("genre":"RPG")",
                   R"("genre":"Puzzle")",
                   {{Severity::kError, "company.gameLog[0].genre",
-                    "\"Puzzle\" is no genre the game knows"}}},
+                    "\"Puzzle\" is no genre the game knows: the game likely fails in play"}}},
+        CheckCase{"NullGenre",
+                  R"("genre":"RPG")",
+                  R"("genre":null)",
+                  {{Severity::kError, "company.gameLog[0].genre",
+                    "is null: the game reads the genre of every game, and likely fails in "
+                    "play"}}},
         CheckCase{"UnknownGenreOfTheGameInDevelopment",
                   R"("genre":"Casual")",
                   R"("genre":"Puzzle")",
                   {{Severity::kError, "company.currentGame.genre",
-                    "\"Puzzle\" is no genre the game knows"}}},
+                    "\"Puzzle\" is no genre the game knows: the game likely fails in play"}}},
+        CheckCase{"GameAsNull",
+                  R"("gameLog":[{"title":"G",)",
+                  R"("gameLog":[null,{"title":"G",)",
+                  {{Severity::kError, "company.gameLog[0]",
+                    "is null: the game reads each game as an object"}}},
+        CheckCase{"PlatformsOfAGameNull",
+                  R"("platforms":[{"id":"PC"},{"id":"own"}])",
+                  R"("platforms":null)",
+                  {{Severity::kError, "company.gameLog[0].platforms",
+                    "is null: the game reads a game's platforms as an array, and likely fails "
+                    "in play"}}},
         CheckCase{"UnknownPlatformOfAGame",
                   R"({"id":"own"}])",
                   R"({"id":"Dreambox"}])",
                   {{Severity::kError, "company.gameLog[0].platforms[1]",
-                    "\"Dreambox\" is no platform the game knows"}}},
+                    "\"Dreambox\" is no platform the game knows: the game keeps an empty entry "
+                    "in its place and likely fails in play"}}},
         CheckCase{"UnknownFeatureOfAGame",
                   R"("features":[{"id":"Savegame"}],"engine_id")",
                   R"("features":[{"id":"Warp"}],"engine_id")",
-                  {{Severity::kError, "company.gameLog[0].features[0]",
-                    "\"Warp\" is no research the game knows"}}},
+                  {{Severity::kWarning, "company.gameLog[0].features[0]",
+                    "\"Warp\" is no research the game knows: the game drops it without a word"}}},
         CheckCase{"UnknownSpecialItem",
                   R"("specialItems":[])",
                   R"("specialItems":[{"id":"Warp"}])",
-                  {{Severity::kError, "company.specialItems[0]",
-                    "\"Warp\" is no research the game knows"}}},
+                  {{Severity::kWarning, "company.specialItems[0]",
+                    "\"Warp\" is no research the game knows: the game drops it without a word"}}},
         CheckCase{"EngineNeverBuilt",
                   R"("engine_id":1)",
                   R"("engine_id":2)",
-                  {{Severity::kError, "company.gameLog[0].engine_id",
-                    "2 is no engine of company.engines"}}},
+                  {{Severity::kWarning, "company.gameLog[0].engine_id",
+                    "2 is no engine of company.engines: the game loads the game without its "
+                    "engine"}}},
+        // The game seats its staff as it can: nothing fails.
         CheckCase{"DeskTwice",
                   R"("slot":4)",
                   R"("slot":0)",
-                  {{Severity::kError, "company.staff[1].slot", "is another member's desk too"}}},
+                  {{Severity::kWarning, "company.staff[1].slot", "is another member's desk too"}}},
         CheckCase{"DeskTheOfficeLacks",
                   R"("slot":4)",
                   R"("slot":5)",
-                  {{Severity::kError, "company.staff[1].slot",
+                  {{Severity::kWarning, "company.staff[1].slot",
                     "is no desk of the office: it has desks 0 to 4"}}},
         CheckCase{"MoreStaffThanTheGarageHolds",
                   R"("currentLevel":2)",
                   R"("currentLevel":1)",
-                  {{Severity::kError, "company.staff",
+                  {{Severity::kWarning, "company.staff",
                     "2 members, and the office at level 1 has desks for 1"},
-                   {Severity::kError, "company.staff[1].slot",
-                    "is no desk of the office: it has desks 0 to 0"}}}));
+                   {Severity::kWarning, "company.staff[1].slot",
+                    "is no desk of the office: it has desks 0 to 0"}}},
+        // The values' rules: another kind is an error, a number out of range a warning.
+        CheckCase{"CashAsText",
+                  R"("name":"Co",)",
+                  R"("name":"Co","cash":"lots",)",
+                  {{Severity::kError, "company.cash",
+                    "is a text where the game reads a number, and likely fails in play"}}},
+        CheckCase{"NegativeFans",
+                  R"("name":"Co",)",
+                  R"("name":"Co","fans":-5,)",
+                  {{Severity::kWarning, "company.fans", "-5 is not a whole number of 0 or more"}}},
+        CheckCase{"FounderFactorZero",
+                  R"({"id":0,"slot":0})",
+                  R"({"id":0,"slot":0,"speedF":0})",
+                  {{Severity::kWarning, "company.staff[0].speedF", "0 is not above 0"}}}),
+    [](const testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
 
 TEST(LoadCheckOf, AnUnknownIdIsAWarningWhereTheSaveListsMods) {
   const std::string modded = Replaced(Replaced(kSave, R"("mods":[])", R"("mods":[{"id":"m"}])"),
                                       "\"Fantasy\"}]", "\"Elves\"}]");
   EXPECT_EQ(CheckSave(modded),
             (std::vector<LoadFinding>{{Severity::kWarning, "company.topics[0]",
-                                       "\"Elves\" is no topic the game knows"}}));
+                                       "\"Elves\" is no topic the game knows: the game keeps an "
+                                       "empty entry in its place and likely fails in play"}}));
   EXPECT_FALSE(HasErrors(CheckSave(modded)));
 }
 
 TEST(LoadCheckOf, AnEditIsRefusedOnlyForTheErrorsItBrings) {
+  // A warning the edit brings (an id the game would drop) is refused, naming it; one the save
+  // had is not the edit's, even where the edit moved it to another index.
+  try {
+    CheckEditLoads(kSave, Replaced(kSave, R"("Custom Engine","Grid")", R"("Custom Engine","Warp")"));
+    ADD_FAILURE() << "a dropped id was let through";
+  } catch (const UnloadableEdit& refused) {
+    EXPECT_EQ(refused.Message(),
+              "The game would not keep this change as it is: company.researchCompleted[1]: "
+              "\"Warp\" is no research the game knows: the game drops it without a word");
+  }
+  const std::string dropped = Replaced(kSave, R"(["New Topic"])", R"(["New Topic","Warp"])");
+  EXPECT_NO_THROW(CheckEditLoads(dropped, Replaced(dropped, R"("New Topic",)", "")));
   const std::string broken = Replaced(kSave, R"("version":8)", R"("version":9)");
   EXPECT_NO_THROW(CheckEditLoads(broken, Replaced(broken, R"("name":"Co")", R"("name":"Co2")")));
   EXPECT_THROW(CheckEditLoads(kSave, Replaced(kSave, R"("slot":4)", R"("slot":0)")),

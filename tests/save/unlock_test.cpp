@@ -117,6 +117,13 @@ TEST(Unlock, AllResearchLeavesStartingPartsAndPirateItems) {
   EXPECT_EQ(done.find("DRMV1"), std::string::npos);
   EXPECT_NE(done.find("\"Grid\""), std::string::npos);
   EXPECT_EQ(At(*unlocked.text, "company.flags.customConference"), "true");
+  // By name, the same rule: what --all-research leaves out is refused, saying why.
+  EXPECT_THROW(Unlock(kSave, Ask({"Text Based"})), Failure);
+  EXPECT_THROW(Unlock(kSave, Ask({"DRMV1"})), Failure);
+  const std::string pirate = std::string(kSave).replace(std::string(kSave).find(R"("x":1)"), 5,
+                                                        R"("x":1,"pirateMode":true)");
+  EXPECT_NE(At(*Unlock(pirate, Ask({"DRMV1"})).text, "company.researchCompleted").find("DRMV1"),
+            std::string::npos);
 }
 
 }  // namespace
