@@ -750,7 +750,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   Slot targetSlot = options.slot;
   std::string what;
   if (options.command == Command::kImport) {
-    package = ReadExportFile(*options.importFile);
+    package = ReadExportFileToImport(*options.importFile, options.force);
     what = "imported " + *options.importFile;
   } else {
     package = PackSlot(source, options.slot, Disagreeing(options));
@@ -870,8 +870,7 @@ int PrintCheck(const Options& options, EncodedText save, const std::string& read
     if (loads) out << "The game would load slot " << SlotName(options.slot) << ".\n";
   }
   if (!loads)
-    err << "The game would not load slot " << SlotName(options.slot) << " of " << readFrom
-        << ".\n";
+    err << "The game would not load slot " << SlotName(options.slot) << " of " << readFrom << ".\n";
   return loads ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
+#include "save/LoadCheck.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
@@ -156,6 +157,19 @@ SlotExport ReadExportFile(const std::string& file) {
                   "\" is UTF-16 text that is damaged: it cannot be read. Nothing was changed.");
   }
   return ReadExport(std::move(*text), file);
+}
+
+SlotExport ReadExportFileToImport(const std::string& file, bool force) {
+  SlotExport package = ReadExportFile(file);
+  if (force) return package;
+  for (const LoadFinding& finding : CheckSave(package.main.save)) {
+    if (finding.severity != LoadFinding::Severity::kError) continue;
+    throw UnloadableEdit("The file \"" + file + "\" holds a save for slot " +
+                         std::string(SlotName(package.slot)) + " that the game cannot load: " +
+                         (finding.path.empty() ? std::string("the save") : finding.path) + ": " +
+                         finding.message);
+  }
+  return package;
 }
 
 std::string ExportFileName(const SlotExport& slot) {

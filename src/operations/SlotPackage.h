@@ -23,6 +23,10 @@ SlotExport PackSlot(const StoreLocation& location, Slot slot,
 // Reads and checks an export file (ReadExport): UTF-8, with or without a byte-order mark, or
 // UTF-16 with one (an editor may save it so). Throws Failure naming the file.
 SlotExport ReadExportFile(const std::string& file);
+// The same for an import, which also refuses a save the load check calls an error (CheckSave):
+// the game would refuse it in the slot, or fail soon after; `force` takes it anyway, as `set`
+// takes an edit with --force.
+SlotExport ReadExportFileToImport(const std::string& file, bool force = false);
 // What the player is told of an export whose texts were not in the form the game writes.
 inline constexpr std::string_view kCompactedNote =
     "The save in the file was not in the form the game writes (indented or with other line "

@@ -295,7 +295,7 @@ Outcome Presenter::ImportSlot(const WindowState& state, const std::string& file,
                               bool replace) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
-    PlaceAndReport(store, to, ReadExportFile(file), replace, "Imported " + file, outcome);
+    PlaceAndReport(store, to, ReadExportFileToImport(file), replace, "Imported " + file, outcome);
   });
 }
 

@@ -157,7 +157,16 @@ TEST_F(CliTest, ExportWritesOneFileAndNeverOverwritesOne) {
 TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
   const std::string file = dir_.File("tab.gdtsave");
   ASSERT_EQ(Run({"export", "--path", path_, "--out", file}).code, 0);
-  const Outcome imported = Run({"import", file, "--path", path_, "--slot", "2"});
+  // The fixture's save is a company alone: the game would not load it, and import says so.
+  const std::string unimported = test::ReadFileBytes(path_);
+  const Outcome unloadable = Run({"import", file, "--path", path_, "--slot", "2"});
+  EXPECT_EQ(unloadable.code, 1);
+  EXPECT_EQ(unloadable.err, "The file \"" + file +
+                                "\" holds a save for slot 1 that the game cannot load: version: "
+                                "nothing is no save format the game loads: it loads 1 to 8. Add "
+                                "--force to write it anyway. Nothing was changed.\n");
+  EXPECT_EQ(test::ReadFileBytes(path_), unimported);
+  const Outcome imported = Run({"import", file, "--path", path_, "--slot", "2", "--force"});
   EXPECT_EQ(imported.code, 0) << imported.err;
   const std::vector<Backup> backups = ListBackups(BackupRoot(home_));
   ASSERT_EQ(backups.size(), 1U);
@@ -258,13 +267,12 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
       fraction.err);
   EXPECT_EQ(Run({"set", "company.cash=\"lots\"", "--change-type", "--path", path_}).err,
             "Not a number for cash: the game reads a number there.\n");
-  EXPECT_EQ(
-      Run({"set", "company.cash=5.5", "--dry-run", "--json", "--path", path_}).out,
-      R"({"dryRun":true,"changes":[{"path":"company.cash","before":70000,"after":5.5}],)"
-      R"("unlocked":[],"changed":[")" +
-          EscapeJsonString(path_) +
-          R"("],"backup":null})"
-          "\n");
+  EXPECT_EQ(Run({"set", "company.cash=5.5", "--dry-run", "--json", "--path", path_}).out,
+            R"({"dryRun":true,"changes":[{"path":"company.cash","before":70000,"after":5.5}],)"
+            R"("unlocked":[],"changed":[")" +
+                EscapeJsonString(path_) +
+                R"("],"backup":null})"
+                "\n");
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 }
 
@@ -295,15 +303,15 @@ TEST_F(CliTest, CheckNamesWhatTheGameWouldNotLoadAndSetBringsNoNewError) {
   const Outcome refused = Run({"set", "company.topics={}", "--change-type", "--path", whole});
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err,
-            "The game would not load the save after this change: company.topics: is an object: the game reads it as an array. Add "
+            "The game would not load the save after this change: company.topics: is an object: the "
+            "game reads it as an array. Add "
             "--force to write it anyway. Nothing was changed.\n");
   EXPECT_EQ(test::ReadFileBytes(whole), before);
   // A value's rule holds whatever the player asks; the load check gives way to --force.
   EXPECT_EQ(Run({"set", "version=9", "--force", "--path", whole}).err,
             "Out of range for save format: \"9\" is no save format the game loads: it loads 1 "
             "to 8.\n");
-  EXPECT_EQ(
-      Run({"set", "company.topics={}", "--change-type", "--force", "--path", whole}).code, 0);
+  EXPECT_EQ(Run({"set", "company.topics={}", "--change-type", "--force", "--path", whole}).code, 0);
   EXPECT_EQ(Run({"check", "--path", whole}).code, 1);
 }
 
@@ -419,19 +427,18 @@ TEST_P(DamagedSaveTest, EveryDoorRefusesItAndChangesNothing) {
                       {"slot_2", Utf16(R"({"company":{"name":"Two","cash":2}})")}});
   const std::string before = test::ReadFileBytes(store);
   const std::string sentence = std::string("Slot 1's save is damaged: ") + c.damage + c.ending;
-  const std::vector<std::vector<std::string>> doors{
-      {"read"},
-      {"read", "--staff"},
-      {"write", "--cash", "5"},
-      {"write", "--cash", "5", "--force"},
-      {"set", "company.cash=5", "--force"},
-      {"unlock", "--all-topics", "--force"},
-      {"copy", "--to", "3"},
-      {"export", "--out", dir_.File("out.gdtsave")},
-      {"get", "company.cash"},
-      {"tree"},
-      {"search", "cash"},
-      {"diff", "--against-slot", "2"}};
+  const std::vector<std::vector<std::string>> doors{{"read"},
+                                                    {"read", "--staff"},
+                                                    {"write", "--cash", "5"},
+                                                    {"write", "--cash", "5", "--force"},
+                                                    {"set", "company.cash=5", "--force"},
+                                                    {"unlock", "--all-topics", "--force"},
+                                                    {"copy", "--to", "3"},
+                                                    {"export", "--out", dir_.File("out.gdtsave")},
+                                                    {"get", "company.cash"},
+                                                    {"tree"},
+                                                    {"search", "cash"},
+                                                    {"diff", "--against-slot", "2"}};
   for (std::vector<std::string> door : doors) {
     const std::string name = door[0];
     door.insert(door.end(), {"--path", store});
@@ -448,8 +455,7 @@ TEST_P(DamagedSaveTest, EveryDoorRefusesItAndChangesNothing) {
   EXPECT_EQ(checked.code, 1);
   EXPECT_NE(checked.out.find(c.checkSays), std::string::npos) << checked.out;
   const Outcome slots = Run({"slots", "--path", store});
-  EXPECT_NE(slots.out.find(std::string("; damaged: ") + c.damage), std::string::npos)
-      << slots.out;
+  EXPECT_NE(slots.out.find(std::string("; damaged: ") + c.damage), std::string::npos) << slots.out;
   // The slot can still be mended: another company copied over it with --replace.
   EXPECT_EQ(Run({"copy", "--slot", "2", "--to", "1", "--replace", "--path", store}).code, 0);
   EXPECT_EQ(Run({"read", "--path", store}).out, "cash: 2\nname: Two\n");

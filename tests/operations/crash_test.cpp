@@ -106,7 +106,8 @@ const CrashCase kCases[] = {
     {"Import",
      [](const SteamTree& tree) { ExportSlot(tree.Location(), Slot::k1, ExportFile(tree)); },
      [](const SteamTree& tree) {
-       return std::vector<std::string>{"import", ExportFile(tree), "--slot", "2"};
+       // The tree's save is a company alone, no save the load check passes.
+       return std::vector<std::string>{"import", ExportFile(tree), "--slot", "2", "--force"};
      }},
     {"Restore",
      [](const SteamTree& tree) {

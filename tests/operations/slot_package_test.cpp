@@ -22,8 +22,8 @@ std::string HeaderNamed(std::string_view name) {
 }
 
 std::string SaveOf(std::string_view uid, std::string_view cash, std::string_view name = "Studio") {
-  return R"({"slot":1,"company":{"uid":")" + std::string(uid) + R"(","name":")" +
-         std::string(name) + R"(","cash":)" + std::string(cash) + "}}";
+  return Loadable(R"({"slot":1,"company":{"uid":")" + std::string(uid) + R"(","name":")" +
+                  std::string(name) + R"(","cash":)" + std::string(cash) + "}}");
 }
 
 // The save and snapshots the game loads (the cloud's where it holds one), the header its load
@@ -71,8 +71,8 @@ TEST(PackSlot, TheGamesViewOfTheSlotAndItsCompanysSnapshots) {
 
 // A save as the game writes one into slot 1: the slot in both places, its company's uid.
 std::string GameSave(std::string_view name) {
-  return R"({"slot":1,"company":{"uid":"u1","slot":1,"name":")" + std::string(name) +
-         R"(","cash":70000,"fans":10,"staff":[]}})";
+  return Loadable(R"({"slot":1,"company":{"uid":"u1","slot":1,"name":")" + std::string(name) +
+                  R"(","cash":70000,"fans":10,"staff":[]}})");
 }
 
 std::string InFour(std::string text) {
@@ -212,8 +212,8 @@ TEST(PlaceSlot, AnExportFromAnotherBuildShowsInASteamSlot) {
   const TempDir other;
   const std::string otherStore = other.File("file__0.localstorage");
   // As the game's own import left it: the slot's name, a text, in both places.
-  const std::string beta =
-      R"({"slot":"2","company":{"uid":"b2","slot":"2","name":"Beta","cash":5,"fans":6,"staff":[]}})";
+  const std::string beta = Loadable(
+      R"({"slot":"2","company":{"uid":"b2","slot":"2","name":"Beta","cash":5,"fans":6,"staff":[]}})");
   CreateStore(otherStore, {{"slot_2", Utf16(beta)},
                            {"2", Utf16(R"({"name":"Beta","cash":5,"fans":6,"slot":"2"})")}});
   const std::string file = other.File("beta.gdtsave");

@@ -247,10 +247,9 @@ class MainWindowTest : public QObject {
     };
     for (const Case& c :
          {Case{"cashEdit", "-1a2,3", "-123"}, Case{"cashEdit", "-5000.75e+3", "-5000.75e+3"},
-          Case{"fansEdit", "4 5-", "45"},
-          Case{"researchPointsEdit", "7.8", "78"}, Case{"speedFactorEdit", "1,5", "15"},
-          Case{"researchFactorEdit", "1.5", "1.5"}, Case{"speedFactorEdit", "1..", "1.."},
-          Case{"nameEdit", "Ab-1,", "Ab-1,"}}) {
+          Case{"fansEdit", "4 5-", "45"}, Case{"researchPointsEdit", "7.8", "78"},
+          Case{"speedFactorEdit", "1,5", "15"}, Case{"researchFactorEdit", "1.5", "1.5"},
+          Case{"speedFactorEdit", "1..", "1.."}, Case{"nameEdit", "Ab-1,", "Ab-1,"}}) {
       QLineEdit* box = Edit(c.box);
       box->clear();
       box->setFocus(Qt::MouseFocusReason);
@@ -422,7 +421,8 @@ class MainWindowTest : public QObject {
   // save, an export and an import, each through the presenter's rules.
   void slotMenuCopiesExportsAndImports() {
     const std::string path = dir_->File("store.localstorage");
-    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    // An import takes only a save the game loads.
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(quillmarch::test::Loadable(kSave))}});
     UseStore(path);
     QStringList pick;  // the items the menu hook chooses, submenu by submenu
     bool importEnabled = false;

@@ -84,8 +84,9 @@ SlotExport Sample() {
   SlotExport slot;
   slot.slot = Slot::k2;
   // Texts with escapes and a number form that writing anew would change, and a space.
-  slot.main = {R"({"name":"Ståle \"Games\"","slot":2, "cash":1e5})",
-               R"({"slot":2,"company":{"uid":"u","name":"Ståle \"Games\"","cash":1e5}})"};
+  slot.main = {
+      R"({"name":"Ståle \"Games\"","slot":2, "cash":1e5})",
+      test::Loadable(R"({"slot":2,"company":{"uid":"u","name":"Ståle \"Games\"","cash":1e5}})")};
   slot.snapshots[1] = SaveWithHeader{std::nullopt, R"({"slot":2,"company":{"uid":"u"}})"};
   return slot;
 }
@@ -110,15 +111,22 @@ TEST(SlotExport, ReadingTheFileGivesEveryTextBackByteForByte) {
 TEST(SlotExport, AnIndentedSaveIsTakenCompact) {
   SlotExport slot = Sample();
   slot.main.header = std::nullopt;
+  // The lists the game's load needs, on one line of their own.
+  const std::string lists = test::Loadable(R"({"company":{}})").substr(12);
+  const std::string members = lists.substr(0, lists.find('}'));
   slot.main.save =
-      "{\r\n  \"currentRnDProject\": { \"name\": \"License Game Engines\" },\r\n"
+      "{\r\n  \"version\": 8,\r\n"
+      "  \"currentRnDProject\": { \"name\": \"License Game Engines\" },\r\n"
       "  \"company\": {\r\n    \"uid\": \"u\",\r\n    \"name\": \"Indented Co\",\r\n"
-      "    \"cash\": 5,\r\n    \"fans\": 2\r\n  }\r\n}\r\n";
+      "    \"cash\": 5,\r\n    \"fans\": 2,\r\n    " +
+      members + "\r\n  }\r\n}\r\n";
   const SlotExport read = ReadExport(ExportText(slot), "s.gdtsave");
   EXPECT_TRUE(read.compacted);
-  EXPECT_EQ(read.main.save,
-            R"({"currentRnDProject":{"name":"License Game Engines"},"company":{"uid":"u",)"
-            R"("name":"Indented Co","cash":5,"fans":2}})");
+  EXPECT_EQ(
+      read.main.save,
+      R"({"version":8,"currentRnDProject":{"name":"License Game Engines"},"company":{"uid":"u",)"
+      R"("name":"Indented Co","cash":5,"fans":2,)" +
+          members + "}}");
   EXPECT_EQ(ScanFields({read.main.save, TextEncoding::kUtf8})[kNameField], "Indented Co");
 }
 

@@ -115,6 +115,22 @@ bool TryFolderLink(const std::filesystem::path& target, const std::filesystem::p
   return !error;
 }
 
+std::string Loadable(std::string_view save) {
+  std::string text(save);
+  const std::size_t company = text.find(R"("company":{)");
+  EXPECT_NE(company, std::string::npos) << save;
+  if (company == std::string::npos) return text;
+  const std::size_t members = company + 11;
+  text.insert(members, std::string(R"("notifications":[],"activeNotifications":[],)"
+                                   R"("licencedPlatforms":[],"availablePlatforms":[],"staff":[],)"
+                                   R"("topics":[],"availableResearch":[],"researchCompleted":[],)"
+                                   R"("engines":[],"engineParts":[],"features":[])") +
+                           (text[members] == '}' ? "" : ","));
+  if (text.find(R"("version":)") == std::string::npos)
+    text.insert(text.find_last_of('}'), R"(,"version":8)");
+  return text;
+}
+
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
   const std::size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), to);

@@ -47,6 +47,12 @@ inline const std::string kLoadableSave =
     R"("availableResearch":["AI"],"researchCompleted":[],"engines":[],"engineParts":[],)"
     R"("features":[],"flags":{},"currentGame":{"title":"Next","hypePoints":2}}})";
 
+// `save` (a small save of a test, its company an object) with what the game's load needs
+// and it lacks: the save format last, and an empty array for each of the company's lists
+// the game reads without a check, put before the company's own members (where the save has
+// one of them, its own comes later and counts).
+std::string Loadable(std::string_view save);
+
 std::string Utf16(std::string_view utf8);
 std::string Hex(std::string_view bytes);
 std::string Unhex(std::string_view hex);

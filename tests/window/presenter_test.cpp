@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{Control::kCashEdit, U'7', true}, KeyCase{Control::kCashEdit, U'.', true},
         KeyCase{Control::kCashEdit, U'-', true}, KeyCase{Control::kCashEdit, U'e', true},
         KeyCase{Control::kCashEdit, U'x', false}, KeyCase{Control::kCashEdit, U'\b', true},
-        KeyCase{Control::kFansEdit, U'-', false}, KeyCase{Control::kResearchPointsEdit, U'.', false},
+        KeyCase{Control::kFansEdit, U'-', false},
+        KeyCase{Control::kResearchPointsEdit, U'.', false},
         KeyCase{Control::kFansEdit, U'e', false},
         KeyCase{Control::kResearchPointsEdit, U'\x16', false},  // Ctrl+V
         KeyCase{Control::kCashEdit, U'\x01', true},             // Ctrl+A
@@ -449,7 +450,8 @@ TEST(SlotMenu, CopiesGoToTheOtherNumberedSlots) {
 class SlotMenuTest : public testing::Test {
  protected:
   void SetUp() override {
-    CreateStore(path_, {{"slot_1", Utf16(test::kStudioSave)}});
+    // An import takes only a save the game loads.
+    CreateStore(path_, {{"slot_1", Utf16(test::Loadable(test::kStudioSave))}});
     state_.myPathChecked = true;
     state_.path = path_;
   }
@@ -721,8 +723,7 @@ TEST_F(AllValuesTest, OnlyAfterAReadAndWrittenAsOneChangeThatUndoPutsBack) {
   edits.values = {{"version", "9"}};
   const std::string afterWrite = ReadFileBytes(path_);
   const Outcome unloadable = presenter_.WriteAllValues(state_, edits);
-  EXPECT_NE(unloadable.report->text.find("Out of range for save format: \"9\""),
-            std::string::npos)
+  EXPECT_NE(unloadable.report->text.find("Out of range for save format: \"9\""), std::string::npos)
       << unloadable.report->text;
   EXPECT_EQ(unloadable.report->text.find("--"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(path_), afterWrite);
