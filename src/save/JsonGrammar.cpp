@@ -34,11 +34,12 @@ std::string CharacterName(char32_t c) {
     const char* name;
   };
   static constexpr Named kNames[] = {
-      {0x00, "a NUL character"},        {0x09, "a tab"}, {0x22, "a quotation mark"},
-      {0x0A, "a line break"},           {0x0B, "a vertical tab"},
-      {0x0C, "a form feed"},            {0x0D, "a carriage return"},
-      {0xA0, "a no-break space"},       {0x2028, "a line separator"},
-      {0x2029, "a paragraph separator"}, {0xFEFF, "a byte-order mark"},
+      {0x00, "a NUL character"},     {0x09, "a tab"},
+      {0x22, "a quotation mark"},    {0x0A, "a line break"},
+      {0x0B, "a vertical tab"},      {0x0C, "a form feed"},
+      {0x0D, "a carriage return"},   {0xA0, "a no-break space"},
+      {0x2028, "a line separator"},  {0x2029, "a paragraph separator"},
+      {0xFEFF, "a byte-order mark"},
   };
   for (const Named& named : kNames) {
     if (named.c == c) return std::string(named.name) + " (" + Hex4(c) + ")";
@@ -50,8 +51,7 @@ std::string CharacterName(char32_t c) {
 // Characters some readers take as white space; JSON.parse does not.
 constexpr bool LooksLikeSpace(char32_t c) {
   return c == 0x0B || c == 0x0C || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == 0xFEFF ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 template <typename E>
@@ -337,10 +337,12 @@ class GrammarWalk {
       }
       return true;
     }
-    if (c < 0x80 && std::string_view("\"\\/bfnrt").find(static_cast<char>(c)) != std::string_view::npos)
+    if (c < 0x80 &&
+        std::string_view("\"\\/bfnrt").find(static_cast<char>(c)) != std::string_view::npos)
       return true;
     if (c > 0x20 && c < 0x7F)
-      return Fail(at, "the escape \\" + std::string(1, static_cast<char>(c)) + ", which JSON does not have");
+      return Fail(at, "the escape \\" + std::string(1, static_cast<char>(c)) +
+                          ", which JSON does not have");
     return Fail(at, "a backslash before " + CharacterAt(at + 1) + ", which JSON does not escape");
   }
 
@@ -422,7 +424,8 @@ class GrammarWalk {
 JsonGrammarVerdict CheckJsonGrammar(EncodedText text) {
   if (text.encoding == TextEncoding::kUtf16Le && text.bytes.size() % 2 != 0) {
     JsonGrammarVerdict verdict;
-    verdict.fault = JsonFault{text.bytes.size() / 2, 1, 1, "an odd number of bytes for UTF-16 text", {}};
+    verdict.fault =
+        JsonFault{text.bytes.size() / 2, 1, 1, "an odd number of bytes for UTF-16 text", {}};
     return verdict;
   }
   return WithUnits(text, [](const auto& units) { return GrammarWalk(units).Run(); });

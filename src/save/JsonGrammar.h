@@ -25,7 +25,7 @@ struct JsonFault {
 
 struct JsonGrammarVerdict {
   std::optional<JsonFault> fault;  // none: JSON.parse takes the text
-  bool compact = false;  // no white space between tokens (around the whole value allowed)
+  bool compact = false;            // no white space between tokens (around the whole value allowed)
 };
 
 // One pass over the text, however deep it nests (no recursion).

@@ -415,8 +415,8 @@ void CheckEditLoads(EncodedText before, EncodedText after) {
       continue;
     }
     std::string& list = finding.severity == Severity::kError ? errors : warnings;
-    list += (list.empty() ? "" : "; ") + (finding.path.empty() ? "the save" : finding.path) +
-            ": " + finding.message;
+    list += (list.empty() ? "" : "; ") + (finding.path.empty() ? "the save" : finding.path) + ": " +
+            finding.message;
   }
   if (!errors.empty())
     throw UnloadableEdit("The game would not load the save after this change: " + errors);

@@ -17,8 +17,8 @@ bool Matches(std::string_view pattern, const JsonPath& path) {
     if (pattern[at] == '[') {
       // "[*]": any index.
       at += 3;
-      if (!path[step].indexOnly && path[step].name.find_first_not_of("0123456789") !=
-                                       std::string::npos)
+      if (!path[step].indexOnly &&
+          path[step].name.find_first_not_of("0123456789") != std::string::npos)
         return false;
     } else {
       const std::size_t end = std::min(pattern.find_first_of(".[", at), pattern.size());

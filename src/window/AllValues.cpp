@@ -72,8 +72,8 @@ bool PassesValueKeyFilter(const JsonNode& node, char32_t typed) {
   // A value the rules cover takes what its rule writes numbers with, as the main window does.
   if (const ValueRule* rule = RuleAt(node.path))
     return (typed >= U'0' && typed <= U'9') ||
-           (typed < 0x80 &&
-            TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) != std::string_view::npos);
+           (typed < 0x80 && TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) !=
+                                std::string_view::npos);
   if ((typed >= U'0' && typed <= U'9') || typed == U'-') return true;
   // A whole number stays whole, as `set` keeps it.
   const bool whole = node.json.find_first_of(".eE") == std::string::npos;

@@ -42,11 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"CapitalTrue", R"({"a":True})", "the word \"True\"", "a"},
         Refused{"CutTrue", R"({"a":tru})", "the cut word \"tru\"", "a"},
         Refused{"Undefined", R"({"a":undefined})", "the word \"undefined\"", "a"},
-        Refused{"TrailingCommaInArray", R"({"log":[{"a":1},{"b":2},]})", "a trailing comma",
-                "log"},
+        Refused{"TrailingCommaInArray", R"({"log":[{"a":1},{"b":2},]})", "a trailing comma", "log"},
         Refused{"TrailingCommaInObject", R"({"log":[{"a":1,}]})", "a trailing comma", "log[0]"},
-        Refused{"LeadingZero", R"({"cash":0110267383.7})", "a number with a leading zero",
-                "cash"},
+        Refused{"LeadingZero", R"({"cash":0110267383.7})", "a number with a leading zero", "cash"},
         Refused{"PlusSign", R"({"cash":+5})", "a number with a plus sign", "cash"},
         Refused{"FullStopLast", R"({"fans":368794.})", "a number with no digit after", "fans"},
         Refused{"FullStopFirst", R"({"a":.5})", "a number without a digit before", "a"},
@@ -87,7 +85,8 @@ TEST(JsonGrammar, TakesWhatJsonParseTakes) {
        {std::string(R"({"a":[1,-0,0.5,-2.5E+3,1e-7,true,false,null,"x\u00e9\n\/\"",{}],"b":{}})"),
         std::string(" \t\r\n[ 1 , 2 ]\n"), std::string(R"("\ud800 alone, as an escape")"),
         std::string("\"ü 🎮\""), std::string(R"({"a":1,"a":2})"), std::string("0"),
-        std::string("[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]")}) {
+        std::string("[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+                    "]]]]]]]]")}) {
     for (const TextEncoding encoding : {TextEncoding::kUtf8, TextEncoding::kUtf16Le}) {
       const std::string bytes = Encoded(text, encoding);
       const JsonGrammarVerdict verdict = CheckJsonGrammar({bytes, encoding});
@@ -99,8 +98,8 @@ TEST(JsonGrammar, TakesWhatJsonParseTakes) {
 // A lone surrogate is a character of a JavaScript string: JSON.parse takes it.
 TEST(JsonGrammar, TakesALoneSurrogateInUtf16) {
   std::string bytes;
-  for (const char16_t unit : {u'[', u'"', char16_t{0xD83C}, u'x', u'"', u',', u'"',
-                              char16_t{0xDFAE}, u'"', u']'})
+  for (const char16_t unit :
+       {u'[', u'"', char16_t{0xD83C}, u'x', u'"', u',', u'"', char16_t{0xDFAE}, u'"', u']'})
     bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
   EXPECT_FALSE(CheckJsonGrammar({bytes, TextEncoding::kUtf16Le}).fault.has_value());
 }

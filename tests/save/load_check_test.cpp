@@ -236,7 +236,8 @@ TEST(LoadCheckOf, AnEditIsRefusedOnlyForTheErrorsItBrings) {
   // A warning the edit brings (an id the game would drop) is refused, naming it; one the save
   // had is not the edit's, even where the edit moved it to another index.
   try {
-    CheckEditLoads(kSave, Replaced(kSave, R"("Custom Engine","Grid")", R"("Custom Engine","Warp")"));
+    CheckEditLoads(kSave,
+                   Replaced(kSave, R"("Custom Engine","Grid")", R"("Custom Engine","Warp")"));
     ADD_FAILURE() << "a dropped id was let through";
   } catch (const UnloadableEdit& refused) {
     EXPECT_EQ(refused.Message(),
