@@ -254,6 +254,26 @@ class PresenterTest : public testing::Test {
   WindowState state_ = WindowState::Initial();
 };
 
+// Read of a save cut in half fails with the sentence every door says, never DONE: the boxes
+// keep what they showed, the report says so, and a Write needs a Read that works.
+TEST_F(PresenterTest, ReadOfADamagedSaveFailsAndSaysWhatTheBoxesShow) {
+  ShowBoxes(presenter_.Read(state_));
+  const std::string cut = test::kStudioSave.substr(0, test::kStudioSave.size() / 2);
+  Store(path_).SetValue("slot_1", Utf16(cut));
+  const std::string before = ReadFileBytes(path_);
+  const Outcome read = presenter_.Read(state_);
+  ASSERT_TRUE(read.report);
+  EXPECT_EQ(read.report->kind, Report::Kind::kFailure);
+  EXPECT_EQ(read.report->text.rfind("Slot 1's save is damaged: the text ends too early", 0), 0U)
+      << read.report->text;
+  EXPECT_EQ(read.report->details, kNothingRead);
+  EXPECT_EQ(read.boxes, PerField<std::optional<std::string>>{});
+  state_.boxes[kCashField] = "5";
+  const Outcome written = presenter_.Write(state_);
+  EXPECT_EQ(written.report->kind, Report::Kind::kFailure);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+}
+
 // Undo over a slot the game saved since the Write refuses, and the window names no flag of
 // the command line: it says what was kept instead.
 TEST_F(PresenterTest, UndoOverLaterPlayRefusesWithoutACommandLineFlag) {
@@ -730,6 +750,41 @@ TEST_F(AllValuesTest, OnlyAfterAReadAndWrittenAsOneChangeThatUndoPutsBack) {
 
   ASSERT_EQ(presenter_.Undo(state_).report->kind, Report::Kind::kDone);
   EXPECT_EQ(ReadAllRows(path_).at(0).value, Utf16(kLoadableSave));
+}
+
+// After a change of the dialogs, the six boxes show the save as it is now, and a Write after
+// it sends only what the player changes next: nothing is written back over the change.
+TEST_F(AllValuesTest, TheBoxesShowTheSaveAfterEveryChange) {
+  ShowBoxes(presenter_.Read(state_));
+  ASSERT_TRUE(presenter_.OpenAllValues(state_).allValues);
+  AllValuesEdits edits;
+  edits.values = {{"company.cash", "-5000.75"}, {"company.staff[0].speedF", "1.5"}};
+  const Outcome written = presenter_.WriteAllValues(state_, edits);
+  ASSERT_EQ(written.report->text, "DONE") << written.report->details;
+  EXPECT_EQ(written.boxes[kCashField], "-5000.75");
+  EXPECT_EQ(written.boxes[kSpeedFactorField], "1.5");
+  ShowBoxes(written);
+
+  // The Staff dialog's change too: the founder's research factor shows its new value.
+  const Outcome opened = presenter_.OpenStaff(state_);
+  ASSERT_TRUE(opened.staff);
+  StaffCells founder = CellsOf(opened.staff->at(0));
+  founder[4] = "1000";  // research: 1000 points, a factor of 2
+  const Outcome staff = presenter_.WriteStaff(state_, {founder});
+  ASSERT_EQ(staff.report->text, "DONE") << staff.report->details;
+  EXPECT_EQ(staff.boxes[kResearchFactorField], "2");
+  ShowBoxes(staff);
+
+  const Outcome again = presenter_.Write(state_);
+  ASSERT_TRUE(again.report);
+  EXPECT_NE(again.report->details.find("Nothing changed"), std::string::npos)
+      << again.report->details;
+  EXPECT_EQ(presenter_.Read(state_).boxes[kCashField], "-5000.75");
+
+  // A cash typed as the box takes it, with its sign and fraction, is written as typed.
+  state_.boxes[kCashField] = "-1234.5";
+  ASSERT_EQ(presenter_.Write(state_).report->text, "DONE");
+  EXPECT_EQ(presenter_.Read(state_).boxes[kCashField], "-1234.5");
 }
 
 }  // namespace
