@@ -18,15 +18,16 @@ std::string Plural(std::size_t count, std::string_view one) {
 void PrintLine(const JsonNode& node, std::size_t indent, std::ostream& out) {
   const std::string path = PathText(node.path, node.indexes);
   out << std::string(indent * 2, ' ') << (path.empty() ? "(the save)" : path) << ": ";
+  const std::string shadowed = node.shadowed ? "; " + std::string(kShadowedNote) : "";
   if (node.kind == JsonKind::kObject) {
-    out << Plural(node.size, "member") << " (object)\n";
+    out << Plural(node.size, "member") << " (object" << shadowed << ")\n";
     return;
   }
   if (node.kind != JsonKind::kArray) {
-    out << node.shown << " (" << KindName(node.kind) << ")\n";
+    out << node.shown << " (" << KindName(node.kind) << shadowed << ")\n";
     return;
   }
-  out << Plural(node.size, "element") << " (array)";
+  out << Plural(node.size, "element") << " (array" << shadowed << ")";
   bool any = false;
   for (const std::string& label : node.labels) any = any || !label.empty();
   if (any) {
@@ -50,6 +51,7 @@ void PrintNodeJson(const JsonNode& node, std::ostream& out) {
       out << (i == 0 ? "" : ",") << Quoted(node.labels[i]);
     out << ']';
   }
+  if (node.shadowed) out << ",\"shadowed\":true";
   out << '}';
 }
 

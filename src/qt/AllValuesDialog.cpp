@@ -244,6 +244,8 @@ void AllValuesDialog::ShowRows() {
     for (QStandardItem* item : items) {
       item->setData(QVariant::fromValue(index), kRowRole);
       item->setEditable(false);
+      // A member the game ignores is greyed, as a disabled control's text.
+      if (row.shadowed) item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
     }
     items[kValueColumn]->setData(Text(edit), kEditTextRole);
     items[kValueColumn]->setEditable(row.editable);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 #include "common/Failure.h"
+#include "encoding/Utf8.h"
 
 namespace quillmarch {
 namespace {
@@ -54,14 +56,19 @@ class Walker {
       const std::optional<std::vector<JsonMember>> members = ObjectMembers(Part(text_, span));
       if (!members)
         throw Failure("The save is no valid JSON at " + PathText(node.path, node.indexes));
-      node.size = members->size();
+      // The last member of a name counts, as JSON.parse reads the object.
+      std::unordered_map<std::string_view, std::size_t> last;
+      for (std::size_t i = 0; i < members->size(); ++i) last[(*members)[i].name] = i;
+      node.size = last.size();
       const JsonNode parent = node;
       visit_(std::move(node));
       if (depth == 0) return;
-      for (const JsonMember& member : *members) {
+      for (std::size_t i = 0; i < members->size(); ++i) {
+        const JsonMember& member = (*members)[i];
         const JsonSpan whole = WholeValue(member, text_.encoding);
-        Walk({span.begin + whole.begin, span.begin + whole.end}, Child(parent, member.name, false),
-             depth - 1);
+        JsonNode child = Child(parent, member.name, false);
+        child.shadowed = parent.shadowed || last[member.name] != i;
+        Walk({span.begin + whole.begin, span.begin + whole.end}, std::move(child), depth - 1);
       }
       return;
     }
@@ -96,6 +103,7 @@ class Walker {
 
   static JsonNode Child(const JsonNode& parent, std::string name, bool index) {
     JsonNode child;
+    child.shadowed = parent.shadowed;
     child.path = parent.path;
     child.path.push_back({std::move(name), index});
     child.indexes = parent.indexes;
@@ -109,14 +117,54 @@ class Walker {
   bool labels_;
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The small letter of a capital one of the Latin, Greek and Cyrillic scripts; any other
+// character as it is.
+char32_t SmallLetter(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+      (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+    return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  // Greek capitals with a tonos, each with its small letter.
+  static constexpr std::pair<char32_t, char32_t> kTonos[] = {
+      {0x386, 0x3AC}, {0x388, 0x3AD}, {0x389, 0x3AE}, {0x38A, 0x3AF},
+      {0x38C, 0x3CC}, {0x38E, 0x3CD}, {0x38F, 0x3CE}};
+  for (const auto& [capital, small] : kTonos) {
+    if (c == capital) return small;
+  }
+  if (c == 0x178) return 0xFF;
+  // Latin Extended-A pairs its letters capital first, but for a stretch that pairs them small
+  // first, and U+0130 and U+0138 that have no pair here.
+  const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F && (c % 2 == 1) == oddCapitals)
+    return c + 1;
+  // Cyrillic's later letters pair capital first from U+0460 to U+04FF.
+  if (c >= 0x460 && c <= 0x4FF && c % 2 == 0 && !(c >= 0x482 && c <= 0x489) && c != 0x4C0 &&
+      !(c >= 0x4C1 && c <= 0x4CE))
+    return c + 1;
+  return c;
+}
 
 bool Holds(std::string_view haystack, std::string_view needle) {
-  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                     [](char a, char b) { return Lower(a) == Lower(b); }) != haystack.end();
+  return CaseFolded(haystack).find(CaseFolded(needle)) != std::string::npos;
 }
 
 }  // namespace
+
+std::string CaseFolded(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Sequence sequence = DecodeUtf8At(text, at);
+    if (sequence.kind != Utf8Sequence::Kind::kCharacter) {
+      folded += text[at++];
+      continue;
+    }
+    AppendUtf8(folded, SmallLetter(sequence.codePoint));
+    at += sequence.length;
+  }
+  return folded;
+}
 
 bool NodeHolds(const JsonNode& node, std::string_view needle) {
   const bool named =

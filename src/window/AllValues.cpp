@@ -21,8 +21,9 @@ std::optional<std::string> ValueAt(JsonLookup& save, std::string_view path) {
 std::string PathOf(const JsonNode& node) { return PathText(node.path, node.indexes); }
 
 std::optional<std::size_t> RowAt(const std::vector<JsonNode>& tree, std::string_view path) {
+  // A shadowed member has the path of the member that counts: the path names that one.
   for (std::size_t row = 0; row < tree.size(); ++row) {
-    if (PathOf(tree[row]) == path) return row;
+    if (!tree[row].shadowed && PathOf(tree[row]) == path) return row;
   }
   return std::nullopt;
 }
@@ -39,6 +40,13 @@ TreeRow RowOf(const JsonNode& node) {
     return std::string(KindName(node.kind)) + ", " + std::to_string(node.size) + " " +
            std::string(one) + (node.size == 1 ? "" : "s");
   };
+  if (node.shadowed) {
+    // Never edited: the game reads the later member of the name.
+    row.shadowed = true;
+    row.kind = std::string(KindName(node.kind)) + ", " + std::string(kShadowedNote);
+    row.value = node.kind == JsonKind::kObject || node.kind == JsonKind::kArray ? "" : node.shown;
+    return row;
+  }
   switch (node.kind) {
     case JsonKind::kObject:
       row.kind = count("member");

@@ -56,6 +56,7 @@ struct TreeRow {
   std::string value;  // a value as shown; an array's element labels; "" for an object
   std::string editText;
   bool editable = false;
+  bool shadowed = false;  // a member the game ignores: greyed, never edited
 };
 TreeRow RowOf(const JsonNode& node);
 

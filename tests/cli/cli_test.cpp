@@ -236,6 +236,19 @@ TEST_F(CliTest, GetTreeAndSearchReadAnyValueByItsPath) {
   EXPECT_EQ(Run({"search", "tab", "--path", path_, "--json"}).out,
             R"([{"path":"company.name","kind":"text","value":"Tab\tCo"}])"
             "\n");
+
+  // A member written twice: counted once, the one the game ignores marked, get the last.
+  const std::string twins = dir_.File("twins.localstorage");
+  CreateStore(twins, {{"slot_1", Utf16(R"({"company":{"cash":1,"cash":2}})")}});
+  EXPECT_EQ(Run({"tree", "company", "--path", twins}).out,
+            "company: 1 member (object)\n"
+            "  company.cash: 1 (number; ignored: a later member of this name counts)\n"
+            "  company.cash: 2 (number)\n");
+  EXPECT_EQ(Run({"search", "cash", "--json", "--path", twins}).out,
+            R"([{"path":"company.cash","kind":"number","value":1,"shadowed":true},)"
+            R"({"path":"company.cash","kind":"number","value":2}])"
+            "\n");
+  EXPECT_EQ(Run({"get", "company.cash", "--path", twins}).out, "2\n");
 }
 
 TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {

@@ -101,7 +101,10 @@ TEST(JsonTree, ListsKindsSizesAndLabelsToTheDepthAsked) {
   const std::vector<JsonNode> top = JsonTreeOf(kSave, ParseJsonPath("company"), 1);
   ASSERT_EQ(top.size(), 7U);  // the object, then its six members (the repeated name twice)
   EXPECT_EQ(top[0].kind, JsonKind::kObject);
-  EXPECT_EQ(top[0].size, 6U);
+  // Five members, as JSON.parse counts them; the first "name" is shadowed by the later one.
+  EXPECT_EQ(top[0].size, 5U);
+  EXPECT_TRUE(top[1].shadowed);
+  EXPECT_FALSE(top[5].shadowed);
   EXPECT_EQ(PathText(top[3].path, top[3].indexes), "company.staff");
   EXPECT_EQ(top[3].kind, JsonKind::kArray);
   EXPECT_EQ(top[3].labels, (std::vector<std::string>{"Avery", "7"}));
@@ -128,6 +131,12 @@ TEST(JsonSearch, MatchesNamesAndValuesIgnoringCase) {
     found.push_back(PathText(node.path, node.indexes));
   EXPECT_EQ(found,
             (std::vector<std::string>{"company.name", "company.staff[0].name", "company.name"}));
+  EXPECT_TRUE(SearchJson(kSave, "NAME")[0].shadowed);
+  EXPECT_FALSE(SearchJson(kSave, "NAME")[2].shadowed);
+  // Any letter's case, not ASCII's alone.
+  const std::string_view words = R"({"студия":"Ürün Ελλάδα Łódź"})";
+  for (const char* needle : {"СТУДИЯ", "üRÜN", "ΕΛΛΆΔΑ", "łÓDŹ"})
+    EXPECT_EQ(SearchJson(words, needle).size(), 1U) << needle;
   found.clear();
   for (const JsonNode& node : SearchJson(kSave, "brook"))
     found.push_back(PathText(node.path, node.indexes));

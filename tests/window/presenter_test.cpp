@@ -644,6 +644,25 @@ TEST(AllValuesDialog, RowsAndTheirEditors) {
   }
 }
 
+// A member written twice is listed twice, the one the game ignores greyed and never edited;
+// its path names the member that counts, and a value typed there goes to that one.
+TEST(AllValuesDialog, AShadowedTwinIsShownAsSuchAndNeverEdited) {
+  const AllValues shown = AllValuesOf(R"({"company":{"cash":1,"fans":2,"cash":3}})");
+  ASSERT_EQ(shown.tree.size(), 5U);
+  EXPECT_EQ(RowOf(shown.tree[1]).kind, "object, 2 members");
+  const TreeRow dead = RowOf(shown.tree[2]);
+  EXPECT_TRUE(dead.shadowed);
+  EXPECT_FALSE(dead.editable);
+  EXPECT_EQ(dead.kind, "number, ignored: a later member of this name counts");
+  EXPECT_TRUE(RowOf(shown.tree[4]).editable);
+  EXPECT_EQ(RowAt(shown.tree, "company.cash"), 4U);
+  AllValuesForm form = FormOf(shown);
+  form.typed[4] = "7";
+  const AllValuesEdits edits = EditsOf(shown, form);
+  ASSERT_EQ(edits.values.size(), 1U);
+  EXPECT_EQ(edits.values[0].path, "company.cash");
+}
+
 TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
   const AllValues shown = AllValuesOf(kLoadableSave);
   EXPECT_EQ(shown.hype, "2");
