@@ -792,11 +792,9 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   return 0;
 }
 
-// A value's JSON text in a change's JSON report; null where there was none.
-std::string ChangeJson(const std::string& json) { return json.empty() ? "null" : json; }
-
 // Value changes, as lines ("company.cash: 5 -> 7") or as a JSON array of objects with path,
-// before and after.
+// before and after; a value added has no before, one removed no after (a null there is a
+// value null), and `change` says which it was: "added", "removed" or "changed".
 void PrintValueChanges(const std::vector<ValueChange>& changes, bool json, std::ostream& out) {
   if (!json) {
     for (const ValueChange& change : changes) out << ChangeLine(change) << '\n';
@@ -804,9 +802,15 @@ void PrintValueChanges(const std::vector<ValueChange>& changes, bool json, std::
   }
   out << '[';
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(changes[i].path)
-        << ",\"before\":" << ChangeJson(changes[i].before)
-        << ",\"after\":" << ChangeJson(changes[i].after) << '}';
+    const ValueChange& change = changes[i];
+    const char* kind = change.before.empty()  ? "added"
+                       : change.after.empty() ? "removed"
+                                              : "changed";
+    out << (i == 0 ? "" : ",") << "{\"path\":" << JsonText(change.path) << ",\"change\":\"" << kind
+        << '"';
+    if (!change.before.empty()) out << ",\"before\":" << change.before;
+    if (!change.after.empty()) out << ",\"after\":" << change.after;
+    out << '}';
   }
   out << ']';
 }

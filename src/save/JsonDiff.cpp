@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "common/Failure.h"
 #include "save/Json.h"
@@ -14,6 +15,80 @@ namespace {
 // Beyond this many element pairs an array's middle is matched by index, not by the longest
 // common run: the run's table grows with the product.
 constexpr std::size_t kMatchedPairs = 4'000'000;
+
+// Each name's last member, as JSON.parse keeps it.
+std::unordered_map<std::string_view, const JsonMember*> LastOfEachName(
+    const std::vector<JsonMember>& members) {
+  std::unordered_map<std::string_view, const JsonMember*> last;
+  last.reserve(members.size());
+  for (const JsonMember& member : members) last[member.name] = &member;
+  return last;
+}
+
+std::string_view ValueText(std::string_view object, const JsonMember& member) {
+  const JsonSpan whole = WholeValue(member, TextEncoding::kUtf8);
+  return object.substr(whole.begin, whole.end - whole.begin);
+}
+
+// The value JSON.parse makes of a JSON text, written one way: numbers as JavaScript writes
+// them, texts decoded and escaped again, an object's members (the last of each name) in the
+// order of their names, no white space. Two texts the game reads as the same value give the
+// same form.
+void AppendCanonical(std::string_view json, std::size_t depth, std::string& out) {
+  if (depth > kDeepestJson) throw TooDeep("a value of the save");
+  switch (KindOf(json)) {
+    case JsonKind::kNumber:
+      out += JsNumberText(JsonNumberValue(json));
+      return;
+    case JsonKind::kText:
+      out += '"' + EscapeJsonString(DecodeJsonString(json.substr(1, json.size() - 2))) + '"';
+      return;
+    case JsonKind::kArray: {
+      out += '[';
+      bool first = true;
+      for (const std::string_view element : ElementTexts(json)) {
+        if (!first) out += ',';
+        first = false;
+        AppendCanonical(element, depth + 1, out);
+      }
+      out += ']';
+      return;
+    }
+    case JsonKind::kObject: {
+      const std::optional<std::vector<JsonMember>> members = ObjectMembers(json);
+      if (!members) {
+        out += json;
+        return;
+      }
+      std::vector<std::pair<std::string_view, const JsonMember*>> sorted;
+      for (const auto& named : LastOfEachName(*members)) sorted.emplace_back(named);
+      std::sort(sorted.begin(), sorted.end());
+      out += '{';
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0) out += ',';
+        out += '"' + EscapeJsonString(sorted[i].first) + "\":";
+        AppendCanonical(ValueText(json, *sorted[i].second), depth + 1, out);
+      }
+      out += '}';
+      return;
+    }
+    default:
+      out += json;
+  }
+}
+
+std::string Canonical(std::string_view json, std::size_t depth) {
+  std::string out;
+  AppendCanonical(json, depth, out);
+  return out;
+}
+
+// A value as a change shows it: as the save writes it, without white space between tokens.
+std::string Shown(std::string_view json) {
+  const JsonKind kind = KindOf(json);
+  return kind == JsonKind::kObject || kind == JsonKind::kArray ? CompactJson(json)
+                                                               : std::string(json);
+}
 
 class Differ {
  public:
@@ -28,21 +103,30 @@ class Differ {
   }
 
   void Change(std::string_view before, std::string_view after) {
-    changes_.push_back({Here(), std::string(before), std::string(after)});
+    changes_.push_back({Here(), Shown(before), Shown(after)});
+  }
+
+  // Whether two values that are no objects or arrays read as the same value.
+  static bool SameScalar(std::string_view before, std::string_view after, JsonKind kind) {
+    if (kind == JsonKind::kNumber) return JsonNumberValue(before) == JsonNumberValue(after);
+    if (kind == JsonKind::kText)
+      return DecodeJsonString(before.substr(1, before.size() - 2)) ==
+             DecodeJsonString(after.substr(1, after.size() - 2));
+    return before == after;
   }
 
   void Compare(std::string_view before, std::string_view after, std::size_t depth) {
     if (before == after) return;
     if (depth > kDeepestJson) throw TooDeep(Here());
     const JsonKind kind = KindOf(before);
-    if (kind != KindOf(after) || (kind != JsonKind::kObject && kind != JsonKind::kArray)) {
+    if (kind != KindOf(after)) {
       Change(before, after);
-      return;
-    }
-    if (kind == JsonKind::kObject) {
+    } else if (kind == JsonKind::kObject) {
       CompareObjects(before, after, depth);
-    } else {
+    } else if (kind == JsonKind::kArray) {
       CompareArrays(ElementTexts(before), ElementTexts(after), depth);
+    } else if (!SameScalar(before, after, kind)) {
+      Change(before, after);
     }
   }
 
@@ -55,6 +139,8 @@ class Differ {
     indexes_.pop_back();
   }
 
+  // Member by member, each name looked up once in a table: the cost grows with the members,
+  // not with their square.
   void CompareObjects(std::string_view before, std::string_view after, std::size_t depth) {
     const std::optional<std::vector<JsonMember>> old = ObjectMembers(before);
     const std::optional<std::vector<JsonMember>> now = ObjectMembers(after);
@@ -62,22 +148,26 @@ class Differ {
       Change(before, after);
       return;
     }
-    std::vector<std::string> names;
+    const auto oldLast = LastOfEachName(*old);
+    const auto nowLast = LastOfEachName(*now);
+    // The names in the order they first stand: the before's, then those the after adds.
+    std::vector<std::string_view> names;
+    std::unordered_map<std::string_view, bool> listed;
     for (const auto* members : {&*old, &*now}) {
       for (const JsonMember& member : *members) {
-        if (std::find(names.begin(), names.end(), member.name) == names.end())
-          names.push_back(member.name);
+        if (listed.emplace(member.name, true).second) names.push_back(member.name);
       }
     }
-    for (const std::string& name : names) {
-      // From the lists made once: looking each name up anew would list the members again.
-      const std::optional<std::string_view> was = MemberValue(before, *old, name);
-      const std::optional<std::string_view> is = MemberValue(after, *now, name);
-      Step(name, false);
-      if (was && is) {
-        Compare(*was, *is, depth + 1);
+    for (const std::string_view name : names) {
+      const auto was = oldLast.find(name);
+      const auto is = nowLast.find(name);
+      Step(std::string(name), false);
+      if (was != oldLast.end() && is != nowLast.end()) {
+        Compare(ValueText(before, *was->second), ValueText(after, *is->second), depth + 1);
+      } else if (was != oldLast.end()) {
+        Change(ValueText(before, *was->second), "");
       } else {
-        Change(was.value_or(""), is.value_or(""));
+        Change("", ValueText(after, *is->second));
       }
       Back();
     }
@@ -85,62 +175,83 @@ class Differ {
 
   void CompareArrays(const std::vector<std::string_view>& old,
                      const std::vector<std::string_view>& now, std::size_t depth) {
+    // Elements are equal where the game reads the same value, spacing and number forms apart.
+    std::vector<std::string> oldForms;
+    std::vector<std::string> nowForms;
+    oldForms.reserve(old.size());
+    nowForms.reserve(now.size());
+    for (const std::string_view element : old) oldForms.push_back(Canonical(element, depth + 1));
+    for (const std::string_view element : now) nowForms.push_back(Canonical(element, depth + 1));
     // The same elements at either end are left out; what lies between is matched.
     std::size_t head = 0;
-    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
+    while (head < old.size() && head < now.size() && oldForms[head] == nowForms[head]) ++head;
     std::size_t tail = 0;
     while (tail < old.size() - head && tail < now.size() - head &&
-           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+           oldForms[old.size() - 1 - tail] == nowForms[now.size() - 1 - tail])
       ++tail;
     const std::size_t oldCount = old.size() - head - tail;
     const std::size_t nowCount = now.size() - head - tail;
-    if (oldCount == nowCount || oldCount * nowCount > kMatchedPairs) {
-      for (std::size_t i = 0; i < std::max(oldCount, nowCount); ++i) {
-        Step(std::to_string(head + i), true);
-        if (i < oldCount && i < nowCount) {
-          Compare(old[head + i], now[head + i], depth + 1);
-        } else {
-          Change(i < oldCount ? old[head + i] : "", i < nowCount ? now[head + i] : "");
-        }
-        Back();
-      }
+    if (oldCount == 0 || nowCount == 0 || oldCount * nowCount > kMatchedPairs) {
+      Gap(old, now, head, head, oldCount, nowCount, depth);
       return;
     }
-    MatchRuns(old, now, head, oldCount, nowCount);
+    MatchRuns(old, now, oldForms, nowForms, head, oldCount, nowCount, depth);
   }
 
-  // The longest common run of equal elements; the rest of each side removed or added, each
-  // named by its index on its own side.
+  // Elements between two that match: as many as both sides hold there are compared pair by
+  // pair (an element changed in place), the rest of the longer side removed or added, each
+  // once and in order, named by its index on its own side.
+  void Gap(const std::vector<std::string_view>& old, const std::vector<std::string_view>& now,
+           std::size_t oldAt, std::size_t nowAt, std::size_t oldCount, std::size_t nowCount,
+           std::size_t depth) {
+    const std::size_t paired = std::min(oldCount, nowCount);
+    for (std::size_t k = 0; k < paired; ++k) {
+      Step(std::to_string(nowAt + k), true);
+      Compare(old[oldAt + k], now[nowAt + k], depth + 1);
+      Back();
+    }
+    for (std::size_t k = paired; k < oldCount; ++k) {
+      Step(std::to_string(oldAt + k), true);
+      Change(old[oldAt + k], "");
+      Back();
+    }
+    for (std::size_t k = paired; k < nowCount; ++k) {
+      Step(std::to_string(nowAt + k), true);
+      Change("", now[nowAt + k]);
+      Back();
+    }
+  }
+
+  // The longest common run of equal elements, and the gaps between its elements.
   void MatchRuns(const std::vector<std::string_view>& old, const std::vector<std::string_view>& now,
-                 std::size_t head, std::size_t oldCount, std::size_t nowCount) {
+                 const std::vector<std::string>& oldForms, const std::vector<std::string>& nowForms,
+                 std::size_t head, std::size_t oldCount, std::size_t nowCount, std::size_t depth) {
     std::vector<std::size_t> table((oldCount + 1) * (nowCount + 1), 0);
     const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& {
       return table[i * (nowCount + 1) + j];
     };
     for (std::size_t i = oldCount; i-- > 0;) {
       for (std::size_t j = nowCount; j-- > 0;) {
-        at(i, j) = old[head + i] == now[head + j] ? at(i + 1, j + 1) + 1
-                                                  : std::max(at(i + 1, j), at(i, j + 1));
+        at(i, j) = oldForms[head + i] == nowForms[head + j] ? at(i + 1, j + 1) + 1
+                                                            : std::max(at(i + 1, j), at(i, j + 1));
       }
     }
     std::size_t i = 0;
     std::size_t j = 0;
+    std::size_t gapOld = 0;  // where the gap now open starts on each side
+    std::size_t gapNow = 0;
     while (i < oldCount || j < nowCount) {
-      if (i < oldCount && j < nowCount && old[head + i] == now[head + j]) {
-        ++i;
-        ++j;
+      if (i < oldCount && j < nowCount && oldForms[head + i] == nowForms[head + j]) {
+        Gap(old, now, head + gapOld, head + gapNow, i - gapOld, j - gapNow, depth);
+        gapOld = ++i;
+        gapNow = ++j;
       } else if (j < nowCount && (i == oldCount || at(i, j + 1) >= at(i + 1, j))) {
-        Step(std::to_string(head + j), true);
-        Change("", now[head + j]);
-        Back();
         ++j;
       } else {
-        Step(std::to_string(head + i), true);
-        Change(old[head + i], "");
-        Back();
         ++i;
       }
     }
+    Gap(old, now, head + gapOld, head + gapNow, i - gapOld, j - gapNow, depth);
   }
 
   JsonPath path_;

@@ -281,7 +281,8 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
   EXPECT_EQ(Run({"set", "company.cash=\"lots\"", "--change-type", "--path", path_}).err,
             "Not a number for cash: the game reads a number there.\n");
   EXPECT_EQ(Run({"set", "company.cash=5.5", "--dry-run", "--json", "--path", path_}).out,
-            R"({"dryRun":true,"changes":[{"path":"company.cash","before":70000,"after":5.5}],)"
+            R"({"dryRun":true,"changes":[{"path":"company.cash","change":"changed","before":70000,)"
+            R"("after":5.5}],)"
             R"("unlocked":[],"changed":[")" +
                 EscapeJsonString(path_) +
                 R"("],"backup":null})"
@@ -381,8 +382,8 @@ TEST_F(CliTest, DiffAgainstABackupAFileAndAnotherSlot) {
             "company.cash: 70000 -> 5\ncompany.fans: 12 -> 14\n");
   EXPECT_EQ(Run({"diff", "--against-file", file, "--json", "--path", path_}).out,
             R"({"against":")" + EscapeJsonString(file) +
-                R"(","changes":[{"path":"company.cash","before":70000,"after":5},)"
-                R"({"path":"company.fans","before":12,"after":14}]})"
+                R"(","changes":[{"path":"company.cash","change":"changed","before":70000,)"
+                R"("after":5},{"path":"company.fans","change":"changed","before":12,"after":14}]})"
                 "\n");
   EXPECT_EQ(Run({"diff", "--against-slot", "1", "--path", path_}).out,
             "No difference: slot 1 holds the values of slot 1.\n");

@@ -327,7 +327,44 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"l":[{"n":"x","v":1},{"n":"y"}]})",
                  R"({"l":[{"n":"x","v":2},{"n":"y"}]})",
                  {{"l[0].v", "1", "2"}}},
-        DiffCase{"OddNamesAsPointers", R"({"a/b":1})", R"({"a/b":2})", {{"/a~1b", "1", "2"}}}));
+        DiffCase{"OddNamesAsPointers", R"({"a/b":1})", R"({"a/b":2})", {{"/a~1b", "1", "2"}}},
+        // Values as the game reads them: number forms, escapes and spacing are no change.
+        DiffCase{
+            "SameNumberOtherForm", R"({"a":1.0,"b":1e2,"c":-0})", R"({"a":1,"b":100,"c":0})", {}},
+        DiffCase{
+            "SameTextOtherEscape", R"({"a":"a\/b","b":"\u00e9"})", R"({"a":"a/b","b":"é"})", {}},
+        DiffCase{"ElementSpacedOtherwise",
+                 R"({"l":[{"a": 1, "b": [2, 3]},4]})",
+                 R"({"l":[{"b":[2,3],"a":1},4]})",
+                 {}},
+        DiffCase{"ElementSpacedOtherwiseBesideAChange",
+                 R"({"l":[{"a": 1},5,6]})",
+                 R"({"l":[{"a":1},6]})",
+                 {{"l[1]", "5", ""}}},
+        // Elements changed in place are paired, the rest added or removed once, in order.
+        DiffCase{"ReplacedAndShortened",
+                 R"({"l":[100,73,0]})",
+                 R"({"l":[1,2]})",
+                 {{"l[0]", "100", "1"}, {"l[1]", "73", "2"}, {"l[2]", "0", ""}}},
+        DiffCase{"ChangedBetweenKeptOnes",
+                 R"({"l":[1,"x",3,"y",5]})",
+                 R"({"l":[1,"X",3,5,6]})",
+                 {{"l[1]", "\"x\"", "\"X\""}, {"l[3]", "\"y\"", ""}, {"l[4]", "", "6"}}},
+        DiffCase{"ContainersShownCompact",
+                 R"({"a":1})",
+                 "{\"a\":1,\"b\":{ \"c\": [1, 2] }}",
+                 {{"b", "", R"({"c":[1,2]})"}}}));
+
+// Thousands of members added to one object cost a pass, not one a member: the diff of the
+// 60,000 members below stays linear (bench/ times it), and says each once.
+TEST(JsonDiffOf, ManyMembersAddedToOneObject) {
+  std::string after = R"({"flags":{"a":1)";
+  for (int i = 0; i < 60000; ++i) after += ",\"f" + std::to_string(i) + "\":" + std::to_string(i);
+  after += "}}";
+  const std::vector<ValueChange> changes = DiffJson(R"({"flags":{"a":1}})", after);
+  ASSERT_EQ(changes.size(), 60000U);
+  EXPECT_EQ(changes.back(), (ValueChange{"flags.f59999", "", "59999"}));
+}
 
 }  // namespace
 }  // namespace quillmarch
