@@ -23,6 +23,7 @@
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
+#include "save/JsonDiff.h"
 #include "save/JsonPath.h"
 #include "save/JsonTree.h"
 #include "system/Memory.h"
@@ -367,6 +368,18 @@ void BM_Import(benchmark::State& state) {
   Report(state, store,
          {"import", !flip ? first : second, "--path", store.path, "--slot", "2", "--replace"});
 }
+
+// What diff, set and restore do where one object gained many members: the diff of the save
+// before and after (60,000 and 300,000 members added to company.flags).
+void BM_DiffManyMembers(benchmark::State& state) {
+  const std::string before = R"({"company":{"flags":{"a":1}}})";
+  std::string after = R"({"company":{"flags":{"a":1)";
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    after += ",\"f" + std::to_string(i) + "\":" + std::to_string(i);
+  after += "}}}";
+  for (auto _ : state) benchmark::DoNotOptimize(quillmarch::DiffJson(before, after).size());
+}
+BENCHMARK(BM_DiffManyMembers)->Arg(60000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 constexpr std::int64_t kSizes[] = {414198, 8 << 20, 64 << 20};
 

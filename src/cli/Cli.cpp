@@ -80,9 +80,12 @@ constexpr std::string_view kUsage =
     "--hype is the hype of the game in development, --next-game-hype what the next game\n"
     "starts with.\n"
     "`get` prints any one value of the save exactly as stored, by its path: a JSON Pointer\n"
-    "(/company/staff/1/dF) or the dotted form (company.staff[1].dF); `tree` lists the values\n"
+    "(/company/staff/1/dF) or the dotted form (company.staff[1].dF, any name quoted as JSON\n"
+    "in brackets: company.flags[\"a=b\"], as set needs a name holding =); `tree` lists the values\n"
     "under a path (the whole save without one), --depth levels down (1 by default), with each\n"
     "one's kind; `search` lists every value whose name or value holds TEXT, case ignored.\n"
+    "A save the game cannot load (no JSON, or no company) is refused by every command but\n"
+    "check, which names the fault.\n"
     "`set` changes values by their paths as one write (one backup, one restore): VALUE is\n"
     "JSON (plain text where a text is there now), of the kind there now (a whole number\n"
     "stays whole) unless --change-type; a member that is not there is never made.\n"
@@ -438,8 +441,7 @@ Options Parse(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options.command == Command::kSet && !arg.starts_with("-")) {
-      if (arg.find('=') == std::string::npos)
-        throw UsageError{"set takes PATH=VALUE: '" + arg + "' has no ="};
+      if (!SplitAssignment(arg)) throw UsageError{"set takes PATH=VALUE: '" + arg + "' has no ="};
       options.assignments.push_back(arg);
       continue;
     }
@@ -468,8 +470,8 @@ long long WholeNumber(const std::string& text, std::string_view what) {
 SaveEdits EditsOf(const Options& options) {
   SaveEdits edits{options.edits, {}, {}, options.changeType, options.unlock, options.force};
   for (const std::string& assignment : options.assignments) {
-    const std::size_t eq = assignment.find('=');
-    edits.values.push_back({assignment.substr(0, eq), assignment.substr(eq + 1)});
+    auto [path, value] = *SplitAssignment(assignment);
+    edits.values.push_back({std::move(path), std::move(value)});
   }
   edits.values.insert(edits.values.end(), options.named.begin(), options.named.end());
   if (!options.staffMember) return edits;

@@ -1,5 +1,6 @@
 #include "save/JsonPath.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/Failure.h"
@@ -46,11 +47,33 @@ JsonPath ParsePointer(std::string_view text) {
   }
 }
 
+// The end of the JSON string that opens at `at` (after its closing quotation mark); npos where
+// it does not close.
+std::size_t QuotedEnd(std::string_view text, std::size_t at) {
+  for (++at; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '"') {
+      return at + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
 JsonPath ParseDotted(std::string_view text) {
   JsonPath path;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (text[at] == '[') {
+    if (text.substr(at).starts_with("[\"")) {
+      // A name in quotation marks, JSON's way: any name at all, '=', '.' and '/' among them.
+      const std::size_t end = QuotedEnd(text, at + 1);
+      if (end == std::string_view::npos || end >= text.size() || text[end] != ']')
+        throw BadPath(text, "a [\" without its \"]");
+      const std::string_view quoted = text.substr(at + 1, end - at - 1);
+      if (!IsJsonText(quoted)) throw BadPath(text, "a quoted name must be JSON text");
+      path.push_back({DecodeJsonString(quoted.substr(1, quoted.size() - 2)), false});
+      at = end + 1;
+    } else if (text[at] == '[') {
       const std::size_t close = text.find(']', at);
       if (close == std::string_view::npos) throw BadPath(text, "a [ without its ]");
       const std::string_view index = text.substr(at + 1, close - at - 1);
@@ -95,6 +118,24 @@ JsonPath ParseJsonPath(std::string_view text) {
 }
 
 std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
+  // A name holding '=' is written quoted in the dotted form, so that `set PATH=VALUE` can
+  // take the path back: a JSON Pointer has no way to set the '=' apart.
+  const bool equals = std::any_of(path.begin(), path.end(), [](const JsonPathStep& step) {
+    return step.name.find('=') != std::string::npos;
+  });
+  if (equals) {
+    std::string text;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (i < indexes.size() && indexes[i]) {
+        text += '[' + path[i].name + ']';
+      } else if (IsPlainName(path[i].name)) {
+        text += (i == 0 ? "" : ".") + path[i].name;
+      } else {
+        text += "[\"" + EscapeJsonString(path[i].name) + "\"]";
+      }
+    }
+    return text;
+  }
   bool plain = !path.empty() && !indexes.empty() && !indexes[0];
   for (std::size_t i = 0; i < path.size() && plain; ++i)
     plain = (i < indexes.size() && indexes[i]) || IsPlainName(path[i].name);
@@ -122,6 +163,20 @@ std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
     }
   }
   return text;
+}
+
+std::optional<std::pair<std::string, std::string>> SplitAssignment(std::string_view assignment) {
+  for (std::size_t at = 0; at < assignment.size(); ++at) {
+    if (assignment.substr(at).starts_with("[\"")) {
+      const std::size_t end = QuotedEnd(assignment, at + 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      at = end - 1;
+    } else if (assignment[at] == '=') {
+      return std::pair(std::string(assignment.substr(0, at)),
+                       std::string(assignment.substr(at + 1)));
+    }
+  }
+  return std::nullopt;
 }
 
 Failure TooDeep(const std::string& where) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/Failure.h"
@@ -22,14 +23,19 @@ struct JsonPathStep {
 using JsonPath = std::vector<JsonPathStep>;
 
 // A path as the player writes it: a JSON Pointer ("/company/staff/1/dF", "~1" for a "/" in a
-// name and "~0" for a "~"; "" the whole value), or the dotted form ("company.staff[1].dF").
+// name and "~0" for a "~"; "" the whole value), or the dotted form ("company.staff[1].dF",
+// with any name quoted as JSON in brackets: company.flags["a=b"]).
 // Throws a Failure naming what is wrong with a path that is neither.
 JsonPath ParseJsonPath(std::string_view text);
 
 // A path as it is shown: the dotted form where every name is a plain identifier, else the
-// JSON Pointer; "(the whole save)" for the empty path. Each step met an array where
+// JSON Pointer, but for a name holding '=', which the dotted form quotes
+// (company.flags["a=b"]); "(the whole save)" for the empty path. Each step met an array where
 // `indexes` says so (one flag a step).
 std::string PathText(const JsonPath& path, const std::vector<bool>& indexes);
+
+// `set`'s PATH=VALUE at its '=': the first one outside a quoted name; none without one.
+std::optional<std::pair<std::string, std::string>> SplitAssignment(std::string_view assignment);
 
 // Deeper than any save the game writes: walking a text further is refused (TooDeep), so that
 // a hostile file never reaches the stack's end.

@@ -495,6 +495,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: company: the save holds no company\n"}),
     [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
 
+// A name holding '=' is set through its quoted form; the '=' after a plain path still splits
+// the assignment there, and never reaches into another member.
+TEST_F(CliTest, SetTakesANameHoldingEqualsQuoted) {
+  const std::string store = dir_.File("equals.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(R"({"company":{"cash":1,"flags":{"a=b":1,"a":"x"}}})")}});
+  const Outcome set = Run({"set", R"(company.flags["a=b"]=2)", "--path", store});
+  EXPECT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(set.out.rfind(R"(company.flags["a=b"]: 1 -> 2)", 0), 0U) << set.out;
+  EXPECT_EQ(Run({"get", R"(company.flags["a=b"])", "--path", store}).out, "2\n");
+  EXPECT_EQ(Run({"get", "company.flags.a", "--path", store}).out, "\"x\"\n");
+  EXPECT_NE(Run({"search", "a=b", "--path", store}).out.find(R"(company.flags["a=b"]: 2)"),
+            std::string::npos);
+}
+
 // write and set refuse what a value's rule refuses, in the same words, and change nothing.
 TEST_F(CliTest, WriteAndSetRefuseByTheSameRules) {
   const std::string store = dir_.File("rules.localstorage");

@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"EmptyObject", "company.empty", "{}", "company.empty"},
                     LookupCase{"WholeSave", "", std::string(kSave), ""}));
 
+// A name holding '=' is quoted in the dotted form, so that set's PATH=VALUE splits where the
+// path ends, not inside a name; a path shown is one the player can give back.
+TEST(JsonPathQuotedNames, ANameHoldingEqualsIsQuotedAndSplitRight) {
+  const std::string text = R"({"flags":{"a=b":1,"a":"x","q\"=":2}})";
+  const JsonPath quoted = ParseJsonPath(R"(flags["a=b"])");
+  const FoundValue found = FindJsonValue(text, quoted);
+  EXPECT_EQ(text.substr(found.span.begin, found.span.end - found.span.begin), "1");
+  EXPECT_EQ(PathText(quoted, found.indexes), R"(flags["a=b"])");
+  const FoundValue escaped = FindJsonValue(text, ParseJsonPath(R"(/flags/q"=)"));
+  EXPECT_EQ(PathText(ParseJsonPath(R"(/flags/q"=)"), escaped.indexes), R"(flags["q\"="])");
+  EXPECT_EQ(ParseJsonPath(R"(flags["q\"="])")[1].name, "q\"=");
+
+  using Split = std::optional<std::pair<std::string, std::string>>;
+  EXPECT_EQ(SplitAssignment(R"(flags["a=b"]=2)"), (Split{{R"(flags["a=b"])", "2"}}));
+  EXPECT_EQ(SplitAssignment(R"(flags["q\"="]="v=w")"), (Split{{R"(flags["q\"="])", R"("v=w")"}}));
+  EXPECT_EQ(SplitAssignment("flags.a=b=1"), (Split{{"flags.a", "b=1"}}));
+  EXPECT_EQ(SplitAssignment(R"(flags["a=b"])"), std::nullopt);
+  EXPECT_THROW(ParseJsonPath(R"(flags["a)"), Failure);
+}
+
 struct RefusalCase {
   std::string name;
   std::string path;
