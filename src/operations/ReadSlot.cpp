@@ -11,7 +11,7 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree();
   SlotRead read;
-  copies.WithLoadedSave([&](EncodedText save) { read.values = ScanFields(save); });
+  copies.WithLoadedDocument([&](SaveDocument& save) { read.values = ScanFields(save.Lookup()); });
   read.readFrom = copies.LoadedFile();
   return read;
 }

@@ -174,29 +174,30 @@ const std::string& SlotCopies::LoadedFile() const {
 
 void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work,
                                 DamagedSaves damaged) const {
-  if (damaged == DamagedSaves::kRefuse) {
-    WithLoadedSave(
-        [&](EncodedText save) {
-          if (const std::optional<SaveDamage> damage = FindSaveDamage(save))
-            throw DamagedSave(entry_.slot, *damage);
-          work(save);
-        },
-        DamagedSaves::kTake);
-    return;
-  }
+  WithLoadedDocument([&](SaveDocument& save) { work(save.Text()); }, damaged);
+}
+
+void SlotCopies::WithLoadedDocument(const std::function<void(SaveDocument&)>& work,
+                                    DamagedSaves damaged) const {
+  const auto read = [&](EncodedText text) {
+    SaveDocument save(text);
+    if (damaged == DamagedSaves::kRefuse && save.Damage())
+      throw DamagedSave(entry_.slot, *save.Damage());
+    work(save);
+  };
   switch (Loaded()) {
     case SaveCopy::kNone:
       throw NoSave(entry_.slot);
     case SaveCopy::kCloud: {
       const std::optional<std::string> text = ReadWholeFile(*cloudSavePath_);
       if (!text) throw Failure("Cannot read \"" + *cloudSavePath_ + "\"");
-      work({*text, TextEncoding::kUtf8});
+      read({*text, TextEncoding::kUtf8});
       return;
     }
     case SaveCopy::kStore:
       break;
   }
-  store_.WithValue(*storeSave_, [&](std::string_view bytes) { work(StoredValue(bytes).Text()); });
+  store_.WithValue(*storeSave_, [&](std::string_view bytes) { read(StoredValue(bytes).Text()); });
 }
 
 std::string SlotCopies::LoadedSaveUtf8(DamagedSaves damaged) const {
@@ -209,10 +210,12 @@ std::string SlotCopies::LoadedSaveUtf8(DamagedSaves damaged) const {
 }
 
 std::string SlotCopies::LoadedSaveUtf8AsItIs() const {
-  if (Loaded() != SaveCopy::kStore) {
-    std::string text;
-    WithLoadedSave([&](EncodedText save) { text = std::string(save.bytes); }, DamagedSaves::kTake);
-    return text;
+  if (Loaded() == SaveCopy::kNone) throw NoSave(entry_.slot);
+  if (Loaded() == SaveCopy::kCloud) {
+    // The cloud's file is read whole: its bytes are the text.
+    std::optional<std::string> file = ReadWholeFile(*cloudSavePath_);
+    if (!file) throw Failure("Cannot read \"" + *cloudSavePath_ + "\"");
+    return std::move(*file);
   }
   // UTF-16LE text is converted a piece at a time into a text made at its final size, so that
   // the save is never held twice and the text never copies itself as it grows: one pass counts

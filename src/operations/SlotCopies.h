@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "locate/StoreLocation.h"
+#include "save/SaveDocument.h"
 #include "save/SaveText.h"
 #include "save/Slot.h"
 #include "store/Store.h"
@@ -84,6 +85,10 @@ class SlotCopies {
   // save the game cannot load at all (FindSaveDamage).
   void WithLoadedSave(const std::function<void(EncodedText)>& work,
                       DamagedSaves damaged = DamagedSaves::kRefuse) const;
+  // The same as a document: the one pass of its check lists its top levels for the lookups
+  // `work` makes.
+  void WithLoadedDocument(const std::function<void(SaveDocument&)>& work,
+                          DamagedSaves damaged = DamagedSaves::kRefuse) const;
   // The loaded save as UTF-8, converted from the store a piece at a time.
   std::string LoadedSaveUtf8(DamagedSaves damaged = DamagedSaves::kRefuse) const;
 

@@ -37,12 +37,12 @@ SlotSummary Summarise(const SlotCopies& copies) {
   }
   // The header may look well where the save is not: each save is checked as the game's load
   // starts, by JSON.parse.
-  copies.WithLoadedSave(
-      [&](EncodedText save) {
-        if (const std::optional<SaveDamage> damage = FindSaveDamage(save))
-          summary.damaged = damage->what;
+  copies.WithLoadedDocument(
+      [&](SaveDocument& save) {
+        if (save.Damage())
+          summary.damaged = save.Damage()->what;
         else if (!header)
-          summary.facts = FactsOfSave(ScanFields(save));
+          summary.facts = FactsOfSave(ScanFields(save.Lookup()));
       },
       DamagedSaves::kTake);
   return summary;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ struct JsonSpan {
   std::size_t begin;
   std::size_t end;
 };
+// Each object's members and each array's elements that a walk over a text listed, by the
+// byte where the container opens (CheckJsonGrammar lists the top levels so).
+struct JsonIndex {
+  std::map<std::size_t, std::vector<JsonMember>> objects;
+  std::map<std::size_t, std::vector<JsonSpan>> arrays;
+};
+
 // The elements of the JSON array that `text` (UTF-8) holds, in order; none when the text is
 // no JSON array.
 std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text);

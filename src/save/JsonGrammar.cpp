@@ -57,7 +57,8 @@ constexpr bool LooksLikeSpace(char32_t c) {
 template <typename E>
 class GrammarWalk {
  public:
-  explicit GrammarWalk(const CodeUnits<E>& text) : text_(text), size_(text.size()) {}
+  GrammarWalk(const CodeUnits<E>& text, JsonIndex* index)
+      : text_(text), size_(text.size()), index_(index) {}
 
   JsonGrammarVerdict Run() {
     JsonGrammarVerdict verdict;
@@ -85,7 +86,49 @@ class GrammarWalk {
     std::size_t index = 0;
     std::size_t nameBegin = 0;  // the member's name, its quotation marks included
     std::size_t nameEnd = 0;
+    // Listed for the index (the top levels alone): where the container and its value now
+    // being walked begin, and what it holds so far.
+    bool listed = false;
+    std::size_t begin = 0;
+    std::size_t valueBegin = 0;
+    std::vector<JsonMember> members;
+    std::vector<JsonSpan> elements;
   };
+
+  // The containers at these depths are listed as the walk passes them: the top value, the
+  // company and its members, the rest of a save's lookups list what they reach.
+  static constexpr std::size_t kListedDepth = 3;
+
+  // The value the innermost container is at ends at `end`: it is listed.
+  void Ended(std::size_t end) {
+    if (frames_.empty() || !frames_.back().listed) return;
+    Frame& frame = frames_.back();
+    constexpr std::size_t kUnit = E::kUnitBytes;
+    if (!frame.object) {
+      frame.elements.push_back({frame.valueBegin * kUnit, end * kUnit});
+      return;
+    }
+    // A string's span lies inside its quotation marks, as ObjectMembers gives it.
+    const bool isString = text_[frame.valueBegin] == '"';
+    frame.members.push_back(
+        {DecodeJsonString(text_.ToUtf8(frame.nameBegin + 1, frame.nameEnd - 1)),
+         (frame.valueBegin + (isString ? 1 : 0)) * kUnit, (end - (isString ? 1 : 0)) * kUnit,
+         isString, frame.nameBegin * kUnit});
+  }
+
+  // The innermost container closes at at_: it goes into the index, and it ends a value of
+  // the one around it.
+  void Close() {
+    if (frames_.back().listed) {
+      Frame& frame = frames_.back();
+      if (frame.object)
+        index_->objects.emplace(frame.begin * E::kUnitBytes, std::move(frame.members));
+      else
+        index_->arrays.emplace(frame.begin * E::kUnitBytes, std::move(frame.elements));
+    }
+    frames_.pop_back();
+    Ended(at_);
+  }
 
   // Walks one whole value from at_: false where the text breaks the grammar (fault_ says how).
   bool Walk() {
@@ -107,8 +150,8 @@ class GrammarWalk {
         at_ = Spaces(at_ + 1, spaced_);
         if (!(frame.object ? AfterComma() : ElementAfterComma())) return false;
       } else if (c == (frame.object ? '}' : ']')) {
-        frames_.pop_back();
         ++at_;
+        Close();
       } else if (c == '}' || c == ']') {
         return Fail(at_, CharacterAt(at_) + " where " + (frame.object ? "\"}\"" : "\"]\"") +
                              " should close the " + (frame.object ? "object" : "array"));
@@ -169,21 +212,34 @@ class GrammarWalk {
   bool Value() {
     if (at_ == size_) return CutShort();
     const char32_t c = text_[at_];
-    if (!frames_.empty()) frames_.back().inMember = true;
-    if (c == '"') return String();
-    if (c == '-' || IsDigit(c)) return Number();
+    if (!frames_.empty()) {
+      frames_.back().inMember = true;
+      frames_.back().valueBegin = at_;
+    }
     if (c == '{' || c == '[') return Open(c == '{');
-    if (IsWordUnit(c)) return Word();
-    return NoValue(c);
+    bool scalar = false;
+    if (c == '"')
+      scalar = String();
+    else if (c == '-' || IsDigit(c))
+      scalar = Number();
+    else if (IsWordUnit(c))
+      scalar = Word();
+    else
+      return NoValue(c);
+    if (scalar) Ended(at_);
+    return scalar;
   }
 
   // Opens an object or array; Walk reads its first value, so that no nesting recurses.
   bool Open(bool object) {
-    frames_.push_back({object});
+    Frame& frame = frames_.emplace_back();
+    frame.object = object;
+    frame.listed = index_ != nullptr && frames_.size() <= kListedDepth;
+    frame.begin = at_;
     at_ = Spaces(at_ + 1, spaced_);
     if (at_ < size_ && text_[at_] == (object ? '}' : ']')) {
-      frames_.pop_back();
       ++at_;
+      Close();
       return true;
     }
     opened_ = true;
@@ -412,6 +468,7 @@ class GrammarWalk {
 
   const CodeUnits<E>& text_;
   std::size_t size_;
+  JsonIndex* index_;
   std::size_t at_ = 0;
   std::vector<Frame> frames_;
   std::optional<JsonFault> fault_;
@@ -421,14 +478,18 @@ class GrammarWalk {
 
 }  // namespace
 
-JsonGrammarVerdict CheckJsonGrammar(EncodedText text) {
+JsonGrammarVerdict CheckJsonGrammar(EncodedText text, JsonIndex* index) {
   if (text.encoding == TextEncoding::kUtf16Le && text.bytes.size() % 2 != 0) {
     JsonGrammarVerdict verdict;
     verdict.fault =
         JsonFault{text.bytes.size() / 2, 1, 1, "an odd number of bytes for UTF-16 text", {}};
     return verdict;
   }
-  return WithUnits(text, [](const auto& units) { return GrammarWalk(units).Run(); });
+  JsonGrammarVerdict verdict =
+      WithUnits(text, [&](const auto& units) { return GrammarWalk(units, index).Run(); });
+  // A text that is no JSON has no index: a lookup would list what it is asked for anew.
+  if (verdict.fault && index != nullptr) *index = {};
+  return verdict;
 }
 
 std::string FaultText(const JsonFault& fault) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "save/EncodedText.h"
+#include "save/Json.h"
 
 namespace quillmarch {
 
@@ -28,8 +29,10 @@ struct JsonGrammarVerdict {
   bool compact = false;            // no white space between tokens (around the whole value allowed)
 };
 
-// One pass over the text, however deep it nests (no recursion).
-JsonGrammarVerdict CheckJsonGrammar(EncodedText text);
+// One pass over the text, however deep it nests (no recursion). Where `index` is given, the
+// same pass lists the members and elements of the containers at the text's top levels, for a
+// JsonLookup to start from (nothing where the text is no JSON).
+JsonGrammarVerdict CheckJsonGrammar(EncodedText text, JsonIndex* index = nullptr);
 
 // "a trailing comma at line 1, column 48213 (company.gameLog[3])".
 std::string FaultText(const JsonFault& fault);

@@ -230,6 +230,11 @@ JsonLookup::JsonLookup(EncodedText text) : text_(text) {
   });
 }
 
+JsonLookup::JsonLookup(EncodedText text, JsonIndex index) : JsonLookup(text) {
+  for (auto& [begin, members] : index.objects) members_.emplace(begin, std::move(members));
+  for (auto& [begin, elements] : index.arrays) elements_.emplace(begin, std::move(elements));
+}
+
 FoundValue JsonLookup::Find(const JsonPath& path) {
   FoundValue found{whole_, {}};
   JsonPath prefix;

@@ -363,19 +363,7 @@ std::vector<LoadFinding> CheckSave(std::string_view save) {
   return CheckSave(EncodedText{save, TextEncoding::kUtf8});
 }
 
-std::optional<SaveDamage> FindSaveDamage(EncodedText save) {
-  if (const std::optional<JsonFault> fault = CheckJsonGrammar(save).fault)
-    return SaveDamage{FaultText(*fault), true};
-  JsonLookup lookup(save);
-  const std::optional<FoundValue> whole = lookup.TryFind({});
-  if (!whole || KindAt(save, whole->span) != JsonKind::kObject)
-    return SaveDamage{"it is no JSON object", false};
-  const std::optional<FoundValue> company = lookup.TryFind({{"company"}});
-  if (!company) return SaveDamage{"it has no company", false};
-  if (KindAt(save, company->span) != JsonKind::kObject)
-    return SaveDamage{"its company is no object", false};
-  return std::nullopt;
-}
+std::optional<SaveDamage> FindSaveDamage(EncodedText save) { return SaveDocument(save).Damage(); }
 
 bool HasErrors(const std::vector<LoadFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(), [](const LoadFinding& finding) {

@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "save/EncodedText.h"
+#include "save/SaveDocument.h"
 
 namespace quillmarch {
 
@@ -33,15 +34,7 @@ std::vector<LoadFinding> CheckSave(EncodedText save);
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
 
-// Why the game cannot load the save at all, in words that follow "the save is damaged: ":
-// the first place where JSON.parse refuses the text ("a trailing comma at line 1, column 48213
-// (company.gameLog[3])"; the game calls the slot corrupt), or a save without a company object
-// (the game cannot build the company). None for a save every door may read. Every door onto
-// a save asks this first.
-struct SaveDamage {
-  std::string what;
-  bool refusedByParse;  // JSON.parse refuses it, rather than the game's building of it
-};
+// SaveDocument's Damage of the text alone.
 std::optional<SaveDamage> FindSaveDamage(EncodedText save);
 
 // An edit after which the game would not load the save; each front end says how to write it
