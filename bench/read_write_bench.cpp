@@ -174,8 +174,8 @@ void BM_Get(benchmark::State& state) {
   StartMeasuring();
   for (auto _ : state) {
     quillmarch::WithSlotSave(location, quillmarch::Slot::k1,
-                             [&](quillmarch::EncodedText save, const std::string&) {
-                               quillmarch::JsonLookup lookup(save);
+                             [&](quillmarch::SaveDocument& save, const std::string&) {
+                               quillmarch::JsonLookup& lookup = save.Lookup();
                                benchmark::DoNotOptimize(lookup.Utf8(lookup.Find(path).span));
                              });
   }
@@ -204,10 +204,10 @@ void BM_Tree(benchmark::State& state) {
   const quillmarch::JsonPath path = quillmarch::ParseJsonPath("company");
   StartMeasuring();
   for (auto _ : state) {
-    quillmarch::WithSlotSave(location, quillmarch::Slot::k1,
-                             [&](quillmarch::EncodedText save, const std::string&) {
-                               benchmark::DoNotOptimize(quillmarch::JsonTreeOf(save, path, 1));
-                             });
+    quillmarch::WithSlotSave(
+        location, quillmarch::Slot::k1, [&](quillmarch::SaveDocument& save, const std::string&) {
+          benchmark::DoNotOptimize(quillmarch::JsonTreeOf(save.Lookup(), path, 1));
+        });
   }
   Report(state, store, {"tree", "company", "--depth", "1", "--path", store.path});
 }

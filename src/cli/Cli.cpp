@@ -910,21 +910,21 @@ int RunValueCommand(const Options& options, const StoreLocation& location, std::
     int status = 0;
     WithSlotSave(
         location, options.slot,
-        [&](EncodedText save, const std::string& readFrom) {
-          status = PrintCheck(options, save, readFrom, out, err);
+        [&](SaveDocument& save, const std::string& readFrom) {
+          status = PrintCheck(options, save.Text(), readFrom, out, err);
         },
         DamagedSaves::kTake);
     return status;
   }
   // get, tree and search read the save as it lies, converting only the values they show.
-  WithSlotSave(location, options.slot, [&](EncodedText save, const std::string& readFrom) {
+  WithSlotSave(location, options.slot, [&](SaveDocument& save, const std::string& readFrom) {
     try {
       if (options.command == Command::kGet)
-        PrintValue(save, path, options.json, out);
+        PrintValue(save.Lookup(), path, options.json, out);
       else if (options.command == Command::kTree)
-        PrintTree(save, path, options.depth, options.json, out);
+        PrintTree(save.Lookup(), path, options.depth, options.json, out);
       else
-        PrintSearch(save, operand, options.json, out);
+        PrintSearch(save.Text(), operand, options.json, out);
     } catch (const Failure& failure) {
       throw Failure("Slot " + std::string(SlotName(options.slot)) + " of " + readFrom + ": " +
                         failure.Message(),

@@ -70,8 +70,7 @@ void PrintNodes(const std::vector<JsonNode>& nodes, bool indent, bool json, std:
 
 }  // namespace
 
-void PrintValue(EncodedText save, const JsonPath& path, bool json, std::ostream& out) {
-  JsonLookup lookup(save);
+void PrintValue(JsonLookup& lookup, const JsonPath& path, bool json, std::ostream& out) {
   const FoundValue found = lookup.Find(path);
   const std::string value = lookup.Utf8(found.span);
   if (!json) {
@@ -82,7 +81,7 @@ void PrintValue(EncodedText save, const JsonPath& path, bool json, std::ostream&
       << ",\"kind\":" << Quoted(KindName(KindOf(value))) << ",\"value\":" << value << "}\n";
 }
 
-void PrintTree(EncodedText save, const JsonPath& path, std::size_t depth, bool json,
+void PrintTree(JsonLookup& save, const JsonPath& path, std::size_t depth, bool json,
                std::ostream& out) {
   PrintNodes(JsonTreeOf(save, path, depth), true, json, out);
 }

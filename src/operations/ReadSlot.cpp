@@ -17,14 +17,14 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
 }
 
 void WithSlotSave(const StoreLocation& location, Slot slot,
-                  const std::function<void(EncodedText save, const std::string& readFrom)>& work,
+                  const std::function<void(SaveDocument& save, const std::string& readFrom)>& work,
                   DamagedSaves damaged) {
   Store store = OpenStoreToRead(location.storePath);
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree();
   if (copies.Empty()) throw NoSave(slot);
   const std::string& readFrom = copies.LoadedFile();
-  copies.WithLoadedSave([&](EncodedText save) { work(save, readFrom); }, damaged);
+  copies.WithLoadedDocument([&](SaveDocument& save) { work(save, readFrom); }, damaged);
 }
 
 SlotText ReadSlotText(const StoreLocation& location, Slot slot, DamagedSaves damaged) {
@@ -38,7 +38,7 @@ SlotText ReadSlotText(const StoreLocation& location, Slot slot, DamagedSaves dam
 std::vector<StaffMember> ReadSlotStaff(const StoreLocation& location, Slot slot) {
   std::vector<StaffMember> staff;
   WithSlotSave(location, slot,
-               [&](EncodedText save, const std::string&) { staff = ReadStaff(save); });
+               [&](SaveDocument& save, const std::string&) { staff = ReadStaff(save.Text()); });
   return staff;
 }
 

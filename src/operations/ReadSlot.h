@@ -37,7 +37,7 @@ SlotText ReadSlotText(const StoreLocation& location, Slot slot,
 // Runs `work` on the same save as it lies (the store's UTF-16LE text, never converted whole)
 // and the file it came from: for a few values of a big save.
 void WithSlotSave(const StoreLocation& location, Slot slot,
-                  const std::function<void(EncodedText save, const std::string& readFrom)>& work,
+                  const std::function<void(SaveDocument& save, const std::string& readFrom)>& work,
                   DamagedSaves damaged = DamagedSaves::kRefuse);
 
 // The staff of the save the game would load for the slot, read as ReadSlot reads.

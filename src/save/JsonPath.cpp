@@ -235,6 +235,16 @@ JsonLookup::JsonLookup(EncodedText text, JsonIndex index) : JsonLookup(text) {
   for (auto& [begin, elements] : index.arrays) elements_.emplace(begin, std::move(elements));
 }
 
+const std::vector<JsonMember>* JsonLookup::ListedMembers(JsonSpan span) const {
+  const auto listed = members_.find(span.begin);
+  return listed != members_.end() && listed->second ? &*listed->second : nullptr;
+}
+
+const std::vector<JsonSpan>* JsonLookup::ListedElements(JsonSpan span) const {
+  const auto listed = elements_.find(span.begin);
+  return listed != elements_.end() && listed->second ? &*listed->second : nullptr;
+}
+
 FoundValue JsonLookup::Find(const JsonPath& path) {
   FoundValue found{whole_, {}};
   JsonPath prefix;

@@ -81,6 +81,12 @@ class JsonLookup {
   const std::vector<JsonMember>* ObjectAt(const JsonPath& path);
   const std::vector<JsonSpan>* ElementsAt(const JsonPath& path);
 
+  // The members of the object, or the elements of the array, at `span` where they are listed
+  // already (by the walk that made the index, or an earlier lookup), their spans in the whole
+  // text; null where they are not: a caller walking every container lists its own.
+  const std::vector<JsonMember>* ListedMembers(JsonSpan span) const;
+  const std::vector<JsonSpan>* ListedElements(JsonSpan span) const;
+
   EncodedText Text() const { return text_; }
   std::string_view Bytes(JsonSpan span) const;
   // A span's text as UTF-8 (converted from UTF-16LE), and UTF-8 text in the text's encoding.

@@ -46,14 +46,15 @@ std::string LabelOf(EncodedText text, JsonSpan element) {
 // more than its members' own values.
 class Walker {
  public:
-  Walker(EncodedText text, std::function<void(JsonNode&&)> visit, bool labels)
-      : text_(text), visit_(std::move(visit)), labels_(labels) {}
+  Walker(EncodedText text, std::function<void(JsonNode&&)> visit, bool labels,
+         const JsonLookup* lookup = nullptr)
+      : text_(text), visit_(std::move(visit)), labels_(labels), lookup_(lookup) {}
 
   void Walk(JsonSpan span, JsonNode node, std::size_t depth) {
     node.kind = KindAt(text_, span);
     if (node.depth > kDeepestJson) throw TooDeep(PathText(node.path, node.indexes));
     if (node.kind == JsonKind::kObject) {
-      const std::optional<std::vector<JsonMember>> members = ObjectMembers(Part(text_, span));
+      const std::optional<std::vector<JsonMember>> members = MembersAt(span);
       if (!members)
         throw Failure("The save is no valid JSON at " + PathText(node.path, node.indexes));
       // The last member of a name counts, as JSON.parse reads the object.
@@ -73,7 +74,7 @@ class Walker {
       return;
     }
     if (node.kind == JsonKind::kArray) {
-      const std::optional<std::vector<JsonSpan>> elements = ArrayElements(Part(text_, span));
+      const std::optional<std::vector<JsonSpan>> elements = ElementsAt(span);
       if (!elements)
         throw Failure("The save is no valid JSON at " + PathText(node.path, node.indexes));
       node.size = elements->size();
@@ -93,6 +94,30 @@ class Walker {
   }
 
  private:
+  // A container's members or elements, their spans from its start: listed by the document's
+  // walk where it listed them (a save's top levels), else here.
+  std::optional<std::vector<JsonMember>> MembersAt(JsonSpan span) const {
+    const std::vector<JsonMember>* listed = lookup_ ? lookup_->ListedMembers(span) : nullptr;
+    if (listed == nullptr) return ObjectMembers(Part(text_, span));
+    std::vector<JsonMember> members = *listed;
+    for (JsonMember& member : members) {
+      member.nameBegin -= span.begin;
+      member.valueBegin -= span.begin;
+      member.valueEnd -= span.begin;
+    }
+    return members;
+  }
+  std::optional<std::vector<JsonSpan>> ElementsAt(JsonSpan span) const {
+    const std::vector<JsonSpan>* listed = lookup_ ? lookup_->ListedElements(span) : nullptr;
+    if (listed == nullptr) return ArrayElements(Part(text_, span));
+    std::vector<JsonSpan> elements = *listed;
+    for (JsonSpan& element : elements) {
+      element.begin -= span.begin;
+      element.end -= span.begin;
+    }
+    return elements;
+  }
+
   std::vector<std::string> LabelsOf(JsonSpan array, const std::vector<JsonSpan>& elements) const {
     std::vector<std::string> labels;
     labels.reserve(elements.size());
@@ -115,6 +140,7 @@ class Walker {
   EncodedText text_;
   std::function<void(JsonNode&&)> visit_;
   bool labels_;
+  const JsonLookup* lookup_;
 };
 
 // The small letter of a capital one of the Latin, Greek and Cyrillic scripts; any other
@@ -182,13 +208,19 @@ std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, s
 }
 
 std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth) {
-  const FoundValue found = FindJsonValue(text, under);
+  JsonLookup lookup(text);
+  return JsonTreeOf(lookup, under, depth);
+}
+
+std::vector<JsonNode> JsonTreeOf(JsonLookup& lookup, const JsonPath& under, std::size_t depth) {
+  const EncodedText text = lookup.Text();
+  const FoundValue found = lookup.Find(under);
   std::vector<JsonNode> nodes;
   JsonNode top;
   top.path = under;
   top.indexes = found.indexes;
   Walker(
-      text, [&](JsonNode&& node) { nodes.push_back(std::move(node)); }, true)
+      text, [&](JsonNode&& node) { nodes.push_back(std::move(node)); }, true, &lookup)
       .Walk(found.span, std::move(top), depth);
   return nodes;
 }

@@ -34,6 +34,8 @@ inline constexpr std::string_view kShadowedNote = "ignored: a later member of th
 std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, std::size_t depth);
 // The same in a text of either encoding.
 std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth);
+// The same through a lookup, starting from the containers it has listed.
+std::vector<JsonNode> JsonTreeOf(JsonLookup& lookup, const JsonPath& under, std::size_t depth);
 
 // Whether a node's member name (an element's index is none), or its value (a text decoded, a
 // number, true/false or null as written), holds `needle`, ignoring the case of letters (Latin,
