@@ -45,7 +45,9 @@ class Checker {
   std::vector<LoadFinding> Run() {
     // The game's load starts with JSON.parse: a text it refuses is refused before all else.
     if (const std::optional<JsonFault> fault = CheckJsonGrammar(save_).fault) {
-      Error(fault->path, FaultText(*fault) + "; the game says the slot is corrupt");
+      // The finding names the path; its words say where in the text.
+      Error(fault->path, fault->what + " at line " + std::to_string(fault->line) + ", column " +
+                             std::to_string(fault->column) + "; the game says the slot is corrupt");
       return std::move(findings_);
     }
     std::optional<std::vector<JsonMember>> top = ObjectMembers(save_);

@@ -482,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the word \"NaN\", which is no JSON value at line 1, column 31 (company.cash)",
                     kCorrupt,
                     "error: company.cash: the word \"NaN\", which is no JSON value at line 1, "
-                    "column 31 (company.cash); the game says the slot is corrupt\n"},
+                    "column 31; the game says the slot is corrupt\n"},
         DamagedCase{"TrailingComma", R"({"company":{"cash":1,"gameLog":[{},{},]}})",
                     "a trailing comma at line 1, column 39 (company.gameLog)", kCorrupt,
                     "error: company.gameLog: a trailing comma"},
