@@ -50,6 +50,8 @@ void ShowReport(QMessageBox& report) {
 bool ShowReport(QWidget* owner, const window::Report& report) {
   if (report.kind == window::Report::Kind::kFailure) {
     const std::unique_ptr<QMessageBox> box = MakeFailureBox(owner, report.text);
+    // What the failure left as it was, where the report says so (a Read's boxes).
+    if (!report.details.empty()) box->setInformativeText(QString::fromStdString(report.details));
     ShowReport(*box);
     return false;
   }

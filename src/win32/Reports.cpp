@@ -11,6 +11,8 @@ bool ShowReport(HWND owner, const window::Report& report) {
   const std::wstring title = Wide(window::kWindowTitle);
   const std::wstring text = Wide(report.text);
   const std::wstring details = Wide(report.details);
+  // A failure's details (what it left as it was) follow its message.
+  const std::wstring failure = details.empty() ? text : text + L"\n\n" + details;
   const std::wstring undoCaption = Wide(window::kUndoCaption);
   TASKDIALOG_BUTTON undo{kUndoButton, undoCaption.c_str()};
   TASKDIALOGCONFIG dialog{};
@@ -22,7 +24,7 @@ bool ShowReport(HWND owner, const window::Report& report) {
   dialog.pszWindowTitle = title.c_str();
   if (report.kind == window::Report::Kind::kFailure) {
     dialog.pszMainIcon = TD_ERROR_ICON;
-    dialog.pszContent = text.c_str();
+    dialog.pszContent = failure.c_str();
   } else {
     dialog.pszMainInstruction = text.c_str();
     dialog.pszContent = details.c_str();

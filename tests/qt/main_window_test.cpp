@@ -665,6 +665,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(reports_[0].icon, QMessageBox::Critical);
     QCOMPARE(reports_[0].text,
              QString::fromStdString("The store file \"" + missing + "\" does not exist."));
+    // The box says what the boxes show now: nothing read.
+    QCOMPARE(reports_[0].informativeText,
+             QString::fromUtf8(quillmarch::window::kNothingRead.data()));
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("5"));
 
     quillmarch::CreateStore(missing, {{"slot_1", Utf16(kSave)}});
