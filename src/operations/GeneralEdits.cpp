@@ -29,8 +29,9 @@ void GeneralEdits::SetHeader(SlotEntry entry, const std::optional<std::string>& 
            " in the store's \"general\": it is not text the editor can keep whole");
 }
 
-void GeneralEdits::ShowSave(Slot slot, const FieldValues& values) {
-  Edit([&](const std::string& text) { return GeneralShowingSave(text, slot, values); },
+void GeneralEdits::ShowSave(Slot slot, const FieldValues& values,
+                            const std::optional<std::string>& nameJson) {
+  Edit([&](const std::string& text) { return GeneralShowingSave(text, slot, values, nameJson); },
        "Cannot change the header of slot " + std::string(SlotName(slot)) +
            " in the store's \"general\": it is not text the editor can keep whole");
 }

@@ -21,7 +21,8 @@ class GeneralEdits {
   // is there).
   void SetHeader(SlotEntry entry, const std::optional<std::string>& header);
   // Gives the header of `slot` in both the save's name, cash and fans.
-  void ShowSave(Slot slot, const FieldValues& values);
+  void ShowSave(Slot slot, const FieldValues& values,
+                const std::optional<std::string>& nameJson = std::nullopt);
   // Adds the changed texts to `planned`: the store's row, then the cloud's file.
   void Plan(ChangeSet& planned);
 

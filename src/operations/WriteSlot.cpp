@@ -58,10 +58,11 @@ EditedSave EditLoadedSave(const SlotCopies& copies, const FieldEdits& edits) {
 
 // A stored header given the save's values, in the game's encoding; none when it stays.
 std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::string>& bytes,
-                                                   const FieldValues& values) {
+                                                   const FieldValues& values,
+                                                   const std::optional<std::string>& nameJson) {
   if (!bytes || bytes->empty()) return std::nullopt;
   const StoredValue header(*bytes);
-  std::optional<std::string> synced = HeaderShowingSave(header.Text(), values);
+  std::optional<std::string> synced = HeaderShowingSave(header.Text(), values, nameJson);
   if (synced && header.IsEightBit()) return StoredValue::FromUtf8(*synced);
   return synced;
 }
@@ -158,17 +159,21 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
   ChangeSet planned;
   if (!save.storeValue && !save.cloudValue) return planned;
 
-  // Every copy of the header follows the save, as the game writes them.
+  // Every copy of the header follows the save, as the game writes them, and holds no character
+  // the save does not: a name decoding would change is copied as the save writes it.
+  std::optional<std::string> nameJson;
+  WithTextSoFar(copies, save,
+                [&](EncodedText text) { nameJson = NameJsonWhereLossy(text, save.values); });
   if (save.storeValue) planned.rows.push_back({SlotKey(slot), std::move(*save.storeValue)});
   if (std::optional<std::string> header =
-          StoredHeaderShowingSave(copies.PlainHeaderBytes(), save.values))
+          StoredHeaderShowingSave(copies.PlainHeaderBytes(), save.values, nameJson))
     planned.rows.push_back({std::string(SlotName(slot)), std::move(*header)});
   // Written over copies that disagree, the other `general` takes the loaded copy's header, so
   // that both copies agree after.
   GeneralEdits generals(copies);
   if (disagreeing == CopiesThatDisagree::kWriteOver && copies.CopiesDisagree())
     generals.SetHeader(slot, copies.LoadedCopyHeader());
-  generals.ShowSave(slot, save.values);
+  generals.ShowSave(slot, save.values, nameJson);
   if (save.cloudValue)
     planned.files.push_back({*copies.CloudSavePath(), std::move(*save.cloudValue)});
   generals.Plan(planned);

@@ -103,12 +103,26 @@ bool HoldsCash(JsonLookup& lookup) {
   return lookup.TryFind(FieldPath(kCashField, FieldPlace::kSave)).has_value();
 }
 
-EditedText EditFields(EncodedText text, const FieldEdits& edits, FieldPlace place) {
+EditedText EditFields(EncodedText text, const FieldEdits& edits, FieldPlace place,
+                      const std::optional<std::string>& nameJson) {
   JsonLookup lookup(text);
-  return EditFields(lookup, edits, place);
+  return EditFields(lookup, edits, place, nameJson);
 }
 
-EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace place) {
+std::optional<std::string> NameJsonWhereLossy(EncodedText save, const FieldValues& values) {
+  const std::optional<std::string>& name = values[kNameField];
+  if (!name || name->find("\xEF\xBF\xBD") == std::string::npos) return std::nullopt;
+  JsonLookup lookup(save);
+  const std::optional<FoundValue> found = lookup.TryFind(FieldPath(kNameField, FieldPlace::kSave));
+  if (!found || KindAt(save, found->span) != JsonKind::kText) return std::nullopt;
+  std::string json = lookup.Utf8(found->span);
+  // A U+FFFD the save holds as it is, and no escape, loses nothing.
+  if (json.find("\\u") == std::string::npos) return std::nullopt;
+  return json;
+}
+
+EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace place,
+                      const std::optional<std::string>& nameJson) {
   EditedText result;
   std::vector<Splice> splices;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
@@ -117,6 +131,12 @@ EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace pl
     if (!spot) continue;
     result.values[i] = spot->shown;
     if (!edits[i]) continue;
+    if (i == kNameField && nameJson && place == FieldPlace::kHeader) {
+      // The header takes the save's own JSON text of the name, escapes and all.
+      if (lookup.Utf8(spot->span) != *nameJson)
+        splices.push_back({spot->span.begin, spot->span.end, lookup.Encode(*nameJson)});
+      continue;
+    }
     const std::string wanted = AsTheGameWrites(field, *edits[i]);
     // A value given as shown, or one the game would write as shown, stays as it is written.
     if (spot->shown && (*spot->shown == *edits[i] || *spot->shown == wanted)) continue;

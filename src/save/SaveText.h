@@ -39,9 +39,18 @@ struct EditedText {
 // that is no JSON number or beyond what the game can hold, for a name that is no UTF-8, and
 // for a value of another kind there (an object, a text where a number belongs). A header
 // takes the save's values as they are.
+// `nameJson`, for a header: the save's name as its JSON text, given where decoding it would
+// lose a character (NameJsonWhereLossy), so that the header holds what the save holds.
 EditedText EditFields(EncodedText text, const FieldEdits& edits,
-                      FieldPlace place = FieldPlace::kSave);
+                      FieldPlace place = FieldPlace::kSave,
+                      const std::optional<std::string>& nameJson = std::nullopt);
 EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits,
-                      FieldPlace place = FieldPlace::kSave);
+                      FieldPlace place = FieldPlace::kSave,
+                      const std::optional<std::string>& nameJson = std::nullopt);
+
+// The company name's JSON text in `save`, where its decoded value (`values`, ScanFields of it)
+// lost a character: a lone surrogate written as an escape, which no UTF-8 text holds, decodes
+// to U+FFFD. None where the decoded name is the save's name.
+std::optional<std::string> NameJsonWhereLossy(EncodedText save, const FieldValues& values);
 
 }  // namespace quillmarch

@@ -18,8 +18,9 @@ FieldEdits HeaderEdits(const FieldValues& save) {
 
 }  // namespace
 
-std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save) {
-  return EditFields(header, HeaderEdits(save), FieldPlace::kHeader).bytes;
+std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save,
+                                             const std::optional<std::string>& nameJson) {
+  return EditFields(header, HeaderEdits(save), FieldPlace::kHeader, nameJson).bytes;
 }
 
 std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,
@@ -35,13 +36,15 @@ std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry ent
 }
 
 std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,
-                                              const FieldValues& save) {
+                                              const FieldValues& save,
+                                              const std::optional<std::string>& nameJson) {
   const std::optional<JsonMember> member = StringMemberSpan(general, SlotName(slot));
   if (!member) return std::nullopt;
   const std::string_view raw =
       general.substr(member->valueBegin, member->valueEnd - member->valueBegin);
   const std::string header = DecodeJsonString(raw);
-  const std::optional<std::string> synced = HeaderShowingSave({header, TextEncoding::kUtf8}, save);
+  const std::optional<std::string> synced =
+      HeaderShowingSave({header, TextEncoding::kUtf8}, save, nameJson);
   if (!synced) return std::nullopt;
   return Spliced(general, {{member->valueBegin, member->valueEnd, EscapeJsonString(*synced)}});
 }

@@ -17,7 +17,11 @@ namespace quillmarch {
 
 // The header given the save's name, cash and fans; every other byte stays. None when the
 // header already shows them (or holds none of them).
-std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValues& save);
+// `nameJson`: the save's name as JSON text where decoding loses a character
+// (NameJsonWhereLossy).
+std::optional<std::string> HeaderShowingSave(
+    EncodedText header, const FieldValues& save,
+    const std::optional<std::string>& nameJson = std::nullopt);
 
 // The `general` text with the header of `entry` set to `header` (UTF-8 JSON text, kept in
 // `general` as a JSON string), or to null where `header` is none, as the game empties a slot;
@@ -31,8 +35,9 @@ std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry
 std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry);
 // The `general` text with the header of `slot` given the save's name, cash and fans, escaped
 // as JSON.stringify escapes it; every other byte stays. None when nothing changes.
-std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slot,
-                                              const FieldValues& save);
+std::optional<std::string> GeneralShowingSave(
+    std::string_view general, Slot slot, const FieldValues& save,
+    const std::optional<std::string>& nameJson = std::nullopt);
 
 // `into` (a `general` text) with the value of its member for `entry` replaced, byte for byte,
 // by that member's value in `from`, or that member added at its end where `into` lacks it.

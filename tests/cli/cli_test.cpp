@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "RuleCases.h"
 #include "TestSupport.h"
+#include "encoding/ConvertText.h"
 #include "operations/Backups.h"
 #include "save/Json.h"
 #include "store/Store.h"
@@ -507,6 +509,24 @@ TEST_F(CliTest, SetTakesANameHoldingEqualsQuoted) {
   EXPECT_EQ(Run({"get", "company.flags.a", "--path", store}).out, "\"x\"\n");
   EXPECT_NE(Run({"search", "a=b", "--path", store}).out.find(R"(company.flags["a=b"]: 2)"),
             std::string::npos);
+}
+
+// A header takes no character its save does not hold: a name holding a lone surrogate, as an
+// escape, reaches the header as that escape, not as U+FFFD.
+TEST_F(CliTest, AHeaderTakesTheNameAsTheSaveWritesIt) {
+  const std::string store = dir_.File("surrogate.localstorage");
+  const std::string header = R"({"name":"Old","cash":1,"fans":0,"date":"d"})";
+  CreateStore(store,
+              {{"slot_1", Utf16(R"({"company":{"name":"Old","cash":1,"fans":0}})")},
+               {"1", Utf16(header)},
+               {"general", Utf16(R"({"version":1,"1":")" + EscapeJsonString(header) + "\"}")}});
+  ASSERT_EQ(Run({"set", R"(company.name="\ud800x")", "--path", store}).code, 0);
+  std::map<std::string, std::string> rows;
+  for (const StoreRow& row : ReadAllRows(store))
+    rows[row.key] = ConvertText(*row.value, "UTF-16LE", "UTF-8");
+  EXPECT_NE(rows["slot_1"].find(R"("name":"\ud800x")"), std::string::npos) << rows["slot_1"];
+  EXPECT_EQ(rows["1"], R"({"name":"\ud800x","cash":1,"fans":0,"date":"d"})");
+  EXPECT_NE(rows["general"].find(R"(\"name\":\"\\ud800x\")"), std::string::npos) << rows["general"];
 }
 
 // write and set refuse what a value's rule refuses, in the same words, and change nothing.
