@@ -119,13 +119,12 @@ class Differ {
     if (before == after) return;
     if (depth > kDeepestJson) throw TooDeep(Here());
     const JsonKind kind = KindOf(before);
-    if (kind != KindOf(after)) {
-      Change(before, after);
-    } else if (kind == JsonKind::kObject) {
+    const bool sameKind = kind == KindOf(after);
+    if (sameKind && kind == JsonKind::kObject) {
       CompareObjects(before, after, depth);
-    } else if (kind == JsonKind::kArray) {
+    } else if (sameKind && kind == JsonKind::kArray) {
       CompareArrays(ElementTexts(before), ElementTexts(after), depth);
-    } else if (!SameScalar(before, after, kind)) {
+    } else if (!sameKind || !SameScalar(before, after, kind)) {
       Change(before, after);
     }
   }

@@ -110,10 +110,10 @@ class GrammarWalk {
     }
     // A string's span lies inside its quotation marks, as ObjectMembers gives it.
     const bool isString = text_[frame.valueBegin] == '"';
-    frame.members.push_back(
-        {DecodeJsonString(text_.ToUtf8(frame.nameBegin + 1, frame.nameEnd - 1)),
-         (frame.valueBegin + (isString ? 1 : 0)) * kUnit, (end - (isString ? 1 : 0)) * kUnit,
-         isString, frame.nameBegin * kUnit});
+    frame.members.push_back({DecodeJsonString(text_.ToUtf8(frame.nameBegin + 1, frame.nameEnd - 1)),
+                             (frame.valueBegin + (isString ? 1 : 0)) * kUnit,
+                             (end - (isString ? 1 : 0)) * kUnit, isString,
+                             frame.nameBegin * kUnit});
   }
 
   // The innermost container closes at at_: it goes into the index, and it ends a value of
@@ -140,26 +140,32 @@ class GrammarWalk {
         if (!Value()) return false;
         continue;
       }
-      at_ = Spaces(at_, spaced_);
-      if (at_ == size_) return CutShort();
-      const char32_t c = text_[at_];
-      Frame& frame = frames_.back();
-      if (c == ',') {
-        ++frame.index;
-        frame.inMember = false;
-        at_ = Spaces(at_ + 1, spaced_);
-        if (!(frame.object ? AfterComma() : ElementAfterComma())) return false;
-      } else if (c == (frame.object ? '}' : ']')) {
-        ++at_;
-        Close();
-      } else if (c == '}' || c == ']') {
-        return Fail(at_, CharacterAt(at_) + " where " + (frame.object ? "\"}\"" : "\"]\"") +
-                             " should close the " + (frame.object ? "object" : "array"));
-      } else {
-        return NoCommaOrClose();
-      }
+      if (!AfterValue()) return false;
     }
     return true;
+  }
+
+  // After a value inside the innermost container: a comma and the next value, or its end.
+  bool AfterValue() {
+    at_ = Spaces(at_, spaced_);
+    if (at_ == size_) return CutShort();
+    const char32_t c = text_[at_];
+    Frame& frame = frames_.back();
+    if (c == U',') {
+      ++frame.index;
+      frame.inMember = false;
+      at_ = Spaces(at_ + 1, spaced_);
+      return frame.object ? AfterComma() : ElementAfterComma();
+    }
+    if (c == (frame.object ? U'}' : U']')) {
+      ++at_;
+      Close();
+      return true;
+    }
+    if (c == U'}' || c == U']')
+      return Fail(at_, CharacterAt(at_) + " where " + (frame.object ? "\"}\"" : "\"]\"") +
+                           " should close the " + (frame.object ? "object" : "array"));
+    return NoCommaOrClose();
   }
 
   bool IsComment(std::size_t at) const {
@@ -237,7 +243,7 @@ class GrammarWalk {
     frame.listed = index_ != nullptr && frames_.size() <= kListedDepth;
     frame.begin = at_;
     at_ = Spaces(at_ + 1, spaced_);
-    if (at_ < size_ && text_[at_] == (object ? '}' : ']')) {
+    if (at_ < size_ && text_[at_] == (object ? U'}' : U']')) {
       ++at_;
       Close();
       return true;

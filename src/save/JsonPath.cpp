@@ -60,26 +60,32 @@ std::size_t QuotedEnd(std::string_view text, std::size_t at) {
   return std::string_view::npos;
 }
 
+// The step in brackets at `at` of a dotted path, a quoted name or an index; after it.
+std::size_t BracketStep(std::string_view text, std::size_t at, JsonPath& path) {
+  if (text.substr(at).starts_with("[\"")) {
+    // A name in quotation marks, JSON's way: any name at all, '=', '.' and '/' among them.
+    const std::size_t end = QuotedEnd(text, at + 1);
+    if (end == std::string_view::npos || end >= text.size() || text[end] != ']')
+      throw BadPath(text, "a [\" without its \"]");
+    const std::string_view quoted = text.substr(at + 1, end - at - 1);
+    if (!IsJsonText(quoted)) throw BadPath(text, "a quoted name must be JSON text");
+    path.push_back({DecodeJsonString(quoted.substr(1, quoted.size() - 2)), false});
+    return end + 1;
+  }
+  const std::size_t close = text.find(']', at);
+  if (close == std::string_view::npos) throw BadPath(text, "a [ without its ]");
+  const std::string_view index = text.substr(at + 1, close - at - 1);
+  if (!IndexOf(index)) throw BadPath(text, "[" + std::string(index) + "] is no array index");
+  path.push_back({std::string(index), true});
+  return close + 1;
+}
+
 JsonPath ParseDotted(std::string_view text) {
   JsonPath path;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (text.substr(at).starts_with("[\"")) {
-      // A name in quotation marks, JSON's way: any name at all, '=', '.' and '/' among them.
-      const std::size_t end = QuotedEnd(text, at + 1);
-      if (end == std::string_view::npos || end >= text.size() || text[end] != ']')
-        throw BadPath(text, "a [\" without its \"]");
-      const std::string_view quoted = text.substr(at + 1, end - at - 1);
-      if (!IsJsonText(quoted)) throw BadPath(text, "a quoted name must be JSON text");
-      path.push_back({DecodeJsonString(quoted.substr(1, quoted.size() - 2)), false});
-      at = end + 1;
-    } else if (text[at] == '[') {
-      const std::size_t close = text.find(']', at);
-      if (close == std::string_view::npos) throw BadPath(text, "a [ without its ]");
-      const std::string_view index = text.substr(at + 1, close - at - 1);
-      if (!IndexOf(index)) throw BadPath(text, "[" + std::string(index) + "] is no array index");
-      path.push_back({std::string(index), true});
-      at = close + 1;
+    if (text[at] == '[') {
+      at = BracketStep(text, at, path);
     } else {
       const std::size_t end = std::min(text.find_first_of(".[", at), text.size());
       if (end == at) throw BadPath(text, "an empty name");
@@ -117,39 +123,25 @@ JsonPath ParseJsonPath(std::string_view text) {
   return ParseDotted(text);
 }
 
-std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
-  // A name holding '=' is written quoted in the dotted form, so that `set PATH=VALUE` can
-  // take the path back: a JSON Pointer has no way to set the '=' apart.
-  const bool equals = std::any_of(path.begin(), path.end(), [](const JsonPathStep& step) {
-    return step.name.find('=') != std::string::npos;
-  });
-  if (equals) {
-    std::string text;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      if (i < indexes.size() && indexes[i]) {
-        text += '[' + path[i].name + ']';
-      } else if (IsPlainName(path[i].name)) {
-        text += (i == 0 ? "" : ".") + path[i].name;
-      } else {
-        text += "[\"" + EscapeJsonString(path[i].name) + "\"]";
-      }
-    }
-    return text;
-  }
-  bool plain = !path.empty() && !indexes.empty() && !indexes[0];
-  for (std::size_t i = 0; i < path.size() && plain; ++i)
-    plain = (i < indexes.size() && indexes[i]) || IsPlainName(path[i].name);
+namespace {
+
+// The dotted form: an index in brackets, a plain name after a dot, any other name quoted.
+std::string DottedText(const JsonPath& path, const std::vector<bool>& indexes) {
   std::string text;
-  if (plain) {
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      if (indexes[i]) {
-        text += '[' + path[i].name + ']';
-      } else {
-        text += (i == 0 ? "" : ".") + path[i].name;
-      }
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (i < indexes.size() && indexes[i]) {
+      text += '[' + path[i].name + ']';
+    } else if (IsPlainName(path[i].name)) {
+      text += (i == 0 ? "" : ".") + path[i].name;
+    } else {
+      text += "[\"" + EscapeJsonString(path[i].name) + "\"]";
     }
-    return text;
   }
+  return text;
+}
+
+std::string PointerText(const JsonPath& path) {
+  std::string text;
   for (const JsonPathStep& step : path) {
     text += '/';
     for (const char c : step.name) {
@@ -163,6 +155,20 @@ std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
     }
   }
   return text;
+}
+
+}  // namespace
+
+std::string PathText(const JsonPath& path, const std::vector<bool>& indexes) {
+  // A name holding '=' is written quoted in the dotted form, so that `set PATH=VALUE` can
+  // take the path back: a JSON Pointer has no way to set the '=' apart.
+  const bool equals = std::any_of(path.begin(), path.end(), [](const JsonPathStep& step) {
+    return step.name.find('=') != std::string::npos;
+  });
+  bool plain = !path.empty() && !indexes.empty() && !indexes[0];
+  for (std::size_t i = 0; i < path.size() && plain; ++i)
+    plain = (i < indexes.size() && indexes[i]) || IsPlainName(path[i].name);
+  return equals || plain ? DottedText(path, indexes) : PointerText(path);
 }
 
 std::optional<std::pair<std::string, std::string>> SplitAssignment(std::string_view assignment) {
@@ -230,7 +236,7 @@ JsonLookup::JsonLookup(EncodedText text) : text_(text) {
   });
 }
 
-JsonLookup::JsonLookup(EncodedText text, JsonIndex index) : JsonLookup(text) {
+JsonLookup::JsonLookup(EncodedText text, JsonIndex&& index) : JsonLookup(text) {
   for (auto& [begin, members] : index.objects) members_.emplace(begin, std::move(members));
   for (auto& [begin, elements] : index.arrays) elements_.emplace(begin, std::move(elements));
 }

@@ -71,7 +71,7 @@ class JsonLookup {
  public:
   explicit JsonLookup(EncodedText text);
   // Starting from the containers a walk over the text listed already (CheckJsonGrammar).
-  JsonLookup(EncodedText text, JsonIndex index);
+  JsonLookup(EncodedText text, JsonIndex&& index);
 
   FoundValue Find(const JsonPath& path);
   // None where the path is not there or the text on the way is no JSON.
