@@ -7,6 +7,7 @@
 #include "save/Json.h"
 #include "save/JsonPath.h"
 #include "save/Splice.h"
+#include "save/ValueRules.h"
 
 namespace quillmarch {
 namespace {
@@ -67,9 +68,13 @@ int LevelOf(double experience) {
 }
 
 void CheckSkillPoints(StaffSkill skill, long long points) {
-  if (points < 0 || points > kMostSkillPoints)
+  // The factor's rule holds for its points too: P points are a factor above 0 exactly where P
+  // is above 0.
+  const std::string path = "company.staff[0]." + std::string(kStaffSkills[skill].id);
+  CheckNumberAgainst(RuleAt(ParseJsonPath(path)), kStaffSkills[skill].name, std::to_string(points));
+  if (points > kMostSkillPoints)
     throw Failure("Out of range for " + std::string(kStaffSkills[skill].name) + ": " +
-                  std::to_string(points) + " is not a whole number of points from 0 to " +
+                  std::to_string(points) + " is not a whole number of points from 1 to " +
                   std::to_string(kMostSkillPoints));
 }
 

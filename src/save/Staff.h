@@ -28,8 +28,9 @@ inline constexpr std::array<double, 14> kLevelThresholds{
 inline constexpr int kHighestLevel = 15;
 int LevelOf(double experience);
 
-// The values an edit may give: skills of 0 to kMostSkillPoints points, levels 1 to
-// kHighestLevel. Each check throws Failure naming the value where it is out of range.
+// The values an edit may give: skills of 1 to kMostSkillPoints points (a factor above 0, as
+// the factor's rule says), levels 1 to kHighestLevel. Each check throws Failure naming the
+// value where it is out of range.
 inline constexpr long long kMostSkillPoints = 1000000;
 void CheckSkillPoints(StaffSkill skill, long long points);
 void CheckLevel(long long level);

@@ -38,7 +38,7 @@ TEST(Staff, OnlyTheCompanysOwnMembersInTheGamesPoints) {
 TEST(Staff, EveryValueOfOneMemberChangesAndNoOtherByte) {
   StaffEdit edit;
   edit.member = 0;
-  edit.points = {750, 1, 500, 0};
+  edit.points = {750, 1, 500, 1};
   edit.level = 10;
   const EditedStaff edited = EditStaff(kSave, edit);
   ASSERT_TRUE(edited.text);
@@ -46,7 +46,7 @@ TEST(Staff, EveryValueOfOneMemberChangesAndNoOtherByte) {
   expected = test::Replaced(expected, R"("dF":0.9140000000000003)", R"("dF":1.5)");
   expected = test::Replaced(expected, R"("tF":0.5)", R"("tF":0.002)");
   expected = test::Replaced(expected, R"("speedF":0.63)", R"("speedF":1)");
-  expected = test::Replaced(expected, R"("researchF":0.75)", R"("researchF":0)");
+  expected = test::Replaced(expected, R"("researchF":0.75)", R"("researchF":0.002)");
   expected = test::Replaced(expected, R"("experience":6259.5)", R"("experience":9500)");
   // The game keeps qualityF at level/5: it changes with the level.
   expected = test::Replaced(expected, R"("qualityF":1.6)", R"("qualityF":2)");
@@ -102,10 +102,17 @@ TEST(Staff, RefusalsNameTheFault) {
   level.level = 16;
   EXPECT_EQ(FailureOf([&] { EditStaff(kSave, level); }),
             "Out of range for level: 16 is not from 1 to 15");
-  StaffEdit negative;
-  negative.points[kDesign] = -1;
-  EXPECT_EQ(FailureOf([&] { EditStaff(kSave, negative); }),
-            "Out of range for design: -1 is not a whole number of points from 0 to 1000000");
+  // A skill's points keep its factor's rule: above 0, in the words every door uses.
+  for (const long long points : {-1LL, 0LL}) {
+    StaffEdit none;
+    none.points[kDesign] = points;
+    EXPECT_EQ(FailureOf([&] { EditStaff(kSave, none); }),
+              "Out of range for design: \"" + std::to_string(points) + "\" is not above 0");
+  }
+  StaffEdit many;
+  many.points[kDesign] = 1000001;
+  EXPECT_EQ(FailureOf([&] { EditStaff(kSave, many); }),
+            "Out of range for design: 1000001 is not a whole number of points from 1 to 1000000");
   EXPECT_EQ(FailureOf([&] { ReadStaff(R"({"name":"no company"})"); }),
             "The save holds no company whose staff the editor knows");
 }

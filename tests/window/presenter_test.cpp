@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "RuleCases.h"
 #include "TestSupport.h"
 #include "common/Fingerprint.h"
 #include "operations/Journal.h"
@@ -429,8 +430,9 @@ TEST_F(PresenterTest, StaffOnlyAfterAReadAndWrittenThroughTheWrite) {
                    "Not a whole number for the speed of staff member 0: \"x\""},
         {StaffCell{0, 0}, "16", "Out of range for level: 16 is not from 1 to 15."},
         {StaffCell{0, 4}, "1000001",
-         "Out of range for research: 1000001 is not a whole number of points from 0 to "
-         "1000000."}}) {
+         "Out of range for research: 1000001 is not a whole number of points from 1 to "
+         "1000000."},
+        {StaffCell{0, 4}, "0", "Out of range for research: \"0\" is not above 0."}}) {
     std::vector<StaffCells> refusedRows = rows;
     refusedRows[0][cell.column] = text;
     const Outcome bad = presenter_.WriteStaff(state_, refusedRows);
@@ -641,6 +643,19 @@ TEST(AllValuesDialog, RowsAndTheirEditors) {
   for (const char32_t typed : {U'x', U' ', U'\x16'}) {
     EXPECT_FALSE(PassesValueKeyFilter(whole, typed));
     EXPECT_TRUE(PassesValueKeyFilter(text, typed));
+  }
+}
+
+// The All values form refuses what each value's rule refuses, in the words write and set use
+// (tests/support/RuleCases.h), naming the value it marks.
+TEST(AllValuesDialog, RefusesByTheSameRulesAsEveryDoor) {
+  const AllValues shown = AllValuesOf(test::kRuleCaseSave);
+  for (const test::RuleCase& c : test::kRuleCases) {
+    AllValuesEdits edits;
+    edits.values = {{std::string(c.path), std::string(c.value)}};
+    std::optional<RefusedValue> refused;
+    EXPECT_THROW(SaveEditsOf(shown, edits, refused), Failure) << c.path;
+    EXPECT_EQ(refused, (RefusedValue{std::string(c.path), std::string(c.refusal)})) << c.path;
   }
 }
 
