@@ -174,17 +174,21 @@ const std::string& SlotCopies::LoadedFile() const {
 
 void SlotCopies::WithLoadedSave(const std::function<void(EncodedText)>& work,
                                 DamagedSaves damaged) const {
+  if (damaged == DamagedSaves::kCheckedAlready) return WithLoadedText(work);
   WithLoadedDocument([&](SaveDocument& save) { work(save.Text()); }, damaged);
 }
 
 void SlotCopies::WithLoadedDocument(const std::function<void(SaveDocument&)>& work,
                                     DamagedSaves damaged) const {
-  const auto read = [&](EncodedText text) {
+  WithLoadedText([&](EncodedText text) {
     SaveDocument save(text);
     if (damaged == DamagedSaves::kRefuse && save.Damage())
       throw DamagedSave(entry_.slot, *save.Damage());
     work(save);
-  };
+  });
+}
+
+void SlotCopies::WithLoadedText(const std::function<void(EncodedText)>& read) const {
   switch (Loaded()) {
     case SaveCopy::kNone:
       throw NoSave(entry_.slot);
@@ -202,7 +206,7 @@ void SlotCopies::WithLoadedDocument(const std::function<void(SaveDocument&)>& wo
 
 std::string SlotCopies::LoadedSaveUtf8(DamagedSaves damaged) const {
   std::string text = LoadedSaveUtf8AsItIs();
-  if (damaged == DamagedSaves::kRefuse) {
+  if (damaged == DamagedSaves::kRefuse) {  // kTake and kCheckedAlready take it as it is
     if (const std::optional<SaveDamage> damage = FindSaveDamage({text, TextEncoding::kUtf8}))
       throw DamagedSave(entry_.slot, *damage);
   }

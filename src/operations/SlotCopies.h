@@ -39,8 +39,9 @@ class DisagreeingCopies : public Failure {
 
 // What a reader does with a save the game cannot load at all (FindSaveDamage): refuse it
 // (DamagedSave), as every door does, or take it as it is (the load check, which names every
-// fault).
-enum class DamagedSaves { kRefuse, kTake };
+// fault); or, for a change that refused a damaged save already, take it without walking it
+// again (a big save is checked once a change).
+enum class DamagedSaves { kRefuse, kTake, kCheckedAlready };
 
 // Which copy of a slot's save the game loads.
 enum class SaveCopy { kNone, kStore, kCloud };
@@ -138,6 +139,7 @@ class SlotCopies {
  private:
   std::optional<std::string> HeaderIn(const std::optional<std::string>& general) const;
   std::string LoadedSaveUtf8AsItIs() const;
+  void WithLoadedText(const std::function<void(EncodedText)>& read) const;
 
   Store& store_;
   std::string storePath_;

@@ -71,7 +71,8 @@ std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::stri
 std::string TextSoFar(const SlotCopies& copies, const EditedSave& save) {
   if (save.cloudValue) return *save.cloudValue;
   if (save.storeValue) return ConvertText(*save.storeValue, "UTF-16LE", "UTF-8");
-  return copies.LoadedSaveUtf8();
+  // EditLoadedSave refused a damaged save already.
+  return copies.LoadedSaveUtf8(DamagedSaves::kCheckedAlready);
 }
 
 // Runs `work` on the save as the edits so far left it, in the encoding it lies in.
@@ -79,7 +80,7 @@ void WithTextSoFar(const SlotCopies& copies, const EditedSave& save,
                    const std::function<void(EncodedText)>& work) {
   if (save.cloudValue) return work({*save.cloudValue, TextEncoding::kUtf8});
   if (save.storeValue) return work({*save.storeValue, TextEncoding::kUtf16Le});
-  copies.WithLoadedSave(work);
+  copies.WithLoadedSave(work, DamagedSaves::kCheckedAlready);
 }
 
 // Gives staff members new skills and levels in the save as the field edits left it, edited
@@ -107,10 +108,11 @@ void SetValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& s
   TextEncoding encoding = TextEncoding::kUtf8;
   WithTextSoFar(copies, save, [&](EncodedText before) {
     encoding = before.encoding;
-    EditedValues values = SetValues(before, edits.values, edits.changeType);
+    // The door's document checked the save; the values set are checked JSON.
+    EditedValues values = SetValues(before, edits.values, edits.changeType, GrammarChecked::kYes);
     result.valueChanges = std::move(values.changes);
     if (!values.text) return;
-    if (!edits.unloadable) CheckEditLoads(before, {*values.text, encoding});
+    if (!edits.unloadable) CheckEditLoads(before, {*values.text, encoding}, GrammarChecked::kYes);
     after = std::move(values.text);
   });
   if (!after) return;
@@ -125,7 +127,8 @@ void SetValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& s
 void UnlockIn(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
               WriteResult& result) {
   std::string before = TextSoFar(copies, save);
-  EditedValues values = SetValues(before, edits.values, edits.changeType);
+  EditedValues values = SetValues(EncodedText{before, TextEncoding::kUtf8}, edits.values,
+                                  edits.changeType, GrammarChecked::kYes);
   result.valueChanges = std::move(values.changes);
   // A big save is held at most twice here: as it was, and as edited (none while unchanged).
   std::optional<std::string> after = std::move(values.text);
@@ -133,7 +136,9 @@ void UnlockIn(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save
   result.unlocked = std::move(unlocked.done);
   if (unlocked.text) after = std::move(unlocked.text);
   if (!after || *after == before) return;
-  if (!edits.unloadable) CheckEditLoads(before, *after);
+  if (!edits.unloadable)
+    CheckEditLoads({before, TextEncoding::kUtf8}, {*after, TextEncoding::kUtf8},
+                   GrammarChecked::kYes);
   // Given up before the stored text is made from the new one.
   std::string().swap(before);
   TakeNewText(save, std::move(*after), copies.Loaded());

@@ -29,6 +29,10 @@ struct JsonGrammarVerdict {
   bool compact = false;            // no white space between tokens (around the whole value allowed)
 };
 
+// Whether a text is still to be checked by the grammar, or is one a door's SaveDocument has
+// checked already (or an edit of such a text with checked values): a big save is walked once.
+enum class GrammarChecked { kNo, kYes };
+
 // One pass over the text, however deep it nests (no recursion). Where `index` is given, the
 // same pass lists the members and elements of the containers at the text's top levels, for a
 // JsonLookup to start from (nothing where the text is no JSON).

@@ -40,11 +40,13 @@ std::string Indexed(std::string_view path, std::size_t index) {
 
 class Checker {
  public:
-  explicit Checker(EncodedText save) : save_(save) {}
+  Checker(EncodedText save, GrammarChecked checked) : save_(save), checked_(checked) {}
 
   std::vector<LoadFinding> Run() {
     // The game's load starts with JSON.parse: a text it refuses is refused before all else.
-    if (const std::optional<JsonFault> fault = CheckJsonGrammar(save_).fault) {
+    const std::optional<JsonFault> fault =
+        checked_ == GrammarChecked::kNo ? CheckJsonGrammar(save_).fault : std::nullopt;
+    if (fault) {
       // The finding names the path; its words say where in the text.
       Error(fault->path, fault->what + " at line " + std::to_string(fault->line) + ", column " +
                              std::to_string(fault->column) + "; the game says the slot is corrupt");
@@ -342,6 +344,7 @@ class Checker {
   }
 
   EncodedText save_;
+  GrammarChecked checked_;
   std::vector<std::string_view> platformIds_;
   std::vector<std::string> customIds_;
   std::vector<std::string_view> customPlatforms_;  // views of customIds_
@@ -359,7 +362,9 @@ class Checker {
 
 }  // namespace
 
-std::vector<LoadFinding> CheckSave(EncodedText save) { return Checker(save).Run(); }
+std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked) {
+  return Checker(save, checked).Run();
+}
 
 std::vector<LoadFinding> CheckSave(std::string_view save) {
   return CheckSave(EncodedText{save, TextEncoding::kUtf8});
@@ -390,12 +395,12 @@ std::string EditKey(const LoadFinding& finding) {
 
 }  // namespace
 
-void CheckEditLoads(EncodedText before, EncodedText after) {
-  const std::vector<LoadFinding> found = CheckSave(after);
+void CheckEditLoads(EncodedText before, EncodedText after, GrammarChecked checked) {
+  const std::vector<LoadFinding> found = CheckSave(after, checked);
   if (found.empty()) return;
   // Only a result with findings is checked as it was before, to tell which the edit brought.
   std::multiset<std::string> had;
-  for (const LoadFinding& finding : CheckSave(before)) had.insert(EditKey(finding));
+  for (const LoadFinding& finding : CheckSave(before, checked)) had.insert(EditKey(finding));
   std::string errors;
   std::string warnings;
   for (const LoadFinding& finding : found) {

@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "save/EncodedText.h"
+#include "save/JsonGrammar.h"
 #include "save/SaveDocument.h"
 
 namespace quillmarch {
@@ -30,7 +31,7 @@ struct LoadFinding {
 std::vector<LoadFinding> CheckSave(std::string_view save);
 // The same for the save as it lies, in either encoding: only the members the check reads are
 // converted.
-std::vector<LoadFinding> CheckSave(EncodedText save);
+std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked = GrammarChecked::kNo);
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
 
@@ -48,6 +49,7 @@ class UnloadableEdit : public Failure {
 // it brings none, each warning (an id the game would drop): findings `before` had already are
 // not the edit's, so that a save the game calls corrupt can be mended a value at a time.
 void CheckEditLoads(std::string_view before, std::string_view after);
-void CheckEditLoads(EncodedText before, EncodedText after);
+void CheckEditLoads(EncodedText before, EncodedText after,
+                    GrammarChecked checked = GrammarChecked::kNo);
 
 }  // namespace quillmarch

@@ -158,9 +158,11 @@ FoundValue Locate(TextBeingEdited& text, const ValueEdit& edit, const JsonPath& 
 
 }  // namespace
 
-EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType) {
+EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType,
+                       GrammarChecked checked) {
   // A save that is no JSON text (damaged, cut short) is never edited further.
-  if (!IsJsonText(save)) throw Failure("The save is not JSON text the game can read");
+  if (checked == GrammarChecked::kNo && !IsJsonText(save))
+    throw Failure("The save is not JSON text the game can read");
   EditedValues edited;
   TextBeingEdited text(save);
   std::vector<std::string> pointers;  // each value set, by its JSON Pointer

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "save/JsonGrammar.h"
 #include "save/JsonPath.h"
 
 namespace quillmarch {
@@ -61,7 +62,8 @@ struct EditedValues {
 EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edits, bool changeType);
 // The same in the save as it lies, in either encoding; the edited text is in that encoding,
 // and the changes are told in UTF-8.
-EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType);
+EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType,
+                       GrammarChecked checked = GrammarChecked::kNo);
 
 // Whether these changes may change what the six fields show: a value set is a field's own or
 // holds one (the company, its staff, the founder). Where none does, the fields read as before.
