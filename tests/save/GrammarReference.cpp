@@ -1,7 +1,6 @@
 #include "GrammarReference.h"
 
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "encoding/Utf8.h"
 #include "save/JsonGrammar.h"
@@ -13,8 +12,24 @@ bool ReferenceTakes(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) return false;
   // The reader refuses a number beyond a double's range, which JSON.parse reads as an
   // infinity: an exponent of three digits or more is read as 1, the same to the grammar.
-  static const std::regex kBigExponent("([eE][+-]?)[0-9]{3,}");
-  return nlohmann::json::accept(std::regex_replace(std::string(text), kBigExponent, "$011"));
+  std::string mended;
+  mended.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    mended += text[at];
+    if (text[at] != 'e' && text[at] != 'E') continue;
+    std::size_t digits = at + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+      mended += text[digits++];
+    std::size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end - digits < 3) {
+      at = digits - 1;
+      continue;
+    }
+    mended += '1';
+    at = end - 1;
+  }
+  return nlohmann::json::accept(mended);
 }
 
 std::string Disagreement(std::string_view text) {
