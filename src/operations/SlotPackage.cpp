@@ -25,7 +25,11 @@ std::optional<SaveWithHeader> LoadedEntry(Store& store, const StoreLocation& loc
   const SlotCopies copies(store, location, entry);
   copies.CheckCopiesAgree(disagreeing);
   if (copies.Empty()) return std::nullopt;
-  SaveWithHeader loaded{std::nullopt, copies.LoadedSaveUtf8()};
+  // The slot's own save must be one the game loads; a level snapshot is taken as it is, and
+  // judged where it goes (an export names a damaged one).
+  SaveWithHeader loaded{
+      std::nullopt,
+      copies.LoadedSaveUtf8(entry.level == 0 ? DamagedSaves::kRefuse : DamagedSaves::kTake)};
   if (const std::optional<SlotCopies::Header> header = copies.ShownHeader())
     loaded.header = header->text;
   return loaded;
