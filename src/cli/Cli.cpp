@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "BuildConfig.h"
 #include "cli/ValueListing.h"
@@ -303,10 +304,6 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--research-points", true, Bit(Command::kWrite), SetField<kResearchPointsField>},
     {"--speed-factor", true, Bit(Command::kWrite), SetField<kSpeedFactorField>},
     {"--research-factor", true, Bit(Command::kWrite), SetField<kResearchFactorField>},
-    {"--hype", true, Bit(Command::kWrite),
-     [](Options& o, const std::string& value) { o.named.push_back(HypeEdit(value)); }},
-    {"--next-game-hype", true, Bit(Command::kWrite),
-     [](Options& o, const std::string& value) { o.named.push_back(NextGameHypeEdit(value)); }},
     // One staff member: the list (read), or the member a write changes and its values.
     {"--staff", false, Bit(Command::kRead),
      [](Options& o, const std::string&) { o.staffList = true; }},
@@ -330,10 +327,28 @@ Command ParseCommand(const std::string& name) {
   throw UsageError{"unknown command '" + name + "'"};
 }
 
+template <std::size_t kNamed>
+void SetNamed(Options& options, const std::string& value) {
+  options.named.push_back(NamedEdit(kNamedValues[kNamed], value));
+}
+
+// The options of `write` for the named values: one for each row of kNamedValues.
+template <std::size_t... kNamed>
+constexpr auto NamedOptionRows(std::index_sequence<kNamed...> /*rows*/) {
+  return std::array<OptionRow, sizeof...(kNamed)>{
+      {{kNamedValues[kNamed].option, true, Bit(Command::kWrite), SetNamed<kNamed>}...}};
+}
+constexpr auto kNamedOptions = NamedOptionRows(std::make_index_sequence<kNamedValues.size()>());
+
 const OptionRow& FindOption(std::string_view name, Command command, const std::string& given) {
-  for (const OptionRow& row : kOptions) {
-    if (row.name == name && (row.commands & Bit(command)) != 0) return row;
-  }
+  const auto find = [&](const auto& rows) -> const OptionRow* {
+    for (const OptionRow& row : rows) {
+      if (row.name == name && (row.commands & Bit(command)) != 0) return &row;
+    }
+    return nullptr;
+  };
+  if (const OptionRow* row = find(kOptions)) return *row;
+  if (const OptionRow* row = find(kNamedOptions)) return *row;
   throw UsageError{"unknown option '" + given + "'"};
 }
 

@@ -96,36 +96,35 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
       form_(window::FormOf(shown_)),
       submit_(std::move(submit)),
       search_(new QLineEdit(this)),
-      hype_(new QLineEdit(Text(form_.hype), this)),
-      nextGameHype_(new QLineEdit(Text(form_.nextGameHype), this)),
       model_(new QStandardItemModel(this)),
       tree_(new QTreeView(this)) {
   setObjectName(QStringLiteral("allValuesDialog"));
   setWindowTitle(Text(window::kAllValuesTitle));
 
-  // The named values, the hype of the game in development disabled with the game's reason
-  // where there is none.
-  hype_->setObjectName(QStringLiteral("hypeEdit"));
-  nextGameHype_->setObjectName(QStringLiteral("nextGameHypeEdit"));
-  for (QLineEdit* box : {hype_, nextGameHype_}) box->installEventFilter(this);
-  connect(hype_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { form_.hype = text.toStdString(); });
-  connect(nextGameHype_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { form_.nextGameHype = text.toStdString(); });
+  // The named values, a row each; one the save has no place for (the hype, without a game in
+  // development) disabled with the game's reason beside it.
   auto* named = new QGridLayout;
-  named->addWidget(BuddyLabel(window::kHypeLabel, hype_, this), 0, 0);
-  named->addWidget(hype_, 0, 1);
-  if (!shown_.hype) {
-    hype_->setEnabled(false);
-    auto* reason = new QLabel(Text(shown_.hypeRefusal), this);
-    reason->setObjectName(QStringLiteral("hypeRefusal"));
-    reason->setWordWrap(true);
-    hype_->setToolTip(reason->text());
-    hype_->setAccessibleDescription(reason->text());
-    named->addWidget(reason, 0, 2);
+  for (std::size_t i = 0; i < kNamedValues.size() && i < shown_.named.size(); ++i) {
+    const NamedValue& value = kNamedValues[i];
+    auto* box = new QLineEdit(Text(form_.named[i]), this);
+    box->setObjectName(Text(value.control));
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textEdited, this,
+            [this, i](const QString& text) { form_.named[i] = text.toStdString(); });
+    const int row = static_cast<int>(i);
+    named->addWidget(BuddyLabel(value.caption, box, this), row, 0);
+    named->addWidget(box, row, 1);
+    if (!shown_.named[i].value) {
+      box->setEnabled(false);
+      auto* reason = new QLabel(Text(shown_.named[i].refusal), this);
+      reason->setObjectName(Text(window::RefusalControlOf(value)));
+      reason->setWordWrap(true);
+      box->setToolTip(reason->text());
+      box->setAccessibleDescription(reason->text());
+      named->addWidget(reason, row, 2);
+    }
+    named_.push_back(box);
   }
-  named->addWidget(BuddyLabel(window::kNextGameHypeLabel, nextGameHype_, this), 1, 0);
-  named->addWidget(nextGameHype_, 1, 1);
   named->setColumnStretch(2, 1);
 
   // The three lists of what unlock can give.
@@ -180,15 +179,14 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   // Tab goes through the dialog in its reading order.
-  QWidget* previous = hype_;
+  std::vector<QWidget*> order(named_.begin(), named_.end());
   for (QWidget* next : std::initializer_list<QWidget*>{
-           nextGameHype_, findChild<QListWidget*>(QStringLiteral("researchList")),
+           findChild<QListWidget*>(QStringLiteral("researchList")),
            findChild<QListWidget*>(QStringLiteral("licenceList")),
            findChild<QListWidget*>(QStringLiteral("topicList")), search_, tree_,
-           buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)}) {
-    setTabOrder(previous, next);
-    previous = next;
-  }
+           buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)})
+    order.push_back(next);
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(named);
@@ -306,9 +304,11 @@ bool AllValuesDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const std::optional<char32_t> typed = TypedCharacter(static_cast<const QKeyEvent&>(*event));
     if (typed) {
-      const bool hypeBox = watched == hype_ || watched == nextGameHype_;
-      if (hypeBox && !window::PassesHypeKeyFilter(*typed)) return true;
-      if (!hypeBox && editing_ && *editing_ < shown_.tree.size() &&
+      const auto box = std::find(named_.begin(), named_.end(), watched);
+      if (box != named_.end() &&
+          !window::PassesNamedKeyFilter(static_cast<std::size_t>(box - named_.begin()), *typed))
+        return true;
+      if (box == named_.end() && editing_ && *editing_ < shown_.tree.size() &&
           !window::PassesValueKeyFilter(shown_.tree[*editing_], *typed))
         return true;
     }

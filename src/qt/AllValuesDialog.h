@@ -49,8 +49,7 @@ class AllValuesDialog : public QDialog {
   window::AllValuesForm form_;
   AllValuesSubmit submit_;
   QLineEdit* search_;
-  QLineEdit* hype_;
-  QLineEdit* nextGameHype_;
+  std::vector<QLineEdit*> named_;  // a box for each named value, kNamedValues' order
   QStandardItemModel* model_;
   QTreeView* tree_;
   std::optional<std::size_t> editing_;  // the row of the tree whose editor is open

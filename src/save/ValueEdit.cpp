@@ -33,14 +33,13 @@ std::string ANameFor(JsonKind kind) {
 }
 
 std::string NumberText(std::string_view number, std::string_view current, bool changeType,
-                       std::string_view path, bool fraction, const ValueRule* rule,
-                       const std::string& label) {
+                       std::string_view path, const ValueRule* rule, const std::string& label) {
   CheckNumberAgainst(rule, label, number);
   const double value = JsonNumberValue(number);
-  // A value the rules cover is judged by its rule alone (hype keeps fractions, fans never do).
-  if (rule != nullptr) fraction = true;
+  // A value the rules cover is judged by its rule alone (hype keeps fractions, fans never do);
+  // any other whole number stays whole.
   const bool whole =
-      !fraction && KindOf(current) == JsonKind::kNumber && IsWholeNumberText(current);
+      rule == nullptr && KindOf(current) == JsonKind::kNumber && IsWholeNumberText(current);
   if (whole && !changeType && value != std::floor(value))
     throw KindChangeRefused(std::string(path) + " holds a whole number, and " +
                             std::string(number) + " is none");
@@ -50,7 +49,7 @@ std::string NumberText(std::string_view number, std::string_view current, bool c
 }  // namespace
 
 std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
-                         std::string_view path, bool fraction) {
+                         std::string_view path) {
   // The value's rule, in the one table every door consults; a path of the player's that is
   // no path has none.
   JsonPath at;
@@ -83,19 +82,13 @@ std::string NewValueText(std::string_view current, std::string_view given, bool 
     throw KindChangeRefused(std::string(path) + " holds " + ANameFor(kind) + ", and " + json +
                             " is " + ANameFor(givenKind));
   if (givenKind == JsonKind::kNumber)
-    return NumberText(json, current, changeType, path, fraction, rule, label);
+    return NumberText(json, current, changeType, path, rule, label);
   if (givenKind == JsonKind::kObject || givenKind == JsonKind::kArray) return CompactJson(json);
   return json;
 }
 
-ValueEdit HypeEdit(std::string value) {
-  return {"company.currentGame.hypePoints", std::move(value), false, true,
-          "There is no game in development in this save: hype belongs to the game being made "
-          "(the next game's hype can be set instead)"};
-}
-
-ValueEdit NextGameHypeEdit(std::string value) {
-  return {"company.flags.nextGameHypeBonus", std::move(value), true, true, ""};
+ValueEdit NamedEdit(const NamedValue& named, std::string value) {
+  return {std::string(named.path), std::move(value), named.addNumber, std::string(named.missing)};
 }
 
 namespace {
@@ -178,7 +171,7 @@ EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bo
     }
     pointers.push_back(pointer);
     const std::string before = text.Utf8(found.span);
-    std::string after = NewValueText(before, edit.value, changeType, shown, edit.fraction);
+    std::string after = NewValueText(before, edit.value, changeType, shown);
     if (after == before && !added) continue;
     text.Replace(found.span, after);
     edited.changes.push_back({shown, added ? std::string() : before, std::move(after)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,17 +20,37 @@ struct ValueEdit {
   // A value the game reads when present, such as a flag: a number is added where the object
   // holding it lacks it.
   bool addNumber = false;
-  // A number the game keeps with a fraction (hype), whole where it now is or not.
-  bool fraction = false;
   // Said instead of the missing step when the path is not there ("There is no game in
   // development"); "" names the step.
   std::string missing = {};
 };
 
-// The named values: the hype of the game in development, and the hype the next game starts
-// with (added to it when the game is made).
-ValueEdit HypeEdit(std::string value);
-ValueEdit NextGameHypeEdit(std::string value);
+// A value the editor offers by name beside the six: an option of `write` and a box of the All
+// values dialog. One row each, which the command line's options and both windows read; what
+// the value may hold is its rule's (ValueRules.h), found by its path.
+struct NamedValue {
+  std::string_view option;   // write's option: "--hype"
+  std::string_view control;  // the box's name in both windows: "hypeEdit"
+  std::string_view caption;  // the box's label in both windows
+  std::string_view path;     // where the save holds it
+  // A member the game reads where it is there (a flag): made, as a number, where its object
+  // lacks it. Otherwise a value whose place is not there is refused with `missing`.
+  bool addNumber;
+  std::string_view missing;
+};
+
+// The hype of the game in development, and the hype the next game starts with (added to it
+// when the game is made).
+inline constexpr auto kNamedValues = std::to_array<NamedValue>({
+    {"--hype", "hypeEdit", "Hype / Хайп", "company.currentGame.hypePoints", false,
+     "There is no game in development in this save: hype belongs to the game being made "
+     "(the next game's hype can be set instead)"},
+    {"--next-game-hype", "nextGameHypeEdit", "Next game's hype / Хайп следующей игры",
+     "company.flags.nextGameHypeBonus", true, ""},
+});
+
+// The edit that gives the named value `value` (typed, as for `set`).
+ValueEdit NamedEdit(const NamedValue& named, std::string value);
 
 // One value an edit changed: its path as shown, its JSON text before ("" where the edit added
 // it) and after.
@@ -72,6 +93,6 @@ bool ReachesFields(const std::vector<ValueChange>& changes);
 // The JSON text that `given` makes of the value `current` (JSON text) under the rules above;
 // `path` names the value in a refusal.
 std::string NewValueText(std::string_view current, std::string_view given, bool changeType,
-                         std::string_view path, bool fraction = false);
+                         std::string_view path);
 
 }  // namespace quillmarch

@@ -14,8 +14,9 @@ namespace quillmarch::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuillmarchAllValues";
-constexpr int kHypeId = 10;
-constexpr int kNextGameHypeId = 11;
+constexpr int kFirstNamedId = 10;  // a box for each named value, kNamedValues' order
+// The dialog's rows hold two named values, laid out in pixels below: a third needs its room.
+static_assert(kNamedValues.size() == 2, "give the new named value its row in the layout");
 constexpr int kSearchId = 12;
 constexpr int kValueId = 13;
 constexpr int kTreeId = 14;
@@ -68,14 +69,15 @@ std::wstring ItemText(const Dialog& dialog, std::size_t row) {
   return Wide(shown.name + (value.empty() ? "" : ": " + value) + "  (" + shown.kind + ")");
 }
 
-// The hype boxes and the value box type only what the presenter's filters pass.
+// The named values' boxes and the value box type only what the presenter's filters pass.
 LRESULT CALLBACK FilterProc(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
   if (message == WM_CHAR) {
     const auto* dialog = reinterpret_cast<const Dialog*>(data);
     const auto typed = static_cast<char32_t>(w);
+    const int id = GetDlgCtrlID(box);
     const bool passes =
-        GetDlgCtrlID(box) != kValueId
-            ? window::PassesHypeKeyFilter(typed)
+        id != kValueId
+            ? window::PassesNamedKeyFilter(static_cast<std::size_t>(id - kFirstNamedId), typed)
             : !dialog->selected ||
                   window::PassesValueKeyFilter(dialog->shown->tree[*dialog->selected], typed);
     if (!passes) return 0;
@@ -188,10 +190,9 @@ LRESULT OnNotify(Dialog& dialog, const NMHDR& header) {
 }
 
 void OnCommand(Dialog& dialog, HWND from, int id, int code) {
-  if (code == EN_CHANGE && id == kHypeId) {
-    dialog.form.hype = TextOfControl(from);
-  } else if (code == EN_CHANGE && id == kNextGameHypeId) {
-    dialog.form.nextGameHype = TextOfControl(from);
+  const auto named = static_cast<std::size_t>(id - kFirstNamedId);
+  if (code == EN_CHANGE && id >= kFirstNamedId && named < dialog.form.named.size()) {
+    dialog.form.named[named] = TextOfControl(from);
   } else if (code == EN_CHANGE && id == kSearchId) {
     FillTree(dialog);
     ShowSelected(dialog, TreeView_GetSelection(dialog.tree));
@@ -252,21 +253,20 @@ class AllValuesWindow {
   }
   int Scaled(int pixels) const { return window_.Scaled(pixels); }
 
-  // The hype of the game in development (disabled, the game's reason beside it, where there
-  // is none) and the next game's hype.
+  // The named values, a row each (60 pixels): one the save has no place for (the hype, without
+  // a game in development) disabled, the game's reason under it.
   void AddNamedValues() {
-    Add(L"STATIC", Wide(window::kHypeLabel), SS_LEFT, {16, 15, 270, 16}, 0);
-    const HWND hype = Add(L"EDIT", Wide(state_.form.hype), WS_TABSTOP | ES_AUTOHSCROLL,
-                          {290, 12, 100, 21}, kHypeId);
-    if (!state_.shown->hype) {
-      EnableWindow(hype, FALSE);
-      Add(L"STATIC", Wide(state_.shown->hypeRefusal), SS_LEFT, {16, 38, 568, 30}, 0);
-    }
-    Add(L"STATIC", Wide(window::kNextGameHypeLabel), SS_LEFT, {16, 75, 270, 16}, 0);
-    const HWND next = Add(L"EDIT", Wide(state_.form.nextGameHype), WS_TABSTOP | ES_AUTOHSCROLL,
-                          {290, 72, 100, 21}, kNextGameHypeId);
-    for (const HWND box : {hype, next})
+    for (std::size_t i = 0; i < kNamedValues.size() && i < state_.shown->named.size(); ++i) {
+      const int top = 12 + 60 * static_cast<int>(i);
+      Add(L"STATIC", Wide(kNamedValues[i].caption), SS_LEFT, {16, top + 3, 270, 16}, 0);
+      const HWND box = Add(L"EDIT", Wide(state_.form.named[i]), WS_TABSTOP | ES_AUTOHSCROLL,
+                           {290, top, 100, 21}, kFirstNamedId + static_cast<int>(i));
+      if (!state_.shown->named[i].value) {
+        EnableWindow(box, FALSE);
+        Add(L"STATIC", Wide(state_.shown->named[i].refusal), SS_LEFT, {16, top + 26, 568, 30}, 0);
+      }
       SetWindowSubclass(box, FilterProc, kFilterSubclassId, reinterpret_cast<DWORD_PTR>(&state_));
+    }
   }
 
   // The three lists, each a list view with check boxes: held ids ticked.

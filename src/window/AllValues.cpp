@@ -92,10 +92,14 @@ AllValues AllValuesOf(std::string_view save) {
   AllValues shown;
   shown.tree = JsonTreeOf(save, {}, kDeepestJson);
   JsonLookup lookup({save, TextEncoding::kUtf8});
-  const ValueEdit hype = HypeEdit("");
-  shown.hype = ValueAt(lookup, hype.path);
-  if (!shown.hype) shown.hypeRefusal = hype.missing;
-  shown.nextGameHype = ValueAt(lookup, NextGameHypeEdit("").path).value_or("0");
+  for (const NamedValue& named : kNamedValues) {
+    AllValues::Named value{ValueAt(lookup, named.path), {}};
+    // A member the game adds when it is used shows as 0 until then; a value without its place
+    // shows why.
+    if (!value.value && named.addNumber) value.value = "0";
+    if (!value.value) value.refusal = named.missing;
+    shown.named.push_back(std::move(value));
+  }
   try {
     shown.choices = UnlockChoicesOf(save);
   } catch (const Failure&) {
@@ -129,8 +133,7 @@ std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::stri
 
 AllValuesForm FormOf(const AllValues& shown) {
   AllValuesForm form;
-  form.hype = shown.hype.value_or("");
-  form.nextGameHype = shown.nextGameHype;
+  for (const AllValues::Named& named : shown.named) form.named.push_back(named.value.value_or(""));
   const auto held = [](const std::vector<UnlockChoice>& choices) {
     std::vector<bool> ticks;
     ticks.reserve(choices.size());
@@ -151,8 +154,11 @@ AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form) {
     if (start.editable && text != start.editText)
       edits.values.push_back({PathOf(shown.tree[row]), text});
   }
-  if (shown.hype && form.hype != *shown.hype) edits.hype = form.hype;
-  if (form.nextGameHype != shown.nextGameHype) edits.nextGameHype = form.nextGameHype;
+  edits.named.resize(shown.named.size());
+  for (std::size_t i = 0; i < shown.named.size() && i < form.named.size(); ++i) {
+    if (shown.named[i].value && form.named[i] != *shown.named[i].value)
+      edits.named[i] = form.named[i];
+  }
   const auto ticked = [](const std::vector<UnlockChoice>& choices, const std::vector<bool>& ticks,
                          std::vector<std::string>& ids) {
     for (std::size_t i = 0; i < choices.size() && i < ticks.size(); ++i) {
@@ -165,13 +171,19 @@ AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form) {
   return edits;
 }
 
-bool PassesHypeKeyFilter(char32_t typed) {
-  // Both hype values are 0 or more with fractions kept (ValueRules): one filter for both.
-  const ValueRule* rule = RuleAt(ParseJsonPath(HypeEdit("").path));
+bool PassesNamedKeyFilter(std::size_t named, char32_t typed) {
+  const ValueRule* rule =
+      named < kNamedValues.size() ? RuleAt(ParseJsonPath(kNamedValues[named].path)) : nullptr;
   return typed == U'\b' || typed == U'\x01' || typed == U'\x03' ||
          (typed >= U'0' && typed <= U'9') ||
          (rule != nullptr && typed < 0x80 &&
           TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) != std::string_view::npos);
+}
+
+std::string RefusalControlOf(const NamedValue& named) {
+  std::string name(named.control);
+  if (name.ends_with("Edit")) name.resize(name.size() - 4);
+  return name + "Refusal";
 }
 
 SaveEdits SaveEditsOf(const AllValues& shown, const AllValuesEdits& edits,
@@ -190,8 +202,9 @@ SaveEdits SaveEditsOf(const AllValues& shown, const AllValuesEdits& edits,
     }
     save.values.push_back({typed.path, typed.text});
   }
-  if (edits.hype) save.values.push_back(HypeEdit(*edits.hype));
-  if (edits.nextGameHype) save.values.push_back(NextGameHypeEdit(*edits.nextGameHype));
+  for (std::size_t i = 0; i < edits.named.size() && i < kNamedValues.size(); ++i) {
+    if (edits.named[i]) save.values.push_back(NamedEdit(kNamedValues[i], *edits.named[i]));
+  }
   save.unlock.research = edits.research;
   save.unlock.platforms = edits.platforms;
   save.unlock.topics = edits.topics;

@@ -17,10 +17,9 @@ namespace quillmarch::window {
 // The All values dialog: its title, and the main window's button that opens it.
 inline constexpr std::string_view kAllValuesTitle = "All values / Все значения";
 
-// The dialog's captions: the search box, the named values, the three lists, the tree's columns.
+// The dialog's captions: the search box, the three lists, the tree's columns (the named
+// values' are their rows', kNamedValues).
 inline constexpr std::string_view kAllValuesSearchLabel = "Search / Поиск";
-inline constexpr std::string_view kHypeLabel = "Hype / Хайп";
-inline constexpr std::string_view kNextGameHypeLabel = "Next game's hype / Хайп следующей игры";
 inline constexpr std::string_view kResearchListLabel = "Research / Исследования";
 inline constexpr std::string_view kLicenceListLabel = "Licences / Лицензии";
 inline constexpr std::string_view kTopicListLabel = "Topics / Темы";
@@ -33,10 +32,14 @@ inline constexpr int kAllValuesTreeRowsShown = 10;
 // lists of what unlock can give.
 struct AllValues {
   std::vector<JsonNode> tree;  // the whole save, in the text's order (depth gives the nesting)
-  // The hype of the game in development; none: its box is disabled, `hypeRefusal` saying why.
-  std::optional<std::string> hype;
-  std::string hypeRefusal;
-  std::string nextGameHype;  // "0" where the save has none yet (the game adds it when used)
+  // Each named value, in kNamedValues' order: its JSON text ("0" for a member the game adds
+  // when used, where the save has none yet); none where the save has no place for it (the
+  // hype of a game in development, without one), its box disabled and `refusal` saying why.
+  struct Named {
+    std::optional<std::string> value;
+    std::string refusal;
+  };
+  std::vector<Named> named;
   UnlockChoices choices;
 };
 
@@ -71,42 +74,47 @@ std::string PathOf(const JsonNode& node);
 // The row of `tree` at `path` (as PathOf gives it); none where there is no such row.
 std::optional<std::size_t> RowAt(const std::vector<JsonNode>& tree, std::string_view path);
 
-// What the player asks for in the dialog: values typed into the tree by their paths, the two
-// hype boxes, and the ids newly ticked in the three lists.
+// What the player asks for in the dialog: values typed into the tree by their paths, the named
+// values' boxes changed (kNamedValues' order; none: left as it is), and the ids newly ticked in
+// the three lists.
 struct AllValuesEdits {
   struct Typed {
     std::string path;
     std::string text;
   };
   std::vector<Typed> values;
-  std::optional<std::string> hype;
-  std::optional<std::string> nextGameHype;
+  std::vector<std::optional<std::string>> named;
   std::vector<std::string> research;
   std::vector<std::string> platforms;
   std::vector<std::string> topics;
 };
 
 // What the player has left in the dialog, as both views keep it: the texts typed into rows of
-// the tree (by their index in AllValues::tree, kept while the search hides a row), the two hype
-// boxes, and the ticks of the three lists (in UnlockChoices' order).
+// the tree (by their index in AllValues::tree, kept while the search hides a row), the named
+// values' boxes (kNamedValues' order), and the ticks of the three lists (in UnlockChoices'
+// order).
 struct AllValuesForm {
   std::map<std::size_t, std::string> typed;
-  std::string hype;
-  std::string nextGameHype;
+  std::vector<std::string> named;
   std::vector<bool> research;
   std::vector<bool> platforms;
   std::vector<bool> topics;
 };
-// The form the dialog opens with: no text typed, the hype boxes showing the save's values, the
+// The form the dialog opens with: no text typed, the named boxes showing the save's values, the
 // ids the company holds ticked (and not to be unticked: unlock gives, it never takes).
 AllValuesForm FormOf(const AllValues& shown);
 // What the form asks for: the rows whose text differs from what their editor started with,
-// a hype box changed, each id newly ticked.
+// a named box changed, each id newly ticked.
 AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form);
 
-// Whether a hype box takes a typed character: digits and a full stop, with Backspace, Ctrl+A
-// and Ctrl+C.
-bool PassesHypeKeyFilter(char32_t typed);
+// Whether the box of named value `named` (an index into kNamedValues) takes a typed character:
+// what its rule writes numbers with (the hype values: digits and a full stop), with Backspace,
+// Ctrl+A and Ctrl+C.
+bool PassesNamedKeyFilter(std::size_t named, char32_t typed);
+
+// The name of the label that says why a named value's box is disabled: "hypeRefusal" for
+// "hypeEdit".
+std::string RefusalControlOf(const NamedValue& named);
 
 // A typed value the dialog marks in place: its path and the reason, the player's text kept.
 struct RefusedValue {

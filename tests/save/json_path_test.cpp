@@ -260,7 +260,7 @@ TEST(SetValues, EditTheStoredUtf16AsItsUtf8) {
   const std::string save =
       "{\"company\": {\"name\": \"Жук\", \"flags\": {}},\r\n \"d\": [true, 2]}";
   const std::vector<ValueEdit> edits{
-      {"company.name", "Ёж \"🎮\""}, {"/d/1", "3"}, NextGameHypeEdit("7")};
+      {"company.name", "Ёж \"🎮\""}, {"/d/1", "3"}, NamedEdit(kNamedValues[1], "7")};
   const EditedValues utf8 = SetValues(save, edits, false);
   const EditedValues utf16 =
       SetValues(EncodedText{Utf16LeOfUtf8(save), TextEncoding::kUtf16Le}, edits, false);
@@ -287,7 +287,8 @@ TEST(SetValues, WhichChangesReachTheFields) {
 
 TEST(SetValues, TheNamedHypeValues) {
   const std::string save = R"({"company":{"flags":{"x":1},"currentGame":{"hypePoints":2}}})";
-  const EditedValues hype = SetValues(save, {HypeEdit("250.5"), NextGameHypeEdit("40")}, false);
+  const EditedValues hype = SetValues(
+      save, {NamedEdit(kNamedValues[0], "250.5"), NamedEdit(kNamedValues[1], "40")}, false);
   ASSERT_TRUE(hype.text);
   EXPECT_EQ(
       *hype.text,
@@ -297,10 +298,10 @@ TEST(SetValues, TheNamedHypeValues) {
                                       {"company.flags.nextGameHypeBonus", "", "40"}}));
   // Without a game in development, hype is refused in words of the game.
   const std::string idle = R"({"company":{"flags":{}}})";
-  EXPECT_EQ(test::FailureOf([&] { SetValues(idle, {HypeEdit("5")}, false); }),
+  EXPECT_EQ(test::FailureOf([&] { SetValues(idle, {NamedEdit(kNamedValues[0], "5")}, false); }),
             "There is no game in development in this save: hype belongs to the game being made "
             "(the next game's hype can be set instead)");
-  EXPECT_THROW(SetValues(idle, {NextGameHypeEdit("x")}, false), Failure);
+  EXPECT_THROW(SetValues(idle, {NamedEdit(kNamedValues[1], "x")}, false), Failure);
 }
 
 }  // namespace

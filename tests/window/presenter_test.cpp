@@ -680,14 +680,18 @@ TEST(AllValuesDialog, AShadowedTwinIsShownAsSuchAndNeverEdited) {
 
 TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
   const AllValues shown = AllValuesOf(kLoadableSave);
-  EXPECT_EQ(shown.hype, "2");
-  EXPECT_EQ(shown.nextGameHype, "0");
+  // The named values, a row each: the hype of the game in development, and the next game's,
+  // 0 until the game adds it.
+  ASSERT_EQ(shown.named.size(), kNamedValues.size());
+  EXPECT_EQ(shown.named[0].value, "2");
+  EXPECT_EQ(shown.named[1].value, "0");
   EXPECT_NE(std::find(shown.choices.platforms.begin(), shown.choices.platforms.end(),
                       UnlockChoice{"TES", false}),
             shown.choices.platforms.end());
   const AllValues idle = AllValuesOf(R"({"company":{"topics":1}})");  // lists damaged
-  EXPECT_FALSE(idle.hype);
-  EXPECT_NE(idle.hypeRefusal.find("no game in development"), std::string::npos);
+  EXPECT_FALSE(idle.named[0].value);
+  EXPECT_NE(idle.named[0].refusal.find("no game in development"), std::string::npos);
+  EXPECT_EQ(RefusalControlOf(kNamedValues[0]), "hypeRefusal");
   EXPECT_TRUE(idle.choices.topics.empty());
   EXPECT_EQ(idle.tree.size(), 3U);
 
@@ -708,7 +712,7 @@ TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
 TEST(AllValuesDialog, TheFormGivesOnlyWhatChanged) {
   const AllValues shown = AllValuesOf(kLoadableSave);
   AllValuesForm form = FormOf(shown);
-  EXPECT_EQ(form.hype, "2");
+  EXPECT_EQ(form.named[0], "2");
   EXPECT_TRUE(EditsOf(shown, form).values.empty());
   const auto rowOf = [&](std::string_view path) {
     for (std::size_t i = 0; i < shown.tree.size(); ++i)
@@ -718,14 +722,13 @@ TEST(AllValuesDialog, TheFormGivesOnlyWhatChanged) {
   form.typed[rowOf("company.cash")] = "10";    // as it was
   form.typed[rowOf("company.name")] = "Nova";  // a text, typed plain
   form.typed[rowOf("company.staff")] = "[]";   // no row the player edits
-  form.nextGameHype = "40";
+  form.named[1] = "40";
   for (std::size_t i = 0; i < shown.choices.platforms.size(); ++i) form.platforms[i] = true;
   const AllValuesEdits edits = EditsOf(shown, form);
   ASSERT_EQ(edits.values.size(), 1U);
   EXPECT_EQ(edits.values[0].path, "company.name");
   EXPECT_EQ(edits.values[0].text, "Nova");
-  EXPECT_FALSE(edits.hype);
-  EXPECT_EQ(edits.nextGameHype, "40");
+  EXPECT_EQ(edits.named, (std::vector<std::optional<std::string>>{std::nullopt, "40"}));
   // PC is held already; G64 is released by the save's date, as TES is.
   EXPECT_EQ(edits.platforms, (std::vector<std::string>{"G64", "TES"}));
 }
@@ -759,7 +762,7 @@ TEST_F(AllValuesTest, OnlyAfterAReadAndWrittenAsOneChangeThatUndoPutsBack) {
   EXPECT_EQ(ReadFileBytes(path_), before);
 
   edits.values = {{"company.staff[0].name", "Bo"}};
-  edits.hype = "300";
+  edits.named = {"300", std::nullopt};
   edits.research = {"AI"};
   edits.platforms = {"TES"};
   const Outcome written = presenter_.WriteAllValues(state_, edits);
