@@ -1,7 +1,7 @@
 // The staff edit on arbitrary saves and edits. Never a crash; an edit is refused or gives a
 // text that, where the save was JSON, is JSON again and differs from it only in the edited
-// member's skill factors and experience, holding numbers that the staff list reads back as
-// the points and level asked for.
+// member's skill factors, experience and quality factor (level/5, as the game keeps it),
+// holding numbers that the staff list reads back as the points and level asked for.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -39,7 +39,7 @@ const Json* StaffRecord(const Json& save, std::size_t member) {
 }
 
 bool IsEditedNumber(std::string_view name) {
-  if (name == "experience") return true;
+  if (name == "experience" || name == "qualityF") return true;
   for (const auto& skill : kStaffSkills) {
     if (name == skill.id) return true;
   }
@@ -106,5 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (edit.points[skill] && member.points[skill] != edit.points[skill]) std::abort();
   }
   if (edit.level && member.level != *edit.level) std::abort();
+  // The quality factor follows a level that changed, where the member holds one.
+  const Json* quality = LastMember(*StaffRecord(*after, edit.member), "qualityF");
+  const Json* qualityBefore = LastMember(*record, "qualityF");
+  if (edit.level && quality != nullptr && qualityBefore != nullptr &&
+      qualityBefore->kind == Json::Kind::kNumber && !(*quality == *qualityBefore) &&
+      std::stod(quality->text) != static_cast<double>(*edit.level) / 5)
+    std::abort();
   return 0;
 }

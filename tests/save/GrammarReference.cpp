@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "encoding/Utf8.h"
 #include "save/JsonGrammar.h"
 
@@ -11,23 +13,27 @@ bool ReferenceTakes(std::string_view text) {
   // The reader takes a NUL as the input's end; JSON.parse refuses one anywhere.
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) return false;
   // The reader refuses a number beyond a double's range, which JSON.parse reads as an
-  // infinity: an exponent of three digits or more is read as 1, the same to the grammar.
+  // infinity: every run of three digits or more is read as its first digit and a 1, which the
+  // grammar takes or refuses alike (a leading zero stays one) and no double overflows.
   std::string mended;
   mended.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    mended += text[at];
-    if (text[at] != 'e' && text[at] != 'E') continue;
-    std::size_t digits = at + 1;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
-      mended += text[digits++];
-    std::size_t end = digits;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end - digits < 3) {
-      at = digits - 1;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\\') {
+      // An escape stays whole: the hexadecimal digits of \u are no number.
+      const std::size_t length = at + 1 < text.size() && text[at + 1] == 'u' ? 6 : 2;
+      mended += text.substr(at, length);
+      at += std::min(length, text.size() - at);
       continue;
     }
-    mended += '1';
-    at = end - 1;
+    std::size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end - at >= 3) {
+      mended += text[at];
+      mended += '1';
+      at = end;
+    } else {
+      mended += text[at++];
+    }
   }
   return nlohmann::json::accept(mended);
 }
