@@ -208,6 +208,24 @@ std::string_view KindName(JsonKind kind) {
   return "null";
 }
 
+std::string AKindName(JsonKind kind) {
+  switch (kind) {
+    case JsonKind::kObject:
+      return "an object";
+    case JsonKind::kArray:
+      return "an array";
+    case JsonKind::kText:
+      return "a text";
+    case JsonKind::kNumber:
+      return "a number";
+    case JsonKind::kBoolean:
+      return "true or false";
+    case JsonKind::kNull:
+      break;
+  }
+  return "null";
+}
+
 JsonKind KindOf(std::string_view value) {
   switch (value.empty() ? 'n' : value[0]) {
     case '{':

@@ -45,6 +45,8 @@ Failure TooDeep(const std::string& where);
 enum class JsonKind { kObject, kArray, kText, kNumber, kBoolean, kNull };
 // "object", "array", "text", "number", "true/false", "null".
 std::string_view KindName(JsonKind kind);
+// The kind in a sentence: "an object", "a text", "true or false", "null".
+std::string AKindName(JsonKind kind);
 // The kind of the JSON value that starts at `value`'s first character.
 JsonKind KindOf(std::string_view value);
 // The kind of the value at `span` of a text in either encoding.

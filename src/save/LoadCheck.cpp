@@ -27,13 +27,6 @@ constexpr auto kRequiredArrays = std::to_array<std::string_view>(
 // The people each office level has desks for, the founder's among them (levels 1 to 4).
 constexpr std::array<std::size_t, 4> kOfficeStaff{1, 5, 5, 7};
 
-// "an object", "a text", "null": a kind in a sentence.
-std::string AKindName(JsonKind kind) {
-  const std::string_view name = KindName(kind);
-  if (kind == JsonKind::kNull) return std::string(name);
-  return (name.front() == 'a' || name.front() == 'o' ? "an " : "a ") + std::string(name);
-}
-
 std::string Indexed(std::string_view path, std::size_t index) {
   return std::string(path) + '[' + std::to_string(index) + ']';
 }

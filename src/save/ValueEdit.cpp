@@ -14,24 +14,6 @@ bool IsWholeNumberText(std::string_view number) {
   return number.find_first_of(".eE") == std::string_view::npos;
 }
 
-std::string ANameFor(JsonKind kind) {
-  switch (kind) {
-    case JsonKind::kObject:
-      return "an object";
-    case JsonKind::kArray:
-      return "an array";
-    case JsonKind::kText:
-      return "a text";
-    case JsonKind::kNumber:
-      return "a number";
-    case JsonKind::kBoolean:
-      return "true or false";
-    case JsonKind::kNull:
-      break;
-  }
-  return "null";
-}
-
 std::string NumberText(std::string_view number, std::string_view current, bool changeType,
                        std::string_view path, const ValueRule* rule, const std::string& label) {
   CheckNumberAgainst(rule, label, number);
@@ -75,12 +57,12 @@ std::string NewValueText(std::string_view current, std::string_view given, bool 
   }
   if (!isJson)
     throw Failure("Not a value for " + std::string(path) + ": \"" + std::string(given) + "\" (" +
-                  ANameFor(kind) + " is wanted)");
+                  AKindName(kind) + " is wanted)");
   const JsonKind givenKind = KindOf(json);
   CheckKindAgainst(rule, label, givenKind);
   if (givenKind != kind && !changeType)
-    throw KindChangeRefused(std::string(path) + " holds " + ANameFor(kind) + ", and " + json +
-                            " is " + ANameFor(givenKind));
+    throw KindChangeRefused(std::string(path) + " holds " + AKindName(kind) + ", and " + json +
+                            " is " + AKindName(givenKind));
   if (givenKind == JsonKind::kNumber)
     return NumberText(json, current, changeType, path, rule, label);
   if (givenKind == JsonKind::kObject || givenKind == JsonKind::kArray) return CompactJson(json);

@@ -50,10 +50,6 @@ std::string_view RangeBroken(ValueRange range, double value) {
   return "";
 }
 
-std::string AKind(JsonKind kind) {
-  return kind == JsonKind::kNumber ? "a number" : kind == JsonKind::kText ? "a text" : "a value";
-}
-
 }  // namespace
 
 const ValueRule* RuleAt(const JsonPath& path) {
@@ -88,13 +84,14 @@ void CheckNumberAgainst(const ValueRule* rule, std::string_view label, std::stri
 
 void CheckKindAgainst(const ValueRule* rule, std::string_view label, JsonKind kind) {
   if (rule == nullptr || rule->kind == kind) return;
-  throw Failure("Not " + AKind(rule->kind) + " for " + std::string(label) + ": the game reads " +
-                AKind(rule->kind) + " there");
+  throw Failure("Not " + AKindName(rule->kind) + " for " + std::string(label) +
+                ": the game reads " + AKindName(rule->kind) + " there");
 }
 
 std::optional<std::string> RuleBroken(const ValueRule& rule, std::string_view json) {
   const JsonKind kind = KindOf(json);
-  if (kind != rule.kind) return "is " + AKind(kind) + " where the game reads " + AKind(rule.kind);
+  if (kind != rule.kind)
+    return "is " + AKindName(kind) + " where the game reads " + AKindName(rule.kind);
   if (kind != JsonKind::kNumber) return std::nullopt;
   const double value = JsonNumberValue(json);
   if (std::isinf(value)) return std::string("is beyond the largest number the game holds");
@@ -103,18 +100,23 @@ std::optional<std::string> RuleBroken(const ValueRule& rule, std::string_view js
   return std::string(why);
 }
 
-std::string_view TypedBeyondDigits(ValueRange range) {
-  switch (range) {
+bool TakesTyped(const ValueRule& rule, char32_t typed) {
+  if (typed >= U'0' && typed <= U'9') return true;
+  // What the range's numbers are written with beyond their digits.
+  std::string_view beyond;
+  switch (rule.range) {
     case ValueRange::kAny:
-      return "-.eE+";
+      beyond = "-.eE+";
+      break;
     case ValueRange::kCount:
     case ValueRange::kSaveFormat:
-      return "";
+      break;
     case ValueRange::kAboveZero:
     case ValueRange::kZeroOrMore:
-      return ".";
+      beyond = ".";
+      break;
   }
-  return "";
+  return typed < 0x80 && beyond.find(static_cast<char>(typed)) != std::string_view::npos;
 }
 
 }  // namespace quillmarch

@@ -65,8 +65,9 @@ void CheckKindAgainst(const ValueRule* rule, std::string_view label, JsonKind ki
 // Why the value `json` (JSON text) breaks `rule` as a save holds it; none where it keeps it.
 std::optional<std::string> RuleBroken(const ValueRule& rule, std::string_view json);
 
-// The characters beyond the digits that a box for a number of this range takes as it is
-// typed: what the numbers it allows are written with.
-std::string_view TypedBeyondDigits(ValueRange range);
+// Whether a box for a number of this rule takes a typed character: a digit, or what the
+// numbers its range allows are written with beyond their digits (cash a sign, a full stop and
+// an exponent; a factor a full stop; a count nothing more).
+bool TakesTyped(const ValueRule& rule, char32_t typed);
 
 }  // namespace quillmarch

@@ -78,10 +78,7 @@ bool PassesValueKeyFilter(const JsonNode& node, char32_t typed) {
   if (node.kind != JsonKind::kNumber || typed == U'\b' || typed == U'\x01' || typed == U'\x03')
     return true;
   // A value the rules cover takes what its rule writes numbers with, as the main window does.
-  if (const ValueRule* rule = RuleAt(node.path))
-    return (typed >= U'0' && typed <= U'9') ||
-           (typed < 0x80 && TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) !=
-                                std::string_view::npos);
+  if (const ValueRule* rule = RuleAt(node.path)) return TakesTyped(*rule, typed);
   if ((typed >= U'0' && typed <= U'9') || typed == U'-') return true;
   // A whole number stays whole, as `set` keeps it.
   const bool whole = node.json.find_first_of(".eE") == std::string::npos;
@@ -175,9 +172,7 @@ bool PassesNamedKeyFilter(std::size_t named, char32_t typed) {
   const ValueRule* rule =
       named < kNamedValues.size() ? RuleAt(ParseJsonPath(kNamedValues[named].path)) : nullptr;
   return typed == U'\b' || typed == U'\x01' || typed == U'\x03' ||
-         (typed >= U'0' && typed <= U'9') ||
-         (rule != nullptr && typed < 0x80 &&
-          TypedBeyondDigits(rule->range).find(static_cast<char>(typed)) != std::string_view::npos);
+         (rule != nullptr && TakesTyped(*rule, typed));
 }
 
 std::string RefusalControlOf(const NamedValue& named) {

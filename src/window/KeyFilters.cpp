@@ -1,7 +1,5 @@
 #include "window/KeyFilters.h"
 
-#include <string_view>
-
 #include "save/NumberRules.h"
 #include "save/ValueRules.h"
 
@@ -16,11 +14,9 @@ bool PassesKeyFilter(Control box, char32_t typed) {
   // Backspace, and the shortcuts that change nothing in the box: Ctrl+A selects all, Ctrl+C
   // copies. Ctrl+V, X and Z stay out, as they always have: they could put anything there.
   if (rule == nullptr || typed == U'\b' || typed == U'\x01' || typed == U'\x03') return true;
-  if (typed >= U'0' && typed <= U'9') return true;
   // The rule says how its numbers are written: the Cash box takes a sign, a full stop and an
   // exponent, as a Read fills it with fractional and negative cash.
-  const std::string_view beyond = TypedBeyondDigits(rule->range);
-  return typed < 0x80 && beyond.find(static_cast<char>(typed)) != std::string_view::npos;
+  return TakesTyped(*rule, typed);
 }
 
 bool PassesStaffKeyFilter(char32_t typed) {
