@@ -99,6 +99,11 @@ class GrammarWalk {
   // company and its members, the rest of a save's lookups list what they reach.
   static constexpr std::size_t kListedDepth = 3;
 
+  // The name of the member a frame is at, decoded.
+  std::string NameOf(const Frame& frame) const {
+    return DecodeJsonString(text_.ToUtf8(frame.nameBegin + 1, frame.nameEnd - 1));
+  }
+
   // The value the innermost container is at ends at `end`: it is listed.
   void Ended(std::size_t end) {
     if (frames_.empty() || !frames_.back().listed) return;
@@ -110,8 +115,7 @@ class GrammarWalk {
     }
     // A string's span lies inside its quotation marks, as ObjectMembers gives it.
     const bool isString = text_[frame.valueBegin] == '"';
-    frame.members.push_back({DecodeJsonString(text_.ToUtf8(frame.nameBegin + 1, frame.nameEnd - 1)),
-                             (frame.valueBegin + (isString ? 1 : 0)) * kUnit,
+    frame.members.push_back({NameOf(frame), (frame.valueBegin + (isString ? 1 : 0)) * kUnit,
                              (end - (isString ? 1 : 0)) * kUnit, isString,
                              frame.nameBegin * kUnit});
   }
@@ -462,8 +466,7 @@ class GrammarWalk {
     for (const Frame& frame : frames_) {
       if (!frame.inMember) break;
       if (frame.object) {
-        path.push_back(
-            {DecodeJsonString(text_.ToUtf8(frame.nameBegin + 1, frame.nameEnd - 1)), false});
+        path.push_back({NameOf(frame), false});
       } else {
         path.push_back({std::to_string(frame.index), true});
       }
@@ -498,9 +501,13 @@ JsonGrammarVerdict CheckJsonGrammar(EncodedText text, JsonIndex* index) {
   return verdict;
 }
 
+std::string FaultPlace(const JsonFault& fault) {
+  return fault.what + " at line " + std::to_string(fault.line) + ", column " +
+         std::to_string(fault.column);
+}
+
 std::string FaultText(const JsonFault& fault) {
-  std::string text = fault.what + " at line " + std::to_string(fault.line) + ", column " +
-                     std::to_string(fault.column);
+  std::string text = FaultPlace(fault);
   if (!fault.path.empty()) text += " (" + fault.path + ")";
   return text;
 }

@@ -38,7 +38,9 @@ enum class GrammarChecked { kNo, kYes };
 // JsonLookup to start from (nothing where the text is no JSON).
 JsonGrammarVerdict CheckJsonGrammar(EncodedText text, JsonIndex* index = nullptr);
 
-// "a trailing comma at line 1, column 48213 (company.gameLog[3])".
+// "a trailing comma at line 1, column 48213 (company.gameLog[3])"; FaultPlace without the path,
+// for a finding that names it.
 std::string FaultText(const JsonFault& fault);
+std::string FaultPlace(const JsonFault& fault);
 
 }  // namespace quillmarch

@@ -41,8 +41,7 @@ class Checker {
         checked_ == GrammarChecked::kNo ? CheckJsonGrammar(save_).fault : std::nullopt;
     if (fault) {
       // The finding names the path; its words say where in the text.
-      Error(fault->path, fault->what + " at line " + std::to_string(fault->line) + ", column " +
-                             std::to_string(fault->column) + "; the game says the slot is corrupt");
+      Error(fault->path, FaultPlace(*fault) + "; the game says the slot is corrupt");
       return std::move(findings_);
     }
     std::optional<std::vector<JsonMember>> top = ObjectMembers(save_);
@@ -362,8 +361,6 @@ std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked) {
 std::vector<LoadFinding> CheckSave(std::string_view save) {
   return CheckSave(EncodedText{save, TextEncoding::kUtf8});
 }
-
-std::optional<SaveDamage> FindSaveDamage(EncodedText save) { return SaveDocument(save).Damage(); }
 
 bool HasErrors(const std::vector<LoadFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(), [](const LoadFinding& finding) {

@@ -35,9 +35,6 @@ std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked = Gr
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
 
-// SaveDocument's Damage of the text alone.
-std::optional<SaveDamage> FindSaveDamage(EncodedText save);
-
 // An edit after which the game would not load the save; each front end says how to write it
 // anyway.
 class UnloadableEdit : public Failure {

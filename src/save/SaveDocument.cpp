@@ -31,4 +31,6 @@ SaveDocument::SaveDocument(EncodedText text)
     damage_ = SaveDamage{"its company is no object", false};
 }
 
+std::optional<SaveDamage> FindSaveDamage(EncodedText save) { return SaveDocument(save).Damage(); }
+
 }  // namespace quillmarch

@@ -46,4 +46,7 @@ class SaveDocument {
   std::optional<SaveDamage> damage_;
 };
 
+// SaveDocument's Damage of a text alone.
+std::optional<SaveDamage> FindSaveDamage(EncodedText save);
+
 }  // namespace quillmarch

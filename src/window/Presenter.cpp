@@ -153,7 +153,7 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
   }
   // Every box shows the save as it is now: a staff or All values change may have changed
   // a value a box shows (the founder's factors, the cash, the name).
-  if (!written.changedFiles.empty()) ReadInto(target, WindowState::Initial(), outcome);
+  if (!written.changedFiles.empty()) ShowSaveNow(target, outcome);
   for (const StaffChange& change : written.staffChanges) {
     details.push_back("Staff " + std::to_string(change.member) + " " + change.what + ": " +
                       change.oldValue + " -> " + change.newValue);
