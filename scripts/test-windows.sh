@@ -10,6 +10,14 @@ QUILLMARCH_WINDOWS_TESTS=ON bash scripts/build-windows.sh >/dev/null
 packages=(wine wine64 xvfb xauth xdotool)
 bash scripts/install-packages.sh "${packages[@]}"
 
+# Wine turns the command line's arguments and xdotool reads window titles in the locale's
+# character set: a fresh Debian sets no locale, and the tests' Cyrillic texts need UTF-8.
+# C.UTF-8 is glibc's own, there on every system.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8*) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
+
 export WINEPREFIX=${QUILLMARCH_WINEPREFIX:-$root/build-windows/wineprefix}
 export WINEDEBUG=-all
 wineboot -i >/dev/null 2>&1 || true
