@@ -140,7 +140,7 @@ std::optional<std::string> RestoredGeneral(const std::optional<std::string>& pre
   if (GeneralHeader(old, entry)) return CopyGeneralHeader(*present, old, entry);
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(old);
   if (members && LastMemberNamed(*members, EntryName(entry)) == nullptr)
-    return WithoutMember(*present, EntryName(entry));
+    return GeneralWithoutHeader(*present, entry);
   return GeneralWithHeader(*present, entry, std::nullopt);
 }
 

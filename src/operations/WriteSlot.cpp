@@ -2,11 +2,12 @@
 
 #include <functional>
 
-#include "encoding/ConvertText.h"
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
 #include "save/LoadCheck.h"
+#include "save/SaveDocument.h"
+#include "save/SaveEdit.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/StoredValue.h"
@@ -18,8 +19,7 @@ namespace {
 struct EditedSave {
   std::optional<std::string> storeValue;  // UTF-16LE; none: the store's slot stays
   std::optional<std::string> cloudValue;  // UTF-8; none: the cloud file stays
-  std::vector<FieldChange> changes;
-  FieldValues values;  // of the text as the edits so far left it
+  FieldValues values;                     // of the text as the edits so far left it
 };
 
 // Gives the text of the edited save to every copy: the cloud's where the game loads that
@@ -41,17 +41,37 @@ void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, 
   save.storeValue = std::move(bytes);
 }
 
-// Edits the save the game loads where it lies; the other copy takes the same text.
-EditedSave EditLoadedSave(const SlotCopies& copies, const FieldEdits& edits) {
+// Makes every edit of a Write in the save the game loads, where it lies: the fields, the staff,
+// the values set and what is unlocked, gathered into one SaveEdit against the save as it is and
+// made in one pass over its text, where the game would load the result. The other copy takes
+// the same text.
+EditedSave EditLoadedSave(const SlotCopies& copies, const SaveEdits& edits, WriteResult& result) {
   EditedSave edited;
-  copies.WithLoadedSave([&](EncodedText save) {
-    JsonLookup lookup(save);
+  copies.WithLoadedDocument([&](SaveDocument& document) {
+    JsonLookup& lookup = document.Lookup();
     if (!HoldsCash(lookup)) throw NoKnownSave(copies.slot());
-    EditedText text = EditFields(lookup, edits);
-    edited.changes = std::move(text.changes);
-    edited.values = std::move(text.values);
-    if (text.bytes)
-      TakeEditedText(edited, std::move(*text.bytes), save.encoding, copies.Loaded(), edited.values);
+    SaveEdit edit(lookup);
+    EditedText fields = EditFields(edit, edits.fields);
+    result.changes = std::move(fields.changes);
+    edited.values = std::move(fields.values);
+    for (const StaffEdit& staff : edits.staff) {
+      std::vector<StaffChange> changes = EditStaff(edit, staff);
+      result.staffChanges.insert(result.staffChanges.end(), changes.begin(), changes.end());
+    }
+    result.valueChanges = SetValues(edit, edits.values, edits.changeType);
+    if (!edits.unlock.Empty()) result.unlocked = Unlock(edit, edits.unlock);
+    std::optional<std::string> after = edit.Result();
+    if (!after) return;
+    const EncodedText save = document.Text();
+    // The door's document checked the save; the values set are checked JSON.
+    if ((!result.valueChanges.empty() || !result.unlocked.empty()) && !edits.unloadable)
+      CheckEditLoads(save, {*after, save.encoding}, GrammarChecked::kYes);
+    // The fields (which the headers show) are scanned again only where an edit may reach one.
+    std::optional<FieldValues> values;
+    if (result.staffChanges.empty() && result.unlocked.empty() &&
+        !ReachesFields(result.valueChanges))
+      values = edited.values;
+    TakeEditedText(edited, std::move(*after), save.encoding, copies.Loaded(), std::move(values));
   });
   return edited;
 }
@@ -67,14 +87,6 @@ std::optional<std::string> StoredHeaderShowingSave(const std::optional<std::stri
   return synced;
 }
 
-// The save's UTF-8 text as the edits so far left it.
-std::string TextSoFar(const SlotCopies& copies, const EditedSave& save) {
-  if (save.cloudValue) return *save.cloudValue;
-  if (save.storeValue) return ConvertText(*save.storeValue, "UTF-16LE", "UTF-8");
-  // EditLoadedSave refused a damaged save already.
-  return copies.LoadedSaveUtf8(DamagedSaves::kCheckedAlready);
-}
-
 // Runs `work` on the save as the edits so far left it, in the encoding it lies in.
 void WithTextSoFar(const SlotCopies& copies, const EditedSave& save,
                    const std::function<void(EncodedText)>& work) {
@@ -83,84 +95,12 @@ void WithTextSoFar(const SlotCopies& copies, const EditedSave& save,
   copies.WithLoadedSave(work, DamagedSaves::kCheckedAlready);
 }
 
-// Gives staff members new skills and levels in the save as the field edits left it, edited
-// where it lies as the fields are.
-void EditStaffOf(const SlotCopies& copies, const std::vector<StaffEdit>& edits, EditedSave& save,
-                 std::vector<StaffChange>& changes) {
-  std::optional<std::string> edited;
-  TextEncoding encoding = TextEncoding::kUtf8;
-  WithTextSoFar(copies, save, [&](EncodedText text) {
-    encoding = text.encoding;
-    for (const StaffEdit& edit : edits) {
-      EditedStaff staff = EditStaff(edited ? EncodedText{*edited, encoding} : text, edit);
-      changes.insert(changes.end(), staff.changes.begin(), staff.changes.end());
-      if (staff.text) edited = std::move(staff.text);
-    }
-  });
-  if (edited) TakeEditedText(save, std::move(*edited), encoding, copies.Loaded());
-}
-
-// Sets values by their paths in the save as the other edits left it, where it lies, where
-// the game would load the result.
-void SetValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
-                 WriteResult& result) {
-  std::optional<std::string> after;
-  TextEncoding encoding = TextEncoding::kUtf8;
-  WithTextSoFar(copies, save, [&](EncodedText before) {
-    encoding = before.encoding;
-    // The door's document checked the save; the values set are checked JSON.
-    EditedValues values = SetValues(before, edits.values, edits.changeType, GrammarChecked::kYes);
-    result.valueChanges = std::move(values.changes);
-    if (!values.text) return;
-    if (!edits.unloadable) CheckEditLoads(before, {*values.text, encoding}, GrammarChecked::kYes);
-    after = std::move(values.text);
-  });
-  if (!after) return;
-  // The fields (which the headers show) are scanned again only where a value set may hold one.
-  std::optional<FieldValues> values;
-  if (!ReachesFields(result.valueChanges)) values = save.values;
-  TakeEditedText(save, std::move(*after), encoding, copies.Loaded(), std::move(values));
-}
-
-// Sets values by their paths, then unlocks, in the save's UTF-8 text as the other edits left
-// it, where the game would load the result.
-void UnlockIn(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
-              WriteResult& result) {
-  std::string before = TextSoFar(copies, save);
-  EditedValues values = SetValues(EncodedText{before, TextEncoding::kUtf8}, edits.values,
-                                  edits.changeType, GrammarChecked::kYes);
-  result.valueChanges = std::move(values.changes);
-  // A big save is held at most twice here: as it was, and as edited (none while unchanged).
-  std::optional<std::string> after = std::move(values.text);
-  Unlocked unlocked = Unlock(after ? *after : before, edits.unlock);
-  result.unlocked = std::move(unlocked.done);
-  if (unlocked.text) after = std::move(unlocked.text);
-  if (!after || *after == before) return;
-  if (!edits.unloadable)
-    CheckEditLoads({before, TextEncoding::kUtf8}, {*after, TextEncoding::kUtf8},
-                   GrammarChecked::kYes);
-  // Given up before the stored text is made from the new one.
-  std::string().swap(before);
-  TakeNewText(save, std::move(*after), copies.Loaded());
-}
-
-void EditValuesOf(const SlotCopies& copies, const SaveEdits& edits, EditedSave& save,
-                  WriteResult& result) {
-  if (edits.unlock.Empty())
-    SetValuesOf(copies, edits, save, result);
-  else
-    UnlockIn(copies, edits, save, result);
-}
-
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
 ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const SaveEdits& edits,
                     CopiesThatDisagree disagreeing, WriteResult& result) {
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree(disagreeing);
-  EditedSave save = EditLoadedSave(copies, edits.fields);
-  result.changes = std::move(save.changes);
-  if (!edits.staff.empty()) EditStaffOf(copies, edits.staff, save, result.staffChanges);
-  if (!edits.values.empty() || !edits.unlock.Empty()) EditValuesOf(copies, edits, save, result);
+  EditedSave save = EditLoadedSave(copies, edits, result);
   ChangeSet planned;
   if (!save.storeValue && !save.cloudValue) return planned;
 

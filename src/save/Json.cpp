@@ -8,7 +8,6 @@
 #include "encoding/Utf8.h"
 #include "save/ContainerEnd.h"
 #include "save/JsonGrammar.h"
-#include "save/Splice.h"
 #include "save/Text.h"
 
 namespace quillmarch {
@@ -134,35 +133,6 @@ std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
   return ElementsIn(CodeUnits<Utf8Units>(text));
 }
 
-std::optional<std::string> WithoutMember(std::string_view text, std::string_view name) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
-  if (!members || members->empty()) return std::nullopt;
-  // A member's whole span runs to its value's end, a string's closing quotation mark included.
-  const auto end = [](const JsonMember& member) {
-    return member.valueEnd + (member.isString ? 1 : 0);
-  };
-  std::string kept(text.substr(0, members->front().nameBegin));
-  bool removed = false;
-  bool first = true;
-  for (std::size_t i = 0; i < members->size(); ++i) {
-    const JsonMember& member = (*members)[i];
-    if (member.name == name) {
-      removed = true;
-      continue;
-    }
-    // A member after the first one kept keeps the comma (and spacing) that stood before it.
-    if (!first) {
-      const std::size_t before = end((*members)[i - 1]);
-      kept.append(text.substr(before, member.nameBegin - before));
-    }
-    kept.append(text.substr(member.nameBegin, end(member) - member.nameBegin));
-    first = false;
-  }
-  if (!removed) return std::nullopt;
-  kept.append(text.substr(end(members->back())));
-  return kept;
-}
-
 JsonSpan WholeValue(const JsonMember& member, TextEncoding encoding) {
   const std::size_t quote = !member.isString ? 0 : encoding == TextEncoding::kUtf8 ? 1 : 2;
   return {member.valueBegin - quote, member.valueEnd + quote};
@@ -183,25 +153,6 @@ std::optional<std::string_view> NumberMember(std::string_view text,
       text.substr(member->valueBegin, member->valueEnd - member->valueBegin);
   if (!IsJsonNumber(raw)) return std::nullopt;
   return raw;
-}
-
-std::optional<std::string> WithMemberValue(std::string_view text, std::string_view name,
-                                           std::string_view value, bool add) {
-  const std::optional<std::vector<JsonMember>> members = ObjectMembers(text);
-  const std::size_t close = text.find_last_of('}');
-  if (!members || close == std::string_view::npos) return std::nullopt;
-  const JsonMember* member = LastMemberNamed(*members, name);
-  if (member == nullptr) {
-    if (!add) return std::nullopt;
-    return Spliced(text, {{close, close,
-                           (members->empty() ? "\"" : ",\"") + EscapeJsonString(name) +
-                               "\":" + std::string(value)}});
-  }
-  // A string's span lies inside its quotation marks: the splice takes them in.
-  const std::size_t begin = member->isString ? member->valueBegin - 1 : member->valueBegin;
-  const std::size_t end = member->isString ? member->valueEnd + 1 : member->valueEnd;
-  if (text.substr(begin, end - begin) == value) return std::nullopt;
-  return Spliced(text, {{begin, end, std::string(value)}});
 }
 
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name) {

@@ -61,17 +61,6 @@ std::optional<std::string_view> NumberMember(std::string_view text,
                                              const std::vector<JsonMember>& members,
                                              std::string_view name);
 
-// The object `text` holds with member `name` given `value` (a JSON value, quotation marks and
-// all) in place of its whole value: the last member of that name, or, where there is none and
-// `add` says so, a member added after the last. None when nothing changes or `text` is no
-// object.
-std::optional<std::string> WithMemberValue(std::string_view text, std::string_view name,
-                                           std::string_view value, bool add);
-
-// The object `text` holds without any member `name` (every one of that name, the commas
-// between members kept right); none when there is no such member or `text` is no object.
-std::optional<std::string> WithoutMember(std::string_view text, std::string_view name);
-
 // Member `name` of the object `text` holds, when its value is a string (the last of several
 // members of one name). None when there is no such member.
 std::optional<JsonMember> StringMemberSpan(std::string_view text, std::string_view name);

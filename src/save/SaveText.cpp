@@ -8,7 +8,7 @@
 #include "save/Json.h"
 #include "save/JsonPath.h"
 #include "save/NumberRules.h"
-#include "save/Splice.h"
+#include "save/SaveEdit.h"
 
 namespace quillmarch {
 namespace {
@@ -123,8 +123,16 @@ std::optional<std::string> NameJsonWhereLossy(EncodedText save, const FieldValue
 
 EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace place,
                       const std::optional<std::string>& nameJson) {
+  SaveEdit edit(lookup);
+  EditedText result = EditFields(edit, edits, place, nameJson);
+  result.bytes = edit.Result();
+  return result;
+}
+
+EditedText EditFields(SaveEdit& edit, const FieldEdits& edits, FieldPlace place,
+                      const std::optional<std::string>& nameJson) {
+  JsonLookup& lookup = edit.Lookup();
   EditedText result;
-  std::vector<Splice> splices;
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     const SaveField& field = kSaveFields[i];
     const std::optional<FieldSpot> spot = FindField(lookup, i, place);
@@ -133,8 +141,7 @@ EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace pl
     if (!edits[i]) continue;
     if (i == kNameField && nameJson && place == FieldPlace::kHeader) {
       // The header takes the save's own JSON text of the name, escapes and all.
-      if (lookup.Utf8(spot->span) != *nameJson)
-        splices.push_back({spot->span.begin, spot->span.end, lookup.Encode(*nameJson)});
+      edit.SetAt(spot->span, *nameJson, field.label);
       continue;
     }
     const std::string wanted = AsTheGameWrites(field, *edits[i]);
@@ -143,13 +150,12 @@ EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits, FieldPlace pl
     if (place == FieldPlace::kSave) CheckEdit(*spot, field, *edits[i]);
     const std::string json =
         field.kind == FieldKind::kText ? '"' + EscapeJsonString(wanted) + '"' : wanted;
-    splices.push_back({spot->span.begin, spot->span.end, lookup.Encode(json)});
+    edit.SetAt(spot->span, json, field.label);
     result.changes.push_back({i, spot->shown.value_or(""), wanted});
     // Only this value's bytes change, so the new text shows what was written (a name decodes
     // back to itself).
     result.values[i] = wanted;
   }
-  if (!splices.empty()) result.bytes = Spliced(lookup.Text().bytes, std::move(splices));
   return result;
 }
 

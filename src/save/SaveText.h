@@ -6,6 +6,7 @@
 
 #include "save/EncodedText.h"
 #include "save/JsonPath.h"
+#include "save/SaveEdit.h"
 #include "save/SaveFields.h"
 
 namespace quillmarch {
@@ -46,6 +47,10 @@ EditedText EditFields(EncodedText text, const FieldEdits& edits,
                       const std::optional<std::string>& nameJson = std::nullopt);
 EditedText EditFields(JsonLookup& lookup, const FieldEdits& edits,
                       FieldPlace place = FieldPlace::kSave,
+                      const std::optional<std::string>& nameJson = std::nullopt);
+// The same gathered into `edit` with the other edits of one change: `bytes` stays none, the
+// edit's Result is the text.
+EditedText EditFields(SaveEdit& edit, const FieldEdits& edits, FieldPlace place = FieldPlace::kSave,
                       const std::optional<std::string>& nameJson = std::nullopt);
 
 // The company name's JSON text in `save`, where its decoded value (`values`, ScanFields of it)

@@ -1,7 +1,8 @@
 #include "save/SlotHeader.h"
 
 #include "save/Json.h"
-#include "save/Splice.h"
+#include "save/JsonPath.h"
+#include "save/SaveEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,35 @@ std::optional<std::string> HeaderShowingSave(EncodedText header, const FieldValu
   return EditFields(header, HeaderEdits(save), FieldPlace::kHeader, nameJson).bytes;
 }
 
+namespace {
+
+const JsonPath kGeneral;
+
+// `general` given member `name` with `json`, added after the last member where `add` says so;
+// none where nothing changes or `general` is no object.
+std::optional<std::string> WithMember(std::string_view general, std::string_view name,
+                                      std::string_view json, bool add) {
+  JsonLookup lookup({general, TextEncoding::kUtf8});
+  if (lookup.ObjectAt(kGeneral) == nullptr) return std::nullopt;
+  SaveEdit edit(lookup);
+  edit.SetMember(kGeneral, name, json, add);
+  return edit.Result();
+}
+
+}  // namespace
+
 std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,
                                              const std::optional<std::string>& header) {
   // Where there is no member, there is nothing to empty.
-  return WithMemberValue(general, EntryName(entry),
-                         header ? "\"" + EscapeJsonString(*header) + "\"" : "null",
-                         header.has_value());
+  return WithMember(general, EntryName(entry),
+                    header ? "\"" + EscapeJsonString(*header) + "\"" : "null", header.has_value());
+}
+
+std::optional<std::string> GeneralWithoutHeader(std::string_view general, SlotEntry entry) {
+  JsonLookup lookup({general, TextEncoding::kUtf8});
+  SaveEdit edit(lookup);
+  edit.RemoveMember(kGeneral, EntryName(entry));
+  return edit.Result();
 }
 
 std::optional<std::string> GeneralHeader(std::string_view general, SlotEntry entry) {
@@ -46,7 +70,11 @@ std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slo
   const std::optional<std::string> synced =
       HeaderShowingSave({header, TextEncoding::kUtf8}, save, nameJson);
   if (!synced) return std::nullopt;
-  return Spliced(general, {{member->valueBegin, member->valueEnd, EscapeJsonString(*synced)}});
+  JsonLookup lookup({general, TextEncoding::kUtf8});
+  SaveEdit edit(lookup);
+  edit.SetAt(WholeValue(*member, TextEncoding::kUtf8), '"' + EscapeJsonString(*synced) + '"',
+             SlotName(slot));
+  return edit.Result();
 }
 
 std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_view from,
@@ -56,9 +84,8 @@ std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_
   if (!source) return std::nullopt;
   // Byte for byte, quotation marks and all; a header deleted since is added after the last
   // member, as the game adds one, and a null (an emptied slot) is replaced whole.
-  return WithMemberValue(
-      into, name, from.substr(source->valueBegin - 1, source->valueEnd - source->valueBegin + 2),
-      true);
+  const JsonSpan whole = WholeValue(*source, TextEncoding::kUtf8);
+  return WithMember(into, name, from.substr(whole.begin, whole.end - whole.begin), true);
 }
 
 namespace {

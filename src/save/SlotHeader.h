@@ -29,6 +29,8 @@ std::optional<std::string> HeaderShowingSave(
 // no JSON object.
 std::optional<std::string> GeneralWithHeader(std::string_view general, SlotEntry entry,
                                              const std::optional<std::string>& header);
+// The `general` text without any member for `entry`; none where it has none.
+std::optional<std::string> GeneralWithoutHeader(std::string_view general, SlotEntry entry);
 
 // The header of a slot's save or snapshot held in a `general` text (UTF-8); none when it holds
 // none.

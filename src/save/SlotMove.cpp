@@ -5,8 +5,8 @@
 #include "common/Failure.h"
 #include "save/Json.h"
 #include "save/JsonPath.h"
+#include "save/SaveEdit.h"
 #include "save/SaveText.h"
-#include "save/Splice.h"
 
 namespace quillmarch {
 namespace {
@@ -14,35 +14,27 @@ namespace {
 const JsonPath kTop;
 const JsonPath kCompany{{"company", false}};
 
-// The splice that gives the `slot` member among `members` (spans in the whole text) the
-// target's name, in the member's own form; none without such a member.
-std::optional<Splice> SlotSplice(std::string_view text, const std::vector<JsonMember>& members,
-                                 Slot target) {
+// Gives the `slot` member among `members` (spans in the whole text) the target's name, in the
+// member's own form; nothing without such a member.
+void SetSlot(SaveEdit& edit, const std::vector<JsonMember>& members, Slot target) {
   const JsonMember* slot = LastMemberNamed(members, "slot");
-  if (slot == nullptr) return std::nullopt;
+  if (slot == nullptr) return;
   const std::string name(SlotName(target));
-  const std::string_view value = text.substr(slot->valueBegin, slot->valueEnd - slot->valueBegin);
-  if (slot->isString) return Splice{slot->valueBegin, slot->valueEnd, name};
-  if (!IsJsonNumber(value))  // null, or something else the game never writes: a string then
-    return Splice{slot->valueBegin, slot->valueEnd, "\"" + name + "\""};
-  return Splice{slot->valueBegin, slot->valueEnd, name};
+  const JsonSpan whole = WholeValue(*slot, TextEncoding::kUtf8);
+  // A number stays a number; null, or anything else the game never writes, becomes a string.
+  const bool number = !slot->isString && IsJsonNumber(edit.Lookup().Bytes(whole));
+  edit.SetAt(whole, number ? name : '"' + name + '"', "slot");
 }
 
-// The splices that give the text's `slot` and `company.slot` the target's name.
-std::vector<Splice> SlotSplices(std::string_view text, Slot target) {
+// Gives the text's `slot` and `company.slot` the target's name, gathered in `edit`.
+void SetSlots(SaveEdit& edit, Slot target) {
   if (target == Slot::kAuto)
     throw Failure("A save goes into slot 1 to 5: the autosave is the game's own");
-  JsonLookup lookup({text, TextEncoding::kUtf8});
-  const std::vector<JsonMember>* top = lookup.ObjectAt(kTop);
+  const std::vector<JsonMember>* top = edit.Lookup().ObjectAt(kTop);
   if (top == nullptr) throw Failure("The save is not the JSON object the game writes");
-  std::vector<Splice> splices;
-  if (std::optional<Splice> slot = SlotSplice(text, *top, target))
-    splices.push_back(std::move(*slot));
-  if (const std::vector<JsonMember>* company = lookup.ObjectAt(kCompany)) {
-    if (std::optional<Splice> slot = SlotSplice(text, *company, target))
-      splices.push_back(std::move(*slot));
-  }
-  return splices;
+  SetSlot(edit, *top, target);
+  if (const std::vector<JsonMember>* company = edit.Lookup().ObjectAt(kCompany))
+    SetSlot(edit, *company, target);
 }
 
 // The text of the company's member `name`, as written; none without one.
@@ -56,10 +48,19 @@ std::optional<std::string_view> CompanyMember(JsonLookup& lookup, std::string_vi
 }  // namespace
 
 std::string InSlot(std::string_view text, Slot target) {
-  return Spliced(text, SlotSplices(text, target));
+  JsonLookup lookup({text, TextEncoding::kUtf8});
+  SaveEdit edit(lookup);
+  SetSlots(edit, target);
+  return edit.Result().value_or(std::string(text));
 }
 
-void PutInSlot(std::string& text, Slot target) { SpliceInPlace(text, SlotSplices(text, target)); }
+void PutInSlot(std::string& text, Slot target) {
+  JsonLookup lookup({text, TextEncoding::kUtf8});
+  SaveEdit edit(lookup);
+  SetSlots(edit, target);
+  // The lookup's view of the text is not used once the text changes.
+  edit.ApplyTo(text);
+}
 
 std::string HeaderForSave(std::string_view save, std::string_view date) {
   JsonLookup lookup({save, TextEncoding::kUtf8});

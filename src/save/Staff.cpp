@@ -6,7 +6,6 @@
 #include "common/Failure.h"
 #include "save/Json.h"
 #include "save/JsonPath.h"
-#include "save/Splice.h"
 #include "save/ValueRules.h"
 
 namespace quillmarch {
@@ -125,11 +124,12 @@ std::vector<StaffMember> ReadStaff(std::string_view utf8Save) {
 
 namespace {
 
-// The splices and changes that give one member the edit's values.
+// The edits and changes that give one member the edit's values.
 class MemberEdit {
  public:
-  MemberEdit(JsonLookup& save, std::size_t member) : save_(save), member_(member) {
-    const std::vector<JsonMember>* members = save.ObjectAt(MemberPath(member));
+  MemberEdit(SaveEdit& edit, std::size_t member)
+      : save_(edit.Lookup()), member_(member), edit_(edit) {
+    const std::vector<JsonMember>* members = save_.ObjectAt(MemberPath(member));
     if (members == nullptr)
       throw Failure("Staff member " + std::to_string(member) + " is no record the editor knows");
     members_ = members;
@@ -168,7 +168,6 @@ class MemberEdit {
     }
   }
 
-  std::vector<Splice>& splices() { return splices_; }
   std::vector<StaffChange>& changes() { return changes_; }
 
  private:
@@ -178,33 +177,38 @@ class MemberEdit {
       throw Failure("Cannot change the " + std::string(what) + " of staff member " +
                     std::to_string(member_) + ": the save does not hold a plain number for it");
     const JsonMember* found = LastMemberNamed(*members_, id);
-    splices_.push_back({found->valueBegin, found->valueEnd, save_.Encode(JsNumberText(value))});
+    edit_.SetAt(WholeValue(*found, save_.Text().encoding), JsNumberText(value), std::string(what));
     changes_.push_back({member_, std::string(what), std::move(shownOld), std::move(shownNew)});
   }
 
   JsonLookup& save_;
   std::size_t member_;
   const std::vector<JsonMember>* members_;
-  std::vector<Splice> splices_;
+  SaveEdit& edit_;
   std::vector<StaffChange> changes_;
 };
 
 }  // namespace
 
+std::vector<StaffChange> EditStaff(SaveEdit& edit, const StaffEdit& staff) {
+  const std::size_t count = FindStaff(edit.Lookup()).size();
+  if (staff.member >= count)
+    throw Failure("There is no staff member " + std::to_string(staff.member) +
+                  ": the staff are 0 to " + std::to_string(count - 1));
+  MemberEdit member(edit, staff.member);
+  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
+    if (staff.points[skill]) member.SetSkill(skill, *staff.points[skill]);
+  }
+  if (staff.level) member.SetLevel(*staff.level);
+  return std::move(member.changes());
+}
+
 EditedStaff EditStaff(EncodedText text, const StaffEdit& edit) {
   JsonLookup save(text);
-  const std::size_t count = FindStaff(save).size();
-  if (edit.member >= count)
-    throw Failure("There is no staff member " + std::to_string(edit.member) +
-                  ": the staff are 0 to " + std::to_string(count - 1));
-  MemberEdit member(save, edit.member);
-  for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
-    if (edit.points[skill]) member.SetSkill(skill, *edit.points[skill]);
-  }
-  if (edit.level) member.SetLevel(*edit.level);
+  SaveEdit gathered(save);
   EditedStaff result;
-  result.changes = std::move(member.changes());
-  if (!member.splices().empty()) result.text = Spliced(text.bytes, std::move(member.splices()));
+  result.changes = EditStaff(gathered, edit);
+  result.text = gathered.Result();
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "save/EncodedText.h"
+#include "save/SaveEdit.h"
 
 namespace quillmarch {
 
@@ -81,5 +82,7 @@ struct EditedStaff {
 // edited in its own encoding.
 EditedStaff EditStaff(EncodedText save, const StaffEdit& edit);
 EditedStaff EditStaff(std::string_view utf8Save, const StaffEdit& edit);
+// The same gathered into `edit` with the other edits of one change; the changes it makes.
+std::vector<StaffChange> EditStaff(SaveEdit& edit, const StaffEdit& staff);
 
 }  // namespace quillmarch

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "common/Failure.h"
 #include "save/Catalogues.h"
 #include "save/Json.h"
 #include "save/JsonPath.h"
+#include "save/SaveEdit.h"
 #include "save/SlotHeader.h"
 
 namespace quillmarch {
@@ -40,48 +42,50 @@ constexpr auto kProjectEffects = std::to_array<ProjectEffect>({
     {"AAA", "", "", true},
 });
 
+// Whether an unlock is done, or only asked whether it would change anything.
+enum class Mode { kDo, kAsk };
+
+// Unlocks in one save as the game does: each list the game reads is taken from the text once,
+// changed here, and put back whole where it changed, with the flags set, by one SaveEdit.
 class Unlocker {
  public:
-  explicit Unlocker(std::string_view save) : text_(save) {}
+  explicit Unlocker(SaveEdit& edit) : edit_(edit), lookup_(edit.Lookup()) {}
 
   // What unlock can give: the ids "all" takes, each held where giving it changes nothing.
-  // Each id is tried as unlock would do it, stopped at its first change: the text never
-  // changes, so one lookup serves every id.
   UnlockChoices Choices() {
     UnlockRequest all;
     all.allResearch = all.allPlatforms = all.allTopics = true;
-    JsonLookup lookup(EncodedText{text_, TextEncoding::kUtf8});
-    const Probing probing(*this, lookup);
-    const auto choices = [this](const std::vector<std::string>& ids, auto request) {
+    const auto choices = [this](const std::vector<std::string>& ids, auto wouldChange) {
       std::vector<UnlockChoice> listed;
-      for (const std::string& id : ids) {
-        bool held = true;
-        try {
-          request(*this, id);
-        } catch (const WouldChange&) {
-          held = false;
-        }
-        listed.push_back({id, held});
-      }
+      for (const std::string& id : ids) listed.push_back({id, !wouldChange(*this, id)});
       return listed;
     };
-    return {
-        choices(ResearchIds(all), [](Unlocker& u, const std::string& id) { u.UnlockResearch(id); }),
-        choices(PlatformIds(all), [](Unlocker& u, const std::string& id) { u.License(id); }),
-        choices(TopicIds(all), [](Unlocker& u, const std::string& id) { u.AddTopic(id); })};
+    return {choices(ResearchIds(all),
+                    [](Unlocker& u, const std::string& id) {
+                      return u.UnlockResearch(id, Mode::kAsk);
+                    }),
+            choices(PlatformIds(all),
+                    [](Unlocker& u, const std::string& id) { return u.License(id, Mode::kAsk); }),
+            choices(TopicIds(all),
+                    [](Unlocker& u, const std::string& id) { return u.AddTopic(id, Mode::kAsk); })};
   }
 
-  Unlocked Run(const UnlockRequest& request) {
+  std::vector<std::string> Run(const UnlockRequest& request) {
     const std::vector<std::string> research = ResearchIds(request);
     const std::vector<std::string> platforms = PlatformIds(request);
     const std::vector<std::string> topics = TopicIds(request);
-    for (const std::string& id : research) UnlockResearch(id);
-    for (const std::string& id : platforms) License(id);
-    for (const std::string& id : topics) AddTopic(id);
-    Unlocked unlocked;
-    unlocked.done = std::move(done_);
-    if (text_ != original_) unlocked.text = std::move(text_);
-    return unlocked;
+    std::vector<std::string> done;
+    for (const std::string& id : research) {
+      if (UnlockResearch(id, Mode::kDo)) done.push_back("research done: " + id);
+    }
+    for (const std::string& id : platforms) {
+      if (License(id, Mode::kDo)) done.push_back("licence: " + id);
+    }
+    for (const std::string& id : topics) {
+      if (AddTopic(id, Mode::kDo)) done.push_back("topic: " + id);
+    }
+    PutBack();
+    return done;
   }
 
  private:
@@ -152,34 +156,10 @@ class Unlocker {
     return ids;
   }
 
-  // What Put throws instead of changing the text while Choices tries the ids.
-  struct WouldChange {};
-  // Choices' lookup, in use while it lives.
-  class Probing {
-   public:
-    Probing(Unlocker& unlocker, JsonLookup& lookup) : unlocker_(unlocker) {
-      unlocker_.probe_ = &lookup;
-    }
-    Probing(const Probing&) = delete;
-    Probing& operator=(const Probing&) = delete;
-    ~Probing() { unlocker_.probe_ = nullptr; }
-
-   private:
-    Unlocker& unlocker_;
-  };
-
   // The JSON text at `path`; none where there is no such value.
   std::optional<std::string> Value(std::string_view path) const {
-    if (probe_ != nullptr) {
-      const std::optional<FoundValue> found = probe_->TryFind(ParseJsonPath(path));
-      return found ? std::optional(probe_->Utf8(found->span)) : std::nullopt;
-    }
-    try {
-      const FoundValue found = FindJsonValue(text_, ParseJsonPath(path));
-      return text_.substr(found.span.begin, found.span.end - found.span.begin);
-    } catch (const Failure&) {
-      return std::nullopt;
-    }
+    const std::optional<FoundValue> found = lookup_.TryFind(ParseJsonPath(path));
+    return found ? std::optional(lookup_.Utf8(found->span)) : std::nullopt;
   }
 
   double NumberAt(std::string_view path, double otherwise) const {
@@ -203,27 +183,23 @@ class Unlocker {
            std::to_string(date.week);
   }
 
-  void Put(std::string_view path, const std::string& value) {
-    if (probe_ != nullptr) throw WouldChange{};
-    const FoundValue found = FindJsonValue(text_, ParseJsonPath(path));
-    text_.replace(found.span.begin, found.span.end - found.span.begin, value);
-  }
-
-  // A company list's elements; a Failure where it is no list, as check says too.
-  std::vector<std::string> List(std::string_view name) const {
-    const std::string path = "company." + std::string(name);
-    const std::optional<std::string> list = Value(path);
-    if (!list || KindOf(*list) != JsonKind::kArray)
-      throw Failure(path + " is no list, as the game reads it: `check` names what is wrong");
+  // A company list as unlock changes it: its elements' JSON texts, and whether they changed.
+  struct List {
     std::vector<std::string> elements;
-    for (const std::string_view element : ElementTexts(*list)) elements.emplace_back(element);
-    return elements;
-  }
+    bool changed = false;
+  };
 
-  void PutList(std::string_view name, const std::vector<std::string>& elements) {
-    std::string array = "[";
-    for (std::size_t i = 0; i < elements.size(); ++i) array += (i == 0 ? "" : ",") + elements[i];
-    Put("company." + std::string(name), array + "]");
+  // A company list's elements, read once; a Failure where it is no list, as check says too.
+  List& ListOf(std::string_view name) {
+    const auto listed = lists_.find(name);
+    if (listed != lists_.end()) return listed->second;
+    const std::string path = "company." + std::string(name);
+    const std::vector<JsonSpan>* elements = lookup_.ElementsAt(ParseJsonPath(path));
+    if (elements == nullptr)
+      throw Failure(path + " is no list, as the game reads it: `check` names what is wrong");
+    List list;
+    for (const JsonSpan element : *elements) list.elements.push_back(lookup_.Utf8(element));
+    return lists_.emplace(std::string(name), std::move(list)).first->second;
   }
 
   static bool Holds(const std::vector<std::string>& elements, std::string_view id) {
@@ -232,24 +208,24 @@ class Unlocker {
   }
 
   // Adds `element` to a list that holds no element of its id; removes every element of that id
-  // from `from` ("" none). Whether anything changed.
+  // from `from` ("" none). Whether anything changed (or, asked, would).
   bool Move(std::string_view id, std::string_view from, std::string_view to,
-            const std::string& element) {
+            const std::string& element, Mode mode) {
     bool changed = false;
     if (!from.empty()) {
-      std::vector<std::string> elements = List(from);
-      const auto kept = std::remove_if(elements.begin(), elements.end(),
-                                       [&](const std::string& e) { return IdOf(e) == id; });
-      if (kept != elements.end()) {
-        elements.erase(kept, elements.end());
-        PutList(from, elements);
-        changed = true;
+      List& list = ListOf(from);
+      changed = Holds(list.elements, id);
+      if (changed && mode == Mode::kDo) {
+        std::erase_if(list.elements, [&](const std::string& e) { return IdOf(e) == id; });
+        list.changed = true;
       }
     }
-    std::vector<std::string> elements = List(to);
-    if (!Holds(elements, id)) {
-      elements.push_back(element);
-      PutList(to, elements);
+    List& list = ListOf(to);
+    if (!Holds(list.elements, id)) {
+      if (mode == Mode::kDo) {
+        list.elements.push_back(element);
+        list.changed = true;
+      }
       changed = true;
     }
     return changed;
@@ -257,57 +233,86 @@ class Unlocker {
 
   static std::string Quoted(std::string_view id) { return '"' + EscapeJsonString(id) + '"'; }
 
-  bool CompleteItem(std::string_view id) {
-    return Move(id, "availableResearch", "researchCompleted", Quoted(id));
+  bool CompleteItem(std::string_view id, Mode mode) {
+    return Move(id, "availableResearch", "researchCompleted", Quoted(id), mode);
   }
 
-  bool SetFlag(std::string_view flag) {
+  // Sets company.flags.<flag> to true where the flags are an object or not there at all.
+  bool SetFlag(std::string_view flag, Mode mode) {
+    if (std::find(flags_.begin(), flags_.end(), flag) != flags_.end()) return false;
+    const std::optional<std::string> flags = Value("company.flags");
+    if (flags && KindOf(*flags) != JsonKind::kObject) return false;
     if (Value("company.flags." + std::string(flag)) == "true") return false;
-    if (!Value("company.flags")) {
-      Put("company", *WithMemberValue(*Value("company"), "flags", "{}", true));
-    }
-    const std::optional<std::string> flags =
-        WithMemberValue(*Value("company.flags"), flag, "true", true);
-    if (!flags) return false;
-    Put("company.flags", *flags);
+    if (mode == Mode::kDo) flags_.emplace_back(flag);
     return true;
   }
 
-  void UnlockResearch(const std::string& id) {
-    bool changed = false;
+  bool UnlockResearch(const std::string& id, Mode mode) {
     const auto effect = std::find_if(kProjectEffects.begin(), kProjectEffects.end(),
                                      [&](const ProjectEffect& e) { return e.project == id; });
-    if (effect == kProjectEffects.end()) {
-      changed = CompleteItem(id);
-    } else {
-      if (effect->addsItself) changed = CompleteItem(id);
-      if (!effect->flag.empty()) changed = SetFlag(effect->flag) || changed;
-      if (!effect->item.empty()) changed = CompleteItem(effect->item) || changed;
+    if (effect == kProjectEffects.end()) return CompleteItem(id, mode);
+    bool changed = false;
+    if (effect->addsItself) changed = CompleteItem(id, mode);
+    if (!effect->flag.empty()) changed = SetFlag(effect->flag, mode) || changed;
+    if (!effect->item.empty()) changed = CompleteItem(effect->item, mode) || changed;
+    return changed;
+  }
+
+  bool License(const std::string& id, Mode mode) {
+    return Move(id, "availablePlatforms", "licencedPlatforms", "{\"id\":" + Quoted(id) + "}", mode);
+  }
+
+  bool AddTopic(const std::string& id, Mode mode) {
+    return Move(id, "", "topics", "{\"id\":" + Quoted(id) + "}", mode);
+  }
+
+  // Each list that changed put back whole, compact between its elements; each flag set, in
+  // the flags object, or in one made where the company has none.
+  void PutBack() {
+    for (const auto& [name, list] : lists_) {
+      if (!list.changed) continue;
+      std::string array = "[";
+      for (std::size_t i = 0; i < list.elements.size(); ++i)
+        array += (i == 0 ? "" : ",") + list.elements[i];
+      edit_.Set(ParseJsonPath("company." + name), array + "]");
     }
-    if (changed) done_.push_back("research done: " + id);
+    if (flags_.empty()) return;
+    if (Value("company.flags")) {
+      for (const std::string& flag : flags_)
+        edit_.SetMember(ParseJsonPath("company.flags"), flag, "true");
+      return;
+    }
+    std::string flags = "{";
+    for (std::size_t i = 0; i < flags_.size(); ++i)
+      flags += (i == 0 ? "\"" : ",\"") + EscapeJsonString(flags_[i]) + "\":true";
+    edit_.SetMember(ParseJsonPath("company"), "flags", flags + "}");
   }
 
-  void License(const std::string& id) {
-    if (Move(id, "availablePlatforms", "licencedPlatforms", "{\"id\":" + Quoted(id) + "}"))
-      done_.push_back("licence: " + id);
-  }
-
-  void AddTopic(const std::string& id) {
-    if (Move(id, "", "topics", "{\"id\":" + Quoted(id) + "}")) done_.push_back("topic: " + id);
-  }
-
-  std::string text_;
-  const std::string original_{text_};
-  std::vector<std::string> done_;
-  JsonLookup* probe_ = nullptr;  // while Choices tries the ids
+  SaveEdit& edit_;
+  JsonLookup& lookup_;
+  std::map<std::string, List, std::less<>> lists_;
+  std::vector<std::string> flags_;  // to be set to true
 };
 
 }  // namespace
 
-Unlocked Unlock(std::string_view save, const UnlockRequest& request) {
-  return Unlocker(save).Run(request);
+std::vector<std::string> Unlock(SaveEdit& edit, const UnlockRequest& request) {
+  return Unlocker(edit).Run(request);
 }
 
-UnlockChoices UnlockChoicesOf(std::string_view save) { return Unlocker(save).Choices(); }
+Unlocked Unlock(std::string_view save, const UnlockRequest& request) {
+  JsonLookup lookup({save, TextEncoding::kUtf8});
+  SaveEdit edit(lookup);
+  Unlocked unlocked;
+  unlocked.done = Unlock(edit, request);
+  unlocked.text = edit.Result();
+  return unlocked;
+}
+
+UnlockChoices UnlockChoicesOf(std::string_view save) {
+  JsonLookup lookup({save, TextEncoding::kUtf8});
+  SaveEdit edit(lookup);
+  return Unlocker(edit).Choices();
+}
 
 }  // namespace quillmarch

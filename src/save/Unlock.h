@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "save/SaveEdit.h"
+
 namespace quillmarch {
 
 // What `unlock` gives a company, as the game itself does it: research done, platform licences,
@@ -38,6 +40,9 @@ struct Unlocked {
 // id, a platform not yet released, or a project done for a game in development; nothing is
 // changed then.
 Unlocked Unlock(std::string_view save, const UnlockRequest& request);
+// The same gathered into `edit` with the other edits of one change, in the text's own
+// encoding; what it did, one line each.
+std::vector<std::string> Unlock(SaveEdit& edit, const UnlockRequest& request);
 
 // One id that unlock can give a company, and whether it has it already (unlocking it would
 // change nothing).

@@ -75,90 +75,70 @@ ValueEdit NamedEdit(const NamedValue& named, std::string value) {
 
 namespace {
 
-// The save being edited: a view of the stored text until the first change, then the edited
-// copy, made with that change in one pass (a big save is copied once, not copied and moved).
-class TextBeingEdited {
- public:
-  explicit TextBeingEdited(EncodedText save) : save_(save) {}
-
-  EncodedText Text() const { return text_ ? EncodedText{*text_, save_.encoding} : save_; }
-  bool Changed() const { return text_.has_value(); }
-  std::string Take() { return std::move(*text_); }
-
-  std::string Utf8(JsonSpan span) const {
-    return Utf8Of({Text().bytes.substr(span.begin, span.end - span.begin), save_.encoding});
-  }
-  // Puts `utf8` (in the text's encoding) in place of the bytes at `span`.
-  void Replace(JsonSpan span, std::string_view utf8) {
-    const std::string bytes = Encoded(utf8, save_.encoding);
-    if (text_) {
-      text_->replace(span.begin, span.end - span.begin, bytes);
-      return;
-    }
-    std::string text;
-    text.reserve(save_.bytes.size() - (span.end - span.begin) + bytes.size());
-    text.append(save_.bytes.substr(0, span.begin))
-        .append(bytes)
-        .append(save_.bytes.substr(span.end));
-    text_ = std::move(text);
-  }
-
- private:
-  EncodedText save_;
-  std::optional<std::string> text_;
-};
-
-// Where `edit` lies in `text`; for a number that may be added, where its object is, with the
-// member added first (as 0, then set as any value is); `added` says so.
-FoundValue Locate(TextBeingEdited& text, const ValueEdit& edit, const JsonPath& path, bool& added) {
+// Where `edit` lies in the text, as the lookup finds it. For a number that may be added, where
+// its object is, with `added` set: the member is added there.
+FoundValue Locate(JsonLookup& lookup, const ValueEdit& edit, const JsonPath& path, bool& added) {
   added = false;
   try {
-    return FindJsonValue(text.Text(), path);
+    return lookup.Find(path);
   } catch (const Failure&) {
     if (!edit.addNumber && edit.missing.empty()) throw;
     if (!edit.addNumber) throw Failure(edit.missing);
     JsonPath parent = path;
     parent.pop_back();
-    const FoundValue object = FindJsonValue(text.Text(), parent);
-    const std::string objectText = text.Utf8(object.span);
-    if (KindOf(objectText) != JsonKind::kObject) throw;
-    const std::optional<std::string> withMember =
-        WithMemberValue(objectText, path.back().name, "0", true);
-    if (!withMember) throw;
-    text.Replace(object.span, *withMember);
+    FoundValue object = lookup.Find(parent);
+    if (KindAt(lookup.Text(), object.span) != JsonKind::kObject) throw;
+    object.indexes.push_back(false);
     added = true;
-    return FindJsonValue(text.Text(), path);
+    return object;
   }
 }
 
 }  // namespace
 
-EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType,
-                       GrammarChecked checked) {
-  // A save that is no JSON text (damaged, cut short) is never edited further.
-  if (checked == GrammarChecked::kNo && !IsJsonText(save))
-    throw Failure("The save is not JSON text the game can read");
-  EditedValues edited;
-  TextBeingEdited text(save);
+std::vector<ValueChange> SetValues(SaveEdit& edit, const std::vector<ValueEdit>& edits,
+                                   bool changeType) {
+  JsonLookup& lookup = edit.Lookup();
+  std::vector<ValueChange> changes;
   std::vector<std::string> pointers;  // each value set, by its JSON Pointer
-  for (const ValueEdit& edit : edits) {
-    const JsonPath path = ParseJsonPath(edit.path);
+  for (const ValueEdit& value : edits) {
+    const JsonPath path = ParseJsonPath(value.path);
     if (path.empty()) throw Failure("Not a value's path: \"\" (the whole save is set by import)");
     bool added = false;
-    const FoundValue found = Locate(text, edit, path, added);
+    const FoundValue found = Locate(lookup, value, path, added);
     const std::string shown = PathText(path, found.indexes);
     const std::string pointer = PathText(path, std::vector<bool>(path.size(), false));
     for (const std::string& earlier : pointers) {
       if (earlier == pointer) throw Failure(shown + " is given twice");
     }
     pointers.push_back(pointer);
-    const std::string before = text.Utf8(found.span);
-    std::string after = NewValueText(before, edit.value, changeType, shown);
-    if (after == before && !added) continue;
-    text.Replace(found.span, after);
-    edited.changes.push_back({shown, added ? std::string() : before, std::move(after)});
+    if (added) {
+      // A member the game reads where it is there, made as a number.
+      std::string after = NewValueText("0", value.value, changeType, shown);
+      JsonPath object = path;
+      object.pop_back();
+      edit.SetMember(object, path.back().name, after);
+      changes.push_back({shown, std::string(), std::move(after)});
+      continue;
+    }
+    const std::string before = lookup.Utf8(found.span);
+    std::string after = NewValueText(before, value.value, changeType, shown);
+    if (!edit.SetAt(found.span, after, shown)) continue;
+    changes.push_back({shown, before, std::move(after)});
   }
-  if (!edited.changes.empty()) edited.text = text.Take();
+  return changes;
+}
+
+EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType,
+                       GrammarChecked checked) {
+  // A save that is no JSON text (damaged, cut short) is never edited further.
+  if (checked == GrammarChecked::kNo && !IsJsonText(save))
+    throw Failure("The save is not JSON text the game can read");
+  JsonLookup lookup(save);
+  SaveEdit edit(lookup);
+  EditedValues edited;
+  edited.changes = SetValues(edit, edits, changeType);
+  edited.text = edit.Result();
   return edited;
 }
 

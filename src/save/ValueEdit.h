@@ -9,6 +9,7 @@
 #include "common/Failure.h"
 #include "save/JsonGrammar.h"
 #include "save/JsonPath.h"
+#include "save/SaveEdit.h"
 
 namespace quillmarch {
 
@@ -85,6 +86,10 @@ EditedValues SetValues(std::string_view save, const std::vector<ValueEdit>& edit
 // and the changes are told in UTF-8.
 EditedValues SetValues(EncodedText save, const std::vector<ValueEdit>& edits, bool changeType,
                        GrammarChecked checked = GrammarChecked::kNo);
+// The same gathered into `edit` with the other edits of one change (of a text checked
+// already); the changes it makes. A value inside another one set is refused.
+std::vector<ValueChange> SetValues(SaveEdit& edit, const std::vector<ValueEdit>& edits,
+                                   bool changeType);
 
 // Whether these changes may change what the six fields show: a value set is a field's own or
 // holds one (the company, its staff, the founder). Where none does, the fields read as before.

@@ -220,17 +220,8 @@ TEST(IsJsonText, TakesStoredUtf16AsItsUtf8) {
     EXPECT_FALSE(IsJsonText({bad, TextEncoding::kUtf16Le}));
 }
 
-// A member taken out of an object leaves valid JSON with every other member byte for byte, in
-// any position, with spacing, every member of the name gone; and a text in the game's form
-// without white space once compacted.
-TEST(JsonMembers, WithoutMemberAndCompact) {
-  EXPECT_EQ(WithoutMember(R"({"4":"x","version":3})", "4"), R"({"version":3})");
-  EXPECT_EQ(WithoutMember(R"({"version":3,"4":null})", "4"), R"({"version":3})");
-  EXPECT_EQ(WithoutMember(R"({"a":1,"4":"{\"n\":1}","b":[2]})", "4"), R"({"a":1,"b":[2]})");
-  EXPECT_EQ(WithoutMember("{ \"4\" : 1 , \"a\" : 2 , \"4\" : 3 }", "4"), "{ \"a\" : 2 }");
-  EXPECT_EQ(WithoutMember(R"({"4":1})", "4"), "{}");
-  EXPECT_EQ(WithoutMember(R"({"a":1})", "4"), std::nullopt);
-  EXPECT_EQ(WithoutMember("[1]", "4"), std::nullopt);
+// A text in the game's form without white space once compacted.
+TEST(JsonMembers, Compact) {
   EXPECT_EQ(CompactJson("{\r\n \"a b\" : [ 1 ,\t\"x \\\" y\" ]\n}"), R"({"a b":[1,"x \" y"]})");
   EXPECT_TRUE(IsCompactJson(R"({"a b":[1,"x \" y \\"]})"));
   EXPECT_FALSE(IsCompactJson("{\"a\":\r\n1}"));
