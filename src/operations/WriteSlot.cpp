@@ -65,7 +65,7 @@ EditedSave EditLoadedSave(const SlotCopies& copies, const SaveEdits& edits, Writ
     const EncodedText save = document.Text();
     // The door's document checked the save; the values set are checked JSON.
     if ((!result.valueChanges.empty() || !result.unlocked.empty()) && !edits.unloadable)
-      CheckEditLoads(save, {*after, save.encoding}, GrammarChecked::kYes);
+      CheckEditLoads(document, {*after, save.encoding});
     // The fields (which the headers show) are scanned again only where an edit may reach one.
     std::optional<FieldValues> values;
     if (result.staffChanges.empty() && result.unlocked.empty() &&

@@ -88,6 +88,10 @@ class JsonLookup {
   // text; null where they are not: a caller walking every container lists its own.
   const std::vector<JsonMember>* ListedMembers(JsonSpan span) const;
   const std::vector<JsonSpan>* ListedElements(JsonSpan span) const;
+  // The same, listed now where they are not yet; null where the value at `span` is no object,
+  // or no array.
+  const std::vector<JsonMember>* MembersAt(JsonSpan span);
+  const std::vector<JsonSpan>* ElementsAt(JsonSpan span);
 
   EncodedText Text() const { return text_; }
   std::string_view Bytes(JsonSpan span) const;
@@ -98,8 +102,6 @@ class JsonLookup {
  private:
   JsonSpan StepInto(JsonSpan span, const JsonPathStep& step, const JsonPath& prefix,
                     std::vector<bool>& indexes);
-  const std::vector<JsonMember>* MembersAt(JsonSpan span);
-  const std::vector<JsonSpan>* ElementsAt(JsonSpan span);
 
   EncodedText text_;
   JsonSpan whole_{};  // the text without the white space around it

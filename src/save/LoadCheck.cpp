@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -31,39 +31,27 @@ std::string Indexed(std::string_view path, std::size_t index) {
   return std::string(path) + '[' + std::to_string(index) + ']';
 }
 
+// The check over one save, read through the one lookup of its document: every member and
+// element it reads is found by its span, and only the few values it compares are converted.
 class Checker {
  public:
-  Checker(EncodedText save, GrammarChecked checked) : save_(save), checked_(checked) {}
+  explicit Checker(JsonLookup& lookup) : lookup_(lookup) {}
 
   std::vector<LoadFinding> Run() {
-    // The game's load starts with JSON.parse: a text it refuses is refused before all else.
-    const std::optional<JsonFault> fault =
-        checked_ == GrammarChecked::kNo ? CheckJsonGrammar(save_).fault : std::nullopt;
-    if (fault) {
-      // The finding names the path; its words say where in the text.
-      Error(fault->path, FaultPlace(*fault) + "; the game says the slot is corrupt");
-      return std::move(findings_);
-    }
-    std::optional<std::vector<JsonMember>> top = ObjectMembers(save_);
-    if (!top) {
+    const std::optional<FoundValue> whole = lookup_.TryFind({});
+    if (!whole || Kind(whole->span) != JsonKind::kObject) {
       Error("", "the save is no JSON object");
       return std::move(findings_);
     }
-    saveMembers_ = std::move(*top);
+    top_ = whole->span;
     CheckVersion();
-    std::optional<std::vector<JsonMember>> members;
-    if (const std::optional<std::string_view> company =
-            MemberValue(save_, saveMembers_, "company")) {
-      company_ = {*company, save_.encoding};
-      members = ObjectMembers(company_);
-    }
-    if (!members) {
+    const std::optional<JsonSpan> company = Member(top_, "company");
+    if (!company || Kind(*company) != JsonKind::kObject) {
       Error("company", "the save holds no company");
       return std::move(findings_);
     }
-    companyMembers_ = std::move(*members);
-    const std::optional<std::string_view> mods = Company("mods");
-    unknown_ = mods && !ElementTexts(*mods).empty() ? Severity::kWarning : Severity::kError;
+    company_ = *company;
+    unknown_ = List("mods").empty() ? Severity::kError : Severity::kWarning;
     CheckRequiredArrays();
     CheckIds();
     CheckPairs("researchCompleted", "availableResearch");
@@ -74,18 +62,41 @@ class Checker {
   }
 
  private:
-  // A member's value as UTF-8 JSON text: a view of UTF-8 text; of UTF-16LE, a conversion of
-  // that member alone, kept while the check runs (the rules read a few of a big save's).
-  std::optional<std::string_view> ValueOf(EncodedText object,
-                                          const std::vector<JsonMember>& members,
-                                          std::string_view name) const {
-    const std::optional<std::string_view> bytes = MemberValue(object, members, name);
-    if (!bytes || object.encoding == TextEncoding::kUtf8) return bytes;
-    return converted_.emplace_back(Utf8Of({*bytes, object.encoding}));
+  JsonKind Kind(JsonSpan span) const { return KindAt(lookup_.Text(), span); }
+  // A value's JSON text, as UTF-8.
+  std::string Json(JsonSpan span) const { return lookup_.Utf8(span); }
+  bool IsTrue(const std::optional<JsonSpan>& span) const { return span && Json(*span) == "true"; }
+  std::optional<double> Number(const std::optional<JsonSpan>& span) const {
+    if (!span || Kind(*span) != JsonKind::kNumber) return std::nullopt;
+    return JsonNumberValue(Json(*span));
   }
 
-  std::optional<std::string_view> Company(std::string_view name) const {
-    return ValueOf(company_, companyMembers_, name);
+  // Member `name` of the object at `object` (the last of that name, as JSON.parse keeps it);
+  // none where it has none or is no object.
+  std::optional<JsonSpan> Member(JsonSpan object, std::string_view name) const {
+    const std::vector<JsonMember>* members = lookup_.MembersAt(object);
+    const JsonMember* member = members == nullptr ? nullptr : LastMemberNamed(*members, name);
+    if (member == nullptr) return std::nullopt;
+    return WholeValue(*member, lookup_.Text().encoding);
+  }
+  std::optional<JsonSpan> Company(std::string_view name) const { return Member(company_, name); }
+
+  // The elements of the array at `array`; none where it is no array.
+  std::vector<JsonSpan> Elements(const std::optional<JsonSpan>& array) const {
+    if (!array) return {};
+    const std::vector<JsonSpan>* elements = lookup_.ElementsAt(*array);
+    return elements == nullptr ? std::vector<JsonSpan>() : *elements;
+  }
+  // A company member's elements; none where it is no array (told by CheckRequiredArrays).
+  std::vector<JsonSpan> List(std::string_view name) const { return Elements(Company(name)); }
+
+  // The id of an element of the game's lists: the element itself where it is a text
+  // (researchCompleted), else its member id ({"id":"PC"}); none where it has none.
+  std::optional<std::string> Id(JsonSpan element) const {
+    if (Kind(element) == JsonKind::kText) return TextValue(Json(element));
+    const std::optional<JsonSpan> id =
+        Kind(element) == JsonKind::kObject ? Member(element, "id") : std::nullopt;
+    return id ? TextValue(Json(*id)) : std::nullopt;
   }
 
   void Error(std::string path, std::string message) {
@@ -99,7 +110,6 @@ class Checker {
   // than the game reads is an error, one out of its range a warning (the game copies numbers
   // as they are; save-fields.md §2.4). The save format is CheckVersion's.
   void CheckRules() {
-    JsonLookup lookup(save_);
     const std::size_t staff = List("staff").size();
     for (const ValueRule& rule : kValueRules) {
       const std::string_view pattern = rule.pattern;
@@ -109,9 +119,9 @@ class Checker {
       for (std::size_t i = 0; i < count; ++i) {
         std::string path(pattern);
         if (any != std::string_view::npos) path.replace(any, 3, "[" + std::to_string(i) + "]");
-        const std::optional<FoundValue> found = lookup.TryFind(ParseJsonPath(path));
+        const std::optional<FoundValue> found = lookup_.TryFind(ParseJsonPath(path));
         if (!found) continue;
-        const std::string json = lookup.Utf8(found->span);
+        const std::string json = Json(found->span);
         const std::optional<std::string> broken = RuleBroken(rule, json);
         if (!broken) continue;
         if (KindOf(json) != rule.kind)
@@ -123,29 +133,21 @@ class Checker {
   }
 
   void CheckVersion() {
-    const std::optional<std::string_view> version = ValueOf(save_, saveMembers_, "version");
-    const double value =
-        version && KindOf(*version) == JsonKind::kNumber ? JsonNumberValue(*version) : std::nan("");
+    const std::optional<JsonSpan> version = Member(top_, "version");
+    const double value = Number(version).value_or(std::nan(""));
     if (!(value >= 1 && value <= 8 && value == std::floor(value)))
-      Error("version", std::string(version ? *version : "nothing") +
+      Error("version", (version ? Json(*version) : std::string("nothing")) +
                            " is no save format the game loads: it loads 1 to 8");
-  }
-
-  // A company member's elements; none where it is no array (told by CheckRequiredArrays).
-  std::vector<std::string_view> List(std::string_view name) const {
-    const std::optional<std::string_view> list = Company(name);
-    if (!list || KindOf(*list) != JsonKind::kArray) return {};
-    return ElementTexts(*list);
   }
 
   void CheckRequiredArrays() {
     for (const std::string_view name : kRequiredArrays) {
-      const std::optional<std::string_view> value = Company(name);
+      const std::optional<JsonSpan> value = Company(name);
       if (!value)
         Error("company." + std::string(name), "missing: the game reads it as an array");
-      else if (KindOf(*value) != JsonKind::kArray)
+      else if (Kind(*value) != JsonKind::kArray)
         Error("company." + std::string(name),
-              "is " + AKindName(KindOf(*value)) + ": the game reads it as an array");
+              "is " + AKindName(Kind(*value)) + ": the game reads it as an array");
     }
   }
 
@@ -157,21 +159,20 @@ class Checker {
   //   lists mods, which add ids), and reads members of what is no object: an error.
   enum class Unknown { kDropped, kKept };
 
-  void CheckList(std::string_view path, const std::vector<std::string_view>& elements,
+  void CheckList(std::string_view path, const std::vector<JsonSpan>& elements,
                  std::initializer_list<std::span<const std::string_view>> known,
                  std::string_view what, Unknown unknown) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const std::string at = Indexed(path, i);
-      const JsonKind kind = KindOf(elements[i]);
+      const JsonKind kind = Kind(elements[i]);
       if (unknown == Unknown::kKept && kind != JsonKind::kObject) {
         Error(at, "is " + AKindName(kind) + ": the game reads each " + std::string(what) +
                       " as an object with an id, and likely fails in play");
         continue;
       }
       // A custom console is stored whole, with an id of its own.
-      const std::optional<std::string_view> custom = MemberValue(elements[i], "isCustom");
-      if (custom && *custom == "true") continue;
-      const std::optional<std::string> id = IdOf(elements[i]);
+      if (kind == JsonKind::kObject && IsTrue(Member(elements[i], "isCustom"))) continue;
+      const std::optional<std::string> id = Id(elements[i]);
       const bool isKnown = id && std::any_of(known.begin(), known.end(),
                                              [&](const auto& ids) { return IsKnown(ids, *id); });
       if (isKnown) continue;
@@ -204,55 +205,52 @@ class Checker {
     CheckList("company.availablePlatforms", List("availablePlatforms"), {platformIds_}, "platform",
               Unknown::kKept);
     // A game made for a custom console names it by the id the console has among the licences.
-    for (const std::string_view platform : List("licencedPlatforms")) {
-      const std::optional<std::string_view> custom = MemberValue(platform, "isCustom");
-      const std::optional<std::string> id = IdOf(platform);
-      if (custom && *custom == "true" && id) customIds_.push_back(*id);
+    for (const JsonSpan platform : List("licencedPlatforms")) {
+      if (Kind(platform) != JsonKind::kObject || !IsTrue(Member(platform, "isCustom"))) continue;
+      if (const std::optional<std::string> id = Id(platform)) customIds_.push_back(*id);
     }
     for (const std::string& id : customIds_) customPlatforms_.push_back(id);
-    const std::vector<std::string_view> engines = List("engines");
+    const std::vector<JsonSpan> engines = List("engines");
     for (std::size_t i = 0; i < engines.size(); ++i) {
+      if (const std::optional<JsonSpan> id = Member(engines[i], "id"))
+        engineIds_.push_back(Json(*id));
       const std::string path = Indexed("company.engines", i) + ".parts";
-      const std::optional<std::string_view> parts = MemberValue(engines[i], "parts");
-      if (!parts || KindOf(*parts) != JsonKind::kArray) {
+      const std::optional<JsonSpan> parts =
+          Kind(engines[i]) == JsonKind::kObject ? Member(engines[i], "parts") : std::nullopt;
+      if (!parts || Kind(*parts) != JsonKind::kArray) {
         Error(path, "is no array: the game reads an engine's parts as one");
         continue;
       }
-      CheckList(path, ElementTexts(*parts), {research}, "research", kDropped);
+      CheckList(path, Elements(parts), {research}, "research", kDropped);
     }
-    for (const std::string_view engine : engines) {
-      if (const std::optional<std::string_view> id = MemberValue(engine, "id"))
-        engineIds_.push_back(*id);
-    }
-    const std::vector<std::string_view> games = List("gameLog");
+    const std::vector<JsonSpan> games = List("gameLog");
     for (std::size_t i = 0; i < games.size(); ++i) {
-      if (KindOf(games[i]) != JsonKind::kObject) {
+      if (Kind(games[i]) != JsonKind::kObject) {
         Error(Indexed("company.gameLog", i),
-              "is " + AKindName(KindOf(games[i])) + ": the game reads each game as an object");
+              "is " + AKindName(Kind(games[i])) + ": the game reads each game as an object");
         continue;
       }
       CheckGame(Indexed("company.gameLog", i), games[i]);
     }
-    const std::optional<std::string_view> current = Company("currentGame");
-    if (current && KindOf(*current) == JsonKind::kObject)
-      CheckGame("company.currentGame", *current);
+    const std::optional<JsonSpan> current = Company("currentGame");
+    if (current && Kind(*current) == JsonKind::kObject) CheckGame("company.currentGame", *current);
   }
 
-  void CheckGame(const std::string& path, std::string_view game) {
+  void CheckGame(const std::string& path, JsonSpan game) {
     // `needed`: the game reads the member without a guard (a game's genre: its reviews and
     // the achievements do), so that null fails too. Whether a game the game wrote can lack
     // one is not known: a missing member is let through.
     const auto check = [&](std::string_view member, std::span<const std::string_view> known,
                            std::string_view what, bool needed) {
-      const std::optional<std::string_view> value = MemberValue(game, member);
+      const std::optional<JsonSpan> value = Member(game, member);
       const std::string at = path + "." + std::string(member);
-      if (!value || *value == "null") {
+      if (!value || Kind(*value) == JsonKind::kNull) {
         if (needed && value)
           Error(at, "is null: the game reads the " + std::string(what) +
                         " of every game, and likely fails in play");
         return;
       }
-      const std::optional<std::string> id = IdOf(*value);
+      const std::optional<std::string> id = Id(*value);
       if (id && IsKnown(known, *id)) return;
       findings_.push_back({unknown_, at,
                            (id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
@@ -262,43 +260,39 @@ class Checker {
     check("genre", Genres(), "genre", true);
     check("secondGenre", Genres(), "genre", false);
     check("topic", Topics(), "topic", false);
-    const auto list = [&](std::string_view member) -> std::vector<std::string_view> {
-      const std::optional<std::string_view> value = MemberValue(game, member);
-      if (!value || KindOf(*value) != JsonKind::kArray) return {};
-      return ElementTexts(*value);
-    };
-    const std::optional<std::string_view> platforms = MemberValue(game, "platforms");
-    if (platforms && KindOf(*platforms) != JsonKind::kArray)
-      Error(path + ".platforms", "is " + AKindName(KindOf(*platforms)) +
+    const std::optional<JsonSpan> platforms = Member(game, "platforms");
+    if (platforms && Kind(*platforms) != JsonKind::kArray)
+      Error(path + ".platforms", "is " + AKindName(Kind(*platforms)) +
                                      ": the game reads a game's platforms as an array, and "
                                      "likely fails in play");
-    CheckList(path + ".features", list("features"), {ResearchItems()}, "research",
+    CheckList(path + ".features", Elements(Member(game, "features")), {ResearchItems()}, "research",
               Unknown::kDropped);
-    CheckList(path + ".platforms", list("platforms"), {platformIds_, customPlatforms_}, "platform",
-              Unknown::kKept);
+    CheckList(path + ".platforms", Elements(platforms), {platformIds_, customPlatforms_},
+              "platform", Unknown::kKept);
     // Engines are numbered as they are built and never removed, so a game's engine_id always
     // names one; where none has it, the game loads the game without its engine.
-    const std::optional<std::string_view> engine = MemberValue(game, "engine_id");
-    if (!engine || *engine == "null") return;
+    const std::optional<JsonSpan> engineSpan = Member(game, "engine_id");
+    if (!engineSpan || Kind(*engineSpan) == JsonKind::kNull) return;
+    const std::string engine = Json(*engineSpan);
     const bool built = std::any_of(engineIds_.begin(), engineIds_.end(), [&](std::string_view id) {
-      return id == *engine ||
-             (KindOf(id) == JsonKind::kNumber && KindOf(*engine) == JsonKind::kNumber &&
-              JsonNumberValue(id) == JsonNumberValue(*engine));
+      return id == engine ||
+             (KindOf(id) == JsonKind::kNumber && KindOf(engine) == JsonKind::kNumber &&
+              JsonNumberValue(id) == JsonNumberValue(engine));
     });
     if (!built)
-      Warning(path + ".engine_id", std::string(*engine) +
+      Warning(path + ".engine_id", engine +
                                        " is no engine of company.engines: the game loads the "
                                        "game without its engine");
   }
 
   void CheckPairs(std::string_view first, std::string_view second) {
     std::set<std::string> ids;
-    for (const std::string_view element : List(first)) {
-      if (const std::optional<std::string> id = IdOf(element)) ids.insert(*id);
+    for (const JsonSpan element : List(first)) {
+      if (const std::optional<std::string> id = Id(element)) ids.insert(*id);
     }
-    const std::vector<std::string_view> others = List(second);
+    const std::vector<JsonSpan> others = List(second);
     for (std::size_t i = 0; i < others.size(); ++i) {
-      const std::optional<std::string> id = IdOf(others[i]);
+      const std::optional<std::string> id = Id(others[i]);
       if (id && ids.contains(*id))
         Warning(Indexed("company." + std::string(second), i),
                 "\"" + *id + "\" is also in company." + std::string(first) +
@@ -307,16 +301,14 @@ class Checker {
   }
 
   void CheckStaff() {
-    const std::optional<std::string_view> levelText = Company("currentLevel");
-    double level =
-        levelText && KindOf(*levelText) == JsonKind::kNumber ? JsonNumberValue(*levelText) : 1;
+    const double level = Number(Company("currentLevel")).value_or(1);
     if (!(level >= 1 && level <= 4 && level == std::floor(level))) {
       Error("company.currentLevel",
             "is no office level the game has: it has 1 to 4, and likely fails in play");
       return;
     }
     const std::size_t office = kOfficeStaff[static_cast<std::size_t>(level) - 1];
-    const std::vector<std::string_view> staff = List("staff");
+    const std::vector<JsonSpan> staff = List("staff");
     // The game seats whoever it has; what does not fit shows oddly, and nothing fails.
     if (staff.size() > office)
       Warning("company.staff", std::to_string(staff.size()) + " members, and the office at level " +
@@ -324,9 +316,9 @@ class Checker {
                                    std::to_string(office));
     std::set<double> desks;
     for (std::size_t i = 0; i < staff.size(); ++i) {
-      const std::optional<std::string_view> slot = MemberValue(staff[i], "slot");
-      const double desk =
-          slot && KindOf(*slot) == JsonKind::kNumber ? JsonNumberValue(*slot) : std::nan("");
+      const std::optional<JsonSpan> slot =
+          Kind(staff[i]) == JsonKind::kObject ? Member(staff[i], "slot") : std::nullopt;
+      const double desk = Number(slot).value_or(std::nan(""));
       const std::string path = Indexed("company.staff", i) + ".slot";
       if (!(desk >= 0 && desk < static_cast<double>(office) && desk == std::floor(desk)))
         Warning(path, "is no desk of the office: it has desks 0 to " + std::to_string(office - 1));
@@ -335,27 +327,36 @@ class Checker {
     }
   }
 
-  EncodedText save_;
-  GrammarChecked checked_;
+  JsonLookup& lookup_;
+  JsonSpan top_{};
+  JsonSpan company_{};
   std::vector<std::string_view> platformIds_;
   std::vector<std::string> customIds_;
   std::vector<std::string_view> customPlatforms_;  // views of customIds_
-  std::vector<std::string_view> engineIds_;        // as their JSON text
-  EncodedText company_;
-  mutable std::deque<std::string>
-      converted_;  // the members converted so far; views of them stay valid
-  // The members of the save and of its company, listed once: the rules look up some twenty
-  // of the company's, and listing a big company again for each would cost a pass each.
-  std::vector<JsonMember> saveMembers_;
-  std::vector<JsonMember> companyMembers_;
+  std::vector<std::string> engineIds_;             // as their JSON text
   Severity unknown_ = Severity::kError;
   std::vector<LoadFinding> findings_;
 };
 
 }  // namespace
 
+std::vector<LoadFinding> CheckSave(SaveDocument& save) {
+  // The game's load starts with JSON.parse: a text it refuses is refused before all else.
+  if (const std::optional<JsonFault>& fault = save.Fault()) {
+    // The finding names the path; its words say where in the text.
+    return {{Severity::kError, fault->path,
+             FaultPlace(*fault) + "; the game says the slot is corrupt"}};
+  }
+  return Checker(save.Lookup()).Run();
+}
+
 std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked) {
-  return Checker(save, checked).Run();
+  if (checked == GrammarChecked::kNo) {
+    SaveDocument document(save);
+    return CheckSave(document);
+  }
+  JsonLookup lookup(save);
+  return Checker(lookup).Run();
 }
 
 std::vector<LoadFinding> CheckSave(std::string_view save) {
@@ -383,14 +384,13 @@ std::string EditKey(const LoadFinding& finding) {
   return key + '\n' + finding.message;
 }
 
-}  // namespace
-
-void CheckEditLoads(EncodedText before, EncodedText after, GrammarChecked checked) {
-  const std::vector<LoadFinding> found = CheckSave(after, checked);
+// Throws naming what `found` (the findings after an edit) holds beyond what `before` gives.
+void RefuseNewFindings(const std::vector<LoadFinding>& found,
+                       const std::function<std::vector<LoadFinding>()>& before) {
   if (found.empty()) return;
   // Only a result with findings is checked as it was before, to tell which the edit brought.
   std::multiset<std::string> had;
-  for (const LoadFinding& finding : CheckSave(before, checked)) had.insert(EditKey(finding));
+  for (const LoadFinding& finding : before()) had.insert(EditKey(finding));
   std::string errors;
   std::string warnings;
   for (const LoadFinding& finding : found) {
@@ -407,6 +407,16 @@ void CheckEditLoads(EncodedText before, EncodedText after, GrammarChecked checke
     throw UnloadableEdit("The game would not load the save after this change: " + errors);
   if (!warnings.empty())
     throw UnloadableEdit("The game would not keep this change as it is: " + warnings);
+}
+
+}  // namespace
+
+void CheckEditLoads(EncodedText before, EncodedText after, GrammarChecked checked) {
+  RefuseNewFindings(CheckSave(after, checked), [&] { return CheckSave(before, checked); });
+}
+
+void CheckEditLoads(SaveDocument& before, EncodedText after) {
+  RefuseNewFindings(CheckSave(after, GrammarChecked::kYes), [&] { return CheckSave(before); });
 }
 
 void CheckEditLoads(std::string_view before, std::string_view after) {

@@ -32,6 +32,8 @@ std::vector<LoadFinding> CheckSave(std::string_view save);
 // The same for the save as it lies, in either encoding: only the members the check reads are
 // converted.
 std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked = GrammarChecked::kNo);
+// The same through a save's document, whose lookup serves the check's every member and list.
+std::vector<LoadFinding> CheckSave(SaveDocument& save);
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
 
@@ -48,5 +50,8 @@ class UnloadableEdit : public Failure {
 void CheckEditLoads(std::string_view before, std::string_view after);
 void CheckEditLoads(EncodedText before, EncodedText after,
                     GrammarChecked checked = GrammarChecked::kNo);
+// The same from the document of the save before, checked already, to a result of the edit
+// engine (whose values are checked JSON).
+void CheckEditLoads(SaveDocument& before, EncodedText after);
 
 }  // namespace quillmarch

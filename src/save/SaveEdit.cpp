@@ -35,9 +35,8 @@ bool SaveEdit::SetMember(const JsonPath& object, std::string_view name, std::str
   // After the last member, or, in an empty object, before its closing brace.
   const std::string member = '"' + EscapeJsonString(name) + "\":" + std::string(json);
   const std::size_t at =
-      members->empty()
-          ? found.span.end - (lookup_.Text().encoding == TextEncoding::kUtf8 ? 1 : 2)
-          : WholeValue(members->back(), lookup_.Text().encoding).end;
+      members->empty() ? found.span.end - (lookup_.Text().encoding == TextEncoding::kUtf8 ? 1 : 2)
+                       : WholeValue(members->back(), lookup_.Text().encoding).end;
   Add({at, at, lookup_.Encode(members->empty() ? member : ',' + member), std::move(where)});
   return true;
 }
@@ -99,8 +98,8 @@ void SaveEdit::ApplyTo(std::string& text) const {
 void SaveEdit::Add(Edit edit) {
   // Kept in the text's order; an insertion before a replacement that starts where it stands,
   // and insertions at one place in the order they came.
-  const auto after = std::upper_bound(
-      edits_.begin(), edits_.end(), edit, [](const Edit& a, const Edit& b) {
+  const auto after =
+      std::upper_bound(edits_.begin(), edits_.end(), edit, [](const Edit& a, const Edit& b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
       });
   // The edits kept cover nothing of each other, so only the neighbours can meet a new one.

@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MemberAddedToAnEmptyObject", R"({"f":{ }})",
                  [](SaveEdit& e) { e.SetMember(P("f"), "a\"b", "1"); }, R"({"f":{ "a\"b":1}})"},
         EditCase{"MemberNotAddedUnlessAsked", R"({"f":{}})",
-                 [](SaveEdit& e) { EXPECT_FALSE(e.SetMember(P("f"), "a", "1", false)); },
-                 nullptr},
+                 [](SaveEdit& e) { EXPECT_FALSE(e.SetMember(P("f"), "a", "1", false)); }, nullptr},
         EditCase{"EveryTwinRemovedCommasKeptRight", "{ \"4\" : 1 , \"a\" : 2 , \"4\" : 3 }",
                  [](SaveEdit& e) { e.RemoveMember({}, "4"); }, "{ \"a\" : 2 }"},
         EditCase{"FirstMemberRemoved", R"({"4":"x","version":3})",
@@ -94,8 +93,7 @@ TEST(SaveEdit, RefusesEditsThatMeet) {
             "company.staff[0].dF and company.staff lie in one another: change them one at a time");
   EXPECT_EQ(FailureOf([&] { edit.Set(P("company"), "{}"); }),
             "company and company.staff lie in one another: change them one at a time");
-  EXPECT_EQ(FailureOf([&] { edit.Set(P("company.fans"), "2"); }),
-            "company has no member \"fans\"");
+  EXPECT_EQ(FailureOf([&] { edit.Set(P("company.fans"), "2"); }), "company has no member \"fans\"");
   EXPECT_EQ(FailureOf([&] { edit.SetMember(P("company.cash"), "x", "2"); }),
             "company.cash is no object");
   // Beside the value set whole, edits are taken.
