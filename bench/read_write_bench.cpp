@@ -192,7 +192,7 @@ void BM_OpenAllValues(benchmark::State& state) {
   for (auto _ : state) {
     const quillmarch::SlotText text = quillmarch::ReadSlotText(location, quillmarch::Slot::k1);
     const quillmarch::window::AllValues shown = quillmarch::window::AllValuesOf(text.save);
-    benchmark::DoNotOptimize(shown.tree.size());
+    benchmark::DoNotOptimize(quillmarch::window::ShownRows(shown.tree, "").size());
   }
   Report(state, store, {});
 }

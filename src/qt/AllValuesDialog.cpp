@@ -30,7 +30,8 @@ AllValuesDialogHook& Hook() {
   return hook;
 }
 
-// The row of AllValues::tree an item shows, and the text its editor starts from.
+// The row of AllValues::tree an item shows (none: the empty row of a container not opened
+// yet), and the text its editor starts from.
 constexpr int kRowRole = Qt::UserRole;
 constexpr int kEditTextRole = Qt::UserRole + 1;
 constexpr int kValueColumn = 2;
@@ -162,6 +163,7 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
                          QAbstractItemView::AnyKeyPressed);
   tree_->setUniformRowHeights(true);
   tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  connect(tree_, &QTreeView::expanded, this, &AllValuesDialog::Open);
   ShowRows();
   // The current cell is always a row's value, so that a key typed or F2 edits it; Left and
   // Right fold and unfold the row.
@@ -227,29 +229,7 @@ void AllValuesDialog::ShowRows() {
   QStringList headers;
   for (const std::string_view column : window::kAllValuesColumns) headers << Text(column);
   model_->setHorizontalHeaderLabels(headers);
-  // The rows kept, each under the last row kept above it at a smaller depth.
-  std::vector<std::pair<std::size_t, QStandardItem*>> open;  // depth, item
-  for (const std::size_t index : window::FilterTree(shown_.tree, needle)) {
-    const JsonNode& node = shown_.tree[index];
-    const window::TreeRow row = window::RowOf(node);
-    while (!open.empty() && open.back().first >= node.depth) open.pop_back();
-    QStandardItem* parent = open.empty() ? model_->invisibleRootItem() : open.back().second;
-    const auto typed = form_.typed.find(index);
-    const std::string& edit = typed != form_.typed.end() ? typed->second : row.editText;
-    QList<QStandardItem*> items{
-        new QStandardItem(Text(row.name)), new QStandardItem(Text(row.kind)),
-        new QStandardItem(Text(typed != form_.typed.end() ? edit : row.value))};
-    for (QStandardItem* item : items) {
-      item->setData(QVariant::fromValue(index), kRowRole);
-      item->setEditable(false);
-      // A member the game ignores is greyed, as a disabled control's text.
-      if (row.shadowed) item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-    }
-    items[kValueColumn]->setData(Text(edit), kEditTextRole);
-    items[kValueColumn]->setEditable(row.editable);
-    parent->appendRow(items);
-    open.emplace_back(node.depth, items[0]);
-  }
+  AddRows(model_->invisibleRootItem(), window::ShownRows(shown_.tree, needle));
   // A search shows every row it kept; the whole save opens at its top two levels.
   if (needle.empty())
     tree_->expandToDepth(0);
@@ -257,6 +237,53 @@ void AllValuesDialog::ShowRows() {
     tree_->expandAll();
   tree_->header()->resizeSection(0, 200);
   tree_->header()->resizeSection(1, 140);
+}
+
+void AllValuesDialog::AddRows(QStandardItem* under, const std::vector<window::ShownRow>& rows) {
+  // Each row under the last row added above it at a smaller depth.
+  std::vector<std::pair<std::size_t, QStandardItem*>> open;  // depth, item
+  for (const window::ShownRow& shown : rows) {
+    const JsonNode& node = shown_.tree.Node(shown.id);
+    const window::TreeRow row = window::RowOf(node);
+    while (!open.empty() && open.back().first >= shown.depth) open.pop_back();
+    QStandardItem* parent = open.empty() ? under : open.back().second;
+    const auto typed = form_.typed.find(shown.id);
+    const std::string& edit = typed != form_.typed.end() ? typed->second : row.editText;
+    QList<QStandardItem*> items{
+        new QStandardItem(Text(row.name)), new QStandardItem(Text(row.kind)),
+        new QStandardItem(Text(typed != form_.typed.end() ? edit : row.value))};
+    for (QStandardItem* item : items) {
+      item->setData(QVariant::fromValue(shown.id), kRowRole);
+      item->setEditable(false);
+      // A member the game ignores is greyed, as a disabled control's text.
+      if (row.shadowed) item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+    }
+    items[kValueColumn]->setData(Text(edit), kEditTextRole);
+    items[kValueColumn]->setEditable(row.editable);
+    // A container not opened yet holds one empty row, so that it shows the sign that opens it.
+    if (shown.closed && node.size > 0) {
+      auto* placeholder = new QStandardItem;
+      placeholder->setEditable(false);
+      items[0]->appendRow(placeholder);
+    }
+    parent->appendRow(items);
+    open.emplace_back(shown.depth, items[0]);
+  }
+}
+
+void AllValuesDialog::Open(const QModelIndex& index) {
+  QStandardItem* item = model_->itemFromIndex(index.siblingAtColumn(0));
+  if (item == nullptr || item->rowCount() != 1 || item->child(0)->data(kRowRole).isValid()) return;
+  item->removeRow(0);
+  AddRows(item, window::OpenedRows(shown_.tree, item->data(kRowRole).value<std::size_t>()));
+}
+
+QStandardItem* AllValuesDialog::ItemOf(std::size_t id) const {
+  QStandardItem* found = nullptr;
+  ForEachValueItem(model_->invisibleRootItem(), [&](QStandardItem& item) {
+    if (item.data(kRowRole).value<std::size_t>() == id) found = &item;
+  });
+  return found;
 }
 
 void AllValuesDialog::Submit() {
@@ -277,19 +304,14 @@ void AllValuesDialog::MarkRefused(const std::optional<window::RefusedValue>& ref
     item.setToolTip(QString());
   });
   const std::optional<std::size_t> wanted =
-      refused ? window::RowAt(shown_.tree, refused->path) : std::nullopt;
+      refused ? shown_.tree.Find(refused->path) : std::nullopt;
   if (!wanted) return;
-  QStandardItem* marked = nullptr;
-  const auto find = [&] {
-    ForEachValueItem(model_->invisibleRootItem(), [&](QStandardItem& item) {
-      if (item.data(kRowRole).value<std::size_t>() == *wanted) marked = &item;
-    });
-  };
-  find();
-  if (marked == nullptr) {  // hidden by the search: show every row again
-    search_->clear();
-    find();
+  // Hidden by the search: every row shown again. Then each row above it opened.
+  if (ItemOf(*wanted) == nullptr) search_->clear();
+  for (const std::size_t above : window::RowsAbove(shown_.tree, *wanted)) {
+    if (QStandardItem* item = ItemOf(above)) tree_->expand(item->index().siblingAtColumn(0));
   }
+  QStandardItem* marked = ItemOf(*wanted);
   if (marked == nullptr) return;
   marked->setBackground(kRefusedColour);
   marked->setToolTip(reason);
@@ -308,8 +330,8 @@ bool AllValuesDialog::eventFilter(QObject* watched, QEvent* event) {
       if (box != named_.end() &&
           !window::PassesNamedKeyFilter(static_cast<std::size_t>(box - named_.begin()), *typed))
         return true;
-      if (box == named_.end() && editing_ && *editing_ < shown_.tree.size() &&
-          !window::PassesValueKeyFilter(shown_.tree[*editing_], *typed))
+      if (box == named_.end() && editing_ && shown_.tree.Holds(*editing_) &&
+          !window::PassesValueKeyFilter(shown_.tree.Node(*editing_), *typed))
         return true;
     }
   }

@@ -8,6 +8,8 @@
 
 class QLineEdit;
 class QListWidget;
+class QModelIndex;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 
@@ -43,6 +45,11 @@ class AllValuesDialog : public QDialog {
                         const QString& name);
   // Fills the tree with the rows the search keeps, each showing what was typed into it.
   void ShowRows();
+  void AddRows(QStandardItem* under, const std::vector<window::ShownRow>& rows);
+  // Makes the rows of a container the player opens, the first time.
+  void Open(const QModelIndex& index);
+  // The value column's item of row `id`; null where no item shows it.
+  QStandardItem* ItemOf(std::size_t id) const;
   void MarkRefused(const std::optional<window::RefusedValue>& refused, const QString& reason);
 
   window::AllValues shown_;

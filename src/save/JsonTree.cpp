@@ -52,6 +52,7 @@ class Walker {
 
   void Walk(JsonSpan span, JsonNode node, std::size_t depth) {
     node.kind = KindAt(text_, span);
+    node.span = span;
     if (node.depth > kDeepestJson) throw TooDeep(PathText(node.path, node.indexes));
     if (node.kind == JsonKind::kObject) {
       const std::optional<std::vector<JsonMember>> members = MembersAt(span);
@@ -225,12 +226,26 @@ std::vector<JsonNode> JsonTreeOf(JsonLookup& lookup, const JsonPath& under, std:
   return nodes;
 }
 
+std::vector<JsonNode> JsonTreeBelow(JsonLookup& lookup, const JsonNode& node, std::size_t depth) {
+  std::vector<JsonNode> nodes;
+  JsonNode top;
+  top.path = node.path;
+  top.indexes = node.indexes;
+  top.depth = node.depth;
+  top.shadowed = node.shadowed;
+  Walker(
+      lookup.Text(), [&](JsonNode&& below) { nodes.push_back(std::move(below)); }, true, &lookup)
+      .Walk(node.span, std::move(top), depth);
+  return nodes;
+}
+
 std::vector<JsonNode> SearchJson(std::string_view text, std::string_view needle) {
   return SearchJson(EncodedText{text, TextEncoding::kUtf8}, needle);
 }
 
 std::vector<JsonNode> SearchJson(EncodedText text, std::string_view needle) {
-  const FoundValue found = FindJsonValue(text, {});
+  JsonLookup lookup(text);
+  const FoundValue found = lookup.Find({});
   std::vector<JsonNode> nodes;
   Walker walker(
       text,

@@ -14,6 +14,7 @@ struct JsonNode {
   JsonPath path;
   std::vector<bool> indexes;  // which steps of the path met an array
   std::size_t depth = 0;      // below the value the listing started at
+  JsonSpan span{};            // where its JSON text lies, a string's quotation marks included
   JsonKind kind = JsonKind::kNull;
   std::string json;   // a number's, true/false's or null's text, a text's JSON; "" for containers
   std::string shown;  // a text decoded and cut short, else `json`
@@ -36,6 +37,11 @@ std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, s
 std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth);
 // The same through a lookup, starting from the containers it has listed.
 std::vector<JsonNode> JsonTreeOf(JsonLookup& lookup, const JsonPath& under, std::size_t depth);
+
+// The node, and, `depth` levels down, every member and element below it, found by its span (a
+// shadowed member's children too, which no path reaches): the node as given, its kind, size
+// and labels listed again.
+std::vector<JsonNode> JsonTreeBelow(JsonLookup& lookup, const JsonNode& node, std::size_t depth);
 
 // Whether a node's member name (an element's index is none), or its value (a text decoded, a
 // number, true/false or null as written), holds `needle`, ignoring the case of letters (Latin,

@@ -63,7 +63,7 @@ struct Dialog : DialogPress {
 // A row's line in the tree: its name, its value (as typed, where the player typed one) and its
 // kind.
 std::wstring ItemText(const Dialog& dialog, std::size_t row) {
-  const window::TreeRow shown = window::RowOf(dialog.shown->tree[row]);
+  const window::TreeRow shown = window::RowOf(dialog.shown->tree.Node(row));
   const auto typed = dialog.form.typed.find(row);
   const std::string& value = typed != dialog.form.typed.end() ? typed->second : shown.value;
   return Wide(shown.name + (value.empty() ? "" : ": " + value) + "  (" + shown.kind + ")");
@@ -79,7 +79,7 @@ LRESULT CALLBACK FilterProc(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR
         id != kValueId
             ? window::PassesNamedKeyFilter(static_cast<std::size_t>(id - kFirstNamedId), typed)
             : !dialog->selected ||
-                  window::PassesValueKeyFilter(dialog->shown->tree[*dialog->selected], typed);
+                  window::PassesValueKeyFilter(dialog->shown->tree.Node(*dialog->selected), typed);
     if (!passes) return 0;
   }
   return DefSubclassProc(box, message, w, l);
@@ -94,26 +94,35 @@ void ExpandAll(HWND tree, HTREEITEM item) {
   }
 }
 
-// Fills the tree with the rows the search keeps, each under the last row kept above it at a
-// smaller depth; the whole save opens at its top two levels, a search shows all it kept.
+// Adds `rows` under `under`, each under the last row added above it at a smaller depth; a
+// container not opened yet shows the sign that opens it, and gets its rows when opened.
+void InsertRows(Dialog& dialog, HTREEITEM under, const std::vector<window::ShownRow>& rows) {
+  std::vector<std::pair<std::size_t, HTREEITEM>> open;  // depth, item
+  for (const window::ShownRow& row : rows) {
+    while (!open.empty() && open.back().first >= row.depth) open.pop_back();
+    std::wstring text = ItemText(dialog, row.id);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = open.empty() ? under : open.back().second;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = text.data();
+    insert.item.lParam = static_cast<LPARAM>(row.id);
+    if (row.closed && dialog.shown->tree.Node(row.id).size > 0) {
+      insert.item.mask |= TVIF_CHILDREN;
+      insert.item.cChildren = 1;
+    }
+    open.emplace_back(row.depth, TreeView_InsertItem(dialog.tree, &insert));
+  }
+}
+
+// Fills the tree with the rows the search keeps; the whole save opens at its top two levels,
+// a search shows all it kept.
 void FillTree(Dialog& dialog) {
   dialog.filling = true;
   SendMessageW(dialog.tree, WM_SETREDRAW, FALSE, 0);
   TreeView_DeleteAllItems(dialog.tree);
   const std::string needle = TextOfControl(dialog.search);
-  std::vector<std::pair<std::size_t, HTREEITEM>> open;  // depth, item
-  for (const std::size_t row : window::FilterTree(dialog.shown->tree, needle)) {
-    const std::size_t depth = dialog.shown->tree[row].depth;
-    while (!open.empty() && open.back().first >= depth) open.pop_back();
-    std::wstring text = ItemText(dialog, row);
-    TVINSERTSTRUCTW insert{};
-    insert.hParent = open.empty() ? TVI_ROOT : open.back().second;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-    insert.item.pszText = text.data();
-    insert.item.lParam = static_cast<LPARAM>(row);
-    open.emplace_back(depth, TreeView_InsertItem(dialog.tree, &insert));
-  }
+  InsertRows(dialog, TVI_ROOT, window::ShownRows(dialog.shown->tree, needle));
   // Expanded once filled: a parent opens only once it has children.
   if (needle.empty())
     TreeView_Expand(dialog.tree, TreeView_GetRoot(dialog.tree), TVE_EXPAND);
@@ -131,12 +140,22 @@ std::size_t RowOfItem(HWND tree, HTREEITEM item) {
   return static_cast<std::size_t>(data.lParam);
 }
 
+// A container opened for the first time gets its rows.
+void OnExpanding(Dialog& dialog, const NMTREEVIEWW& change) {
+  const HTREEITEM item = change.itemNew.hItem;
+  if ((change.action & TVE_EXPAND) == 0 || TreeView_GetChild(dialog.tree, item) != nullptr) return;
+  const bool filling = dialog.filling;
+  dialog.filling = true;
+  InsertRows(dialog, item, window::OpenedRows(dialog.shown->tree, RowOfItem(dialog.tree, item)));
+  dialog.filling = filling;
+}
+
 // The selected row's value in the value box: as typed, or as its editor starts; the box takes
 // no text for an object or array.
 void ShowSelected(Dialog& dialog, HTREEITEM item) {
   dialog.selected = item != nullptr ? std::optional(RowOfItem(dialog.tree, item)) : std::nullopt;
   const std::optional<window::TreeRow> row =
-      dialog.selected ? std::optional(window::RowOf(dialog.shown->tree[*dialog.selected]))
+      dialog.selected ? std::optional(window::RowOf(dialog.shown->tree.Node(*dialog.selected)))
                       : std::nullopt;
   const auto typed =
       dialog.selected ? dialog.form.typed.find(*dialog.selected) : dialog.form.typed.end();
@@ -177,6 +196,10 @@ LRESULT OnListNotify(Dialog& dialog, std::size_t list, const NMLISTVIEW& change)
 }
 
 LRESULT OnNotify(Dialog& dialog, const NMHDR& header) {
+  if (header.idFrom == kTreeId && header.code == TVN_ITEMEXPANDINGW) {
+    OnExpanding(dialog, reinterpret_cast<const NMTREEVIEWW&>(header));
+    return FALSE;
+  }
   if (header.idFrom == kTreeId && header.code == TVN_SELCHANGEDW) {
     if (!dialog.filling)
       ShowSelected(dialog, reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.hItem);
@@ -319,14 +342,16 @@ HTREEITEM ItemOfRow(HWND tree, HTREEITEM item, std::size_t row) {
 void ShowRefusal(Dialog& state, HWND dialog, const window::Outcome& outcome) {
   HTREEITEM item = nullptr;
   const std::optional<std::size_t> row =
-      outcome.refusedValue ? window::RowAt(state.shown->tree, outcome.refusedValue->path)
-                           : std::nullopt;
+      outcome.refusedValue ? state.shown->tree.Find(outcome.refusedValue->path) : std::nullopt;
   if (row) {
-    item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), *row);
-    if (item == nullptr) {
-      SetWindowTextW(state.search, L"");  // fills the tree again, every row
-      item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), *row);
+    if (ItemOfRow(state.tree, TreeView_GetRoot(state.tree), *row) == nullptr)
+      SetWindowTextW(state.search, L"");  // fills the tree again, the save's top rows
+    // Each row above it opened, which makes its rows.
+    for (const std::size_t above : window::RowsAbove(state.shown->tree, *row)) {
+      if (const HTREEITEM opened = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), above))
+        TreeView_Expand(state.tree, opened, TVE_EXPAND);
     }
+    item = ItemOfRow(state.tree, TreeView_GetRoot(state.tree), *row);
   }
   if (item != nullptr) {
     TreeView_SelectItem(state.tree, item);

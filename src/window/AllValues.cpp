@@ -20,12 +20,119 @@ std::optional<std::string> ValueAt(JsonLookup& save, std::string_view path) {
 
 std::string PathOf(const JsonNode& node) { return PathText(node.path, node.indexes); }
 
-std::optional<std::size_t> RowAt(const std::vector<JsonNode>& tree, std::string_view path) {
-  // A shadowed member has the path of the member that counts: the path names that one.
-  for (std::size_t row = 0; row < tree.size(); ++row) {
-    if (!tree[row].shadowed && PathOf(tree[row]) == path) return row;
+ValueTree::ValueTree(std::string save) : state_(std::make_shared<State>()) {
+  state_->save = std::move(save);
+  JsonLookup& lookup = state_->lookup.emplace(EncodedText{state_->save, TextEncoding::kUtf8});
+  std::vector<JsonNode> root = JsonTreeOf(lookup, {}, 0);
+  Add(std::move(root.front()), kRoot);
+}
+
+std::size_t ValueTree::Add(JsonNode node, std::size_t parent) const {
+  state_->nodes.push_back(std::move(node));
+  state_->parents.push_back(parent);
+  return state_->nodes.size() - 1;
+}
+
+std::optional<std::size_t> ValueTree::Parent(std::size_t id) const {
+  if (id == kRoot || !Holds(id)) return std::nullopt;
+  return state_->parents[id];
+}
+
+bool ValueTree::Listed(std::size_t id) const { return state_->children.contains(id); }
+
+const std::vector<std::size_t>& ValueTree::Children(std::size_t id) const {
+  const auto listed = state_->children.find(id);
+  if (listed != state_->children.end()) return listed->second;
+  std::vector<std::size_t> ids;
+  if (IsContainer(Node(id))) {
+    // Found by its span: a shadowed container's members too.
+    std::vector<JsonNode> below = JsonTreeBelow(*state_->lookup, Node(id), 1);
+    for (std::size_t i = 1; i < below.size(); ++i) ids.push_back(Add(std::move(below[i]), id));
   }
-  return std::nullopt;
+  return state_->children.emplace(id, std::move(ids)).first->second;
+}
+
+std::optional<std::size_t> ValueTree::Find(std::string_view path) const {
+  if (!state_) return std::nullopt;
+  std::optional<FoundValue> found;
+  try {
+    found = state_->lookup->TryFind(ParseJsonPath(path));
+  } catch (const Failure&) {
+    return std::nullopt;  // no path at all
+  }
+  if (!found) return std::nullopt;
+  // Down from the save, into the one container on the way that holds the value's span; the
+  // member that counts, as JSON.parse reads it, holds the path.
+  std::size_t id = kRoot;
+  while (Node(id).span.begin != found->span.begin) {
+    std::optional<std::size_t> next;
+    for (const std::size_t child : Children(id)) {
+      const JsonSpan span = Node(child).span;
+      if (!Node(child).shadowed && span.begin <= found->span.begin && found->span.end <= span.end)
+        next = child;
+    }
+    if (!next) return std::nullopt;
+    id = *next;
+  }
+  return id;
+}
+
+namespace {
+
+// Each container's rows, closed.
+void AppendRows(const ValueTree& tree, const std::vector<std::size_t>& ids,
+                std::vector<ShownRow>& rows) {
+  for (const std::size_t id : ids) {
+    const JsonNode& node = tree.Node(id);
+    rows.push_back({id, node.depth, ValueTree::IsContainer(node)});
+  }
+}
+
+// The rows kept under `id` (kept itself): each match, and each row above one, in order.
+void AppendKept(const ValueTree& tree, std::size_t id, const std::vector<JsonSpan>& matches,
+                std::vector<ShownRow>& rows) {
+  rows.push_back({id, tree.Node(id).depth, false});
+  for (const std::size_t child : tree.Children(id)) {
+    const JsonSpan span = tree.Node(child).span;
+    // The first match that starts at or after the child's start.
+    const auto first = std::lower_bound(
+        matches.begin(), matches.end(), span.begin,
+        [](const JsonSpan& match, std::size_t begin) { return match.begin < begin; });
+    if (first == matches.end() || first->begin >= span.end) continue;
+    AppendKept(tree, child, matches, rows);
+  }
+}
+
+}  // namespace
+
+std::vector<ShownRow> ShownRows(const ValueTree& tree, std::string_view needle) {
+  std::vector<ShownRow> rows;
+  if (!tree.Holds(ValueTree::kRoot)) return rows;
+  if (needle.empty()) {
+    rows.push_back({ValueTree::kRoot, 0, false});
+    AppendRows(tree, tree.Children(ValueTree::kRoot), rows);
+    return rows;
+  }
+  // The command line's `search`, walked over the text without keeping its rows; the rows made
+  // are those on the way to a match.
+  std::vector<JsonSpan> matches;
+  for (const JsonNode& node : SearchJson(tree.Text(), needle)) matches.push_back(node.span);
+  if (matches.empty()) return rows;
+  AppendKept(tree, ValueTree::kRoot, matches, rows);
+  return rows;
+}
+
+std::vector<ShownRow> OpenedRows(const ValueTree& tree, std::size_t id) {
+  std::vector<ShownRow> rows;
+  AppendRows(tree, tree.Children(id), rows);
+  return rows;
+}
+
+std::vector<std::size_t> RowsAbove(const ValueTree& tree, std::size_t id) {
+  std::vector<std::size_t> above;
+  for (std::optional<std::size_t> at = tree.Parent(id); at; at = tree.Parent(*at))
+    above.insert(above.begin(), *at);
+  return above;
 }
 
 TreeRow RowOf(const JsonNode& node) {
@@ -87,7 +194,7 @@ bool PassesValueKeyFilter(const JsonNode& node, char32_t typed) {
 
 AllValues AllValuesOf(std::string_view save) {
   AllValues shown;
-  shown.tree = JsonTreeOf(save, {}, kDeepestJson);
+  shown.tree = ValueTree(std::string(save));
   JsonLookup lookup({save, TextEncoding::kUtf8});
   for (const NamedValue& named : kNamedValues) {
     AllValues::Named value{ValueAt(lookup, named.path), {}};
@@ -104,28 +211,6 @@ AllValues AllValuesOf(std::string_view save) {
     // tree still shows the save so that the value can be mended.
   }
   return shown;
-}
-
-std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::string_view needle) {
-  std::vector<std::size_t> kept;
-  // The rows above the one looked at, outermost first, each with whether it is kept. A row
-  // above one that is not kept has nothing kept after it yet, so the order stays the text's.
-  std::vector<std::pair<std::size_t, bool>> above;
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    const JsonNode& node = tree[i];
-    above.resize(std::min(above.size(), node.depth));
-    // The rule of the command line's `search`.
-    const bool match = needle.empty() || NodeHolds(node, needle);
-    if (match) {
-      for (auto& [row, shown] : above) {
-        if (!shown) kept.push_back(row);
-        shown = true;
-      }
-      kept.push_back(i);
-    }
-    above.emplace_back(i, match);
-  }
-  return kept;
 }
 
 AllValuesForm FormOf(const AllValues& shown) {
@@ -146,10 +231,10 @@ AllValuesForm FormOf(const AllValues& shown) {
 AllValuesEdits EditsOf(const AllValues& shown, const AllValuesForm& form) {
   AllValuesEdits edits;
   for (const auto& [row, text] : form.typed) {
-    if (row >= shown.tree.size()) continue;
-    const TreeRow start = RowOf(shown.tree[row]);
+    if (!shown.tree.Holds(row)) continue;
+    const TreeRow start = RowOf(shown.tree.Node(row));
     if (start.editable && text != start.editText)
-      edits.values.push_back({PathOf(shown.tree[row]), text});
+      edits.values.push_back({PathOf(shown.tree.Node(row)), text});
   }
   edits.named.resize(shown.named.size());
   for (std::size_t i = 0; i < shown.named.size() && i < form.named.size(); ++i) {
@@ -185,12 +270,11 @@ SaveEdits SaveEditsOf(const AllValues& shown, const AllValuesEdits& edits,
                       std::optional<RefusedValue>& refused) {
   SaveEdits save;
   for (const AllValuesEdits::Typed& typed : edits.values) {
-    const std::optional<std::size_t> row = RowAt(shown.tree, typed.path);
+    const std::optional<std::size_t> row = shown.tree.Find(typed.path);
     try {
-      if (!row || shown.tree[*row].kind == JsonKind::kObject ||
-          shown.tree[*row].kind == JsonKind::kArray)
+      if (!row || ValueTree::IsContainer(shown.tree.Node(*row)))
         throw Failure(typed.path + " is no value the dialog edits");
-      NewValueText(shown.tree[*row].json, typed.text, false, typed.path);
+      NewValueText(shown.tree.Node(*row).json, typed.text, false, typed.path);
     } catch (const Failure& failure) {
       refused = RefusedValue{typed.path, failure.Message()};
       throw;

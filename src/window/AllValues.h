@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +30,69 @@ inline constexpr std::array<std::string_view, 3> kAllValuesColumns{"Name", "Kind
 // 768-pixel screen at 125%.
 inline constexpr int kAllValuesTreeRowsShown = 10;
 
+// The save's values as the All values dialog's tree shows them, each row a node of the save
+// (a shadowed member its own row, though its path names its later twin). Rows are made a
+// container at a time, as the player opens it or a search reaches it, so that a big save
+// costs what is shown. Each row has an id, its place among the rows made; copies share the
+// rows made.
+class ValueTree {
+ public:
+  static constexpr std::size_t kRoot = 0;
+
+  ValueTree() = default;
+  // The save (UTF-8 JSON text, checked already by the door that read it).
+  explicit ValueTree(std::string save);
+
+  const JsonNode& Node(std::size_t id) const { return state_->nodes.at(id); }
+  bool Holds(std::size_t id) const { return state_ && id < state_->nodes.size(); }
+  std::optional<std::size_t> Parent(std::size_t id) const;
+  static bool IsContainer(const JsonNode& node) {
+    return node.kind == JsonKind::kObject || node.kind == JsonKind::kArray;
+  }
+  // The rows of a container's members or elements, made the first time they are asked for.
+  const std::vector<std::size_t>& Children(std::size_t id) const;
+  // Whether a container's rows are made yet: a view shows one whose rows are not as closed,
+  // and asks for them when it is opened.
+  bool Listed(std::size_t id) const;
+  // The row at `path` (as PathOf gives it), made with every row above it; a shadowed member
+  // is no row any path names. None where the save has no such value.
+  std::optional<std::size_t> Find(std::string_view path) const;
+  // The save's text, as the search walks it.
+  EncodedText Text() const { return {state_->save, TextEncoding::kUtf8}; }
+
+ private:
+  struct State {
+    std::string save;
+    std::optional<JsonLookup> lookup;
+    std::deque<JsonNode> nodes;  // a row's node stays where it is as others are made
+    std::vector<std::size_t> parents;
+    std::map<std::size_t, std::vector<std::size_t>> children;  // by the container's id
+  };
+  std::size_t Add(JsonNode node, std::size_t parent) const;
+  std::shared_ptr<State> state_;
+};
+
+// One row as a view shows it, in the text's order: its id, how deep it lies, and whether it is
+// a container whose rows are not made yet (shown closed, with the sign that opens it).
+struct ShownRow {
+  std::size_t id;
+  std::size_t depth;
+  bool closed;
+};
+// The rows a view shows for a search box holding `needle`: with none, the save and its top
+// members, each container among them closed; with one, each row the command line's `search`
+// finds `needle` at (NodeHolds), with every row above it so that it can be reached, all open.
+std::vector<ShownRow> ShownRows(const ValueTree& tree, std::string_view needle);
+// The rows a view shows when the player opens `id`: its members or elements, each container
+// closed.
+std::vector<ShownRow> OpenedRows(const ValueTree& tree, std::size_t id);
+// The rows above `id`, outermost first: what a view opens to show it.
+std::vector<std::size_t> RowsAbove(const ValueTree& tree, std::size_t id);
+
 // What the All values dialog shows of a save: every value as a tree, the named values and the
 // lists of what unlock can give.
 struct AllValues {
-  std::vector<JsonNode> tree;  // the whole save, in the text's order (depth gives the nesting)
+  ValueTree tree;
   // Each named value, in kNamedValues' order: its JSON text ("0" for a member the game adds
   // when used, where the save has none yet); none where the save has no place for it (the
   // hype of a game in development, without one), its box disabled and `refusal` saying why.
@@ -45,11 +106,6 @@ struct AllValues {
 
 // What the save at `save` (UTF-8) gives the dialog.
 AllValues AllValuesOf(std::string_view save);
-
-// The rows of `tree` that the search box keeps: each node the command line's `search` finds
-// `needle` at (NodeHolds), with every node above it so that it can be reached; every row for
-// an empty needle.
-std::vector<std::size_t> FilterTree(const std::vector<JsonNode>& tree, std::string_view needle);
 
 // One row of the tree: its columns' texts, and the text its editor starts from (a text
 // decoded and whole); an object or array is no row the player edits.
@@ -71,8 +127,6 @@ bool PassesValueKeyFilter(const JsonNode& node, char32_t typed);
 
 // The node's path as the dialog and the report show it ("company.staff[1].dF").
 std::string PathOf(const JsonNode& node);
-// The row of `tree` at `path` (as PathOf gives it); none where there is no such row.
-std::optional<std::size_t> RowAt(const std::vector<JsonNode>& tree, std::string_view path);
 
 // What the player asks for in the dialog: values typed into the tree by their paths, the named
 // values' boxes changed (kNamedValues' order; none: left as it is), and the ids newly ticked in
@@ -90,7 +144,7 @@ struct AllValuesEdits {
 };
 
 // What the player has left in the dialog, as both views keep it: the texts typed into rows of
-// the tree (by their index in AllValues::tree, kept while the search hides a row), the named
+// the tree (by their row's id in AllValues::tree, kept while the search hides a row), the named
 // values' boxes (kNamedValues' order), and the ticks of the three lists (in UnlockChoices'
 // order).
 struct AllValuesForm {

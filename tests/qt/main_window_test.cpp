@@ -565,7 +565,7 @@ class MainWindowTest : public QObject {
           tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("researchPoints"), 1,
           Qt::MatchExactly | Qt::MatchRecursive);
       QCOMPARE(found.size(), 1);
-      const QModelIndex value = found.front().siblingAtColumn(2);
+      QModelIndex value = found.front().siblingAtColumn(2);
       const auto type = [&](const QString& keys) {
         tree->setCurrentIndex(value);
         tree->edit(value);
@@ -579,11 +579,25 @@ class MainWindowTest : public QObject {
       // does; an emptied value is no number, refused in place.
       type(QStringLiteral("-x."));
       QTRY_COMPARE(value.data().toString(), QString());
+      // The search emptied: the save shows its top rows, the company closed; the refused
+      // value is shown all the same, the rows above it opened.
+      search->clear();
+      QVERIFY(tree->model()
+                  ->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                          QStringLiteral("researchPoints"), 1,
+                          Qt::MatchExactly | Qt::MatchRecursive)
+                  .isEmpty());
       dialog.Submit();
       QVERIFY(!dialog.Written());
       QCOMPARE(reports_.back().icon, QMessageBox::Critical);
+      const QModelIndexList marked = tree->model()->match(
+          tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("researchPoints"), 1,
+          Qt::MatchExactly | Qt::MatchRecursive);
+      QCOMPARE(marked.size(), 1);
+      value = marked.front().siblingAtColumn(2);
       QVERIFY(value.data(Qt::BackgroundRole).isValid());
       QCOMPARE(tree->currentIndex(), value);
+      QVERIFY(tree->isExpanded(value.parent()));
       type(QStringLiteral("43a21"));
       QTRY_COMPARE(value.data().toString(), QStringLiteral("4321"));
       // A research item the company lacks, ticked; what it holds stays ticked and fixed.

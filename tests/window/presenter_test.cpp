@@ -589,19 +589,30 @@ struct FilterCase {
 
 class AllValuesFilter : public testing::TestWithParam<FilterCase> {};
 
-// The search box keeps each row whose key or value holds the text, with the rows above it.
+// Every row of the tree, each container opened, in the text's order.
+std::vector<std::size_t> EveryRow(const ValueTree& tree, std::size_t id = ValueTree::kRoot) {
+  std::vector<std::size_t> rows{id};
+  for (const std::size_t child : tree.Children(id)) {
+    const std::vector<std::size_t> below = EveryRow(tree, child);
+    rows.insert(rows.end(), below.begin(), below.end());
+  }
+  return rows;
+}
+
+// The search box keeps each row whose key or value holds the text, with the rows above it, all
+// open; with none, the save and its top rows show, each container closed ("+").
 TEST_P(AllValuesFilter, KeepsMatchesAndTheRowsAboveThem) {
   const AllValues shown = AllValuesOf(R"({"a":{"Cash":1,"b":[{"x":"Big cash"},2]},"c":3})");
   std::vector<std::string> paths;
-  for (const std::size_t row : FilterTree(shown.tree, GetParam().needle))
-    paths.push_back(PathOf(shown.tree[row]));
+  for (const ShownRow& row : ShownRows(shown.tree, GetParam().needle))
+    paths.push_back(PathOf(shown.tree.Node(row.id)) + (row.closed ? "+" : ""));
   EXPECT_EQ(paths, GetParam().paths);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AllValuesFilter,
     testing::Values(
-        FilterCase{"Empty", "", {"", "a", "a.Cash", "a.b", "a.b[0]", "a.b[0].x", "a.b[1]", "c"}},
+        FilterCase{"Empty", "", {"", "a+", "c"}},
         FilterCase{"KeyOrValueInAnyCase", "CASH", {"", "a", "a.Cash", "a.b", "a.b[0]", "a.b[0].x"}},
         FilterCase{"NumberValue", "3", {"", "c"}}, FilterCase{"Nothing", "zzz", {}}),
     [](const testing::TestParamInfo<FilterCase>& test) { return test.param.name; });
@@ -611,8 +622,8 @@ TEST(AllValuesDialog, RowsAndTheirEditors) {
   const AllValues shown = AllValuesOf(
       R"({"n":"A \"b\"","c":12,"f":0.5,"ok":true,"s":[{"name":"Ann"},{"x":1}],"o":{}})");
   std::vector<std::vector<std::string>> rows;
-  for (const JsonNode& node : shown.tree) {
-    const TreeRow row = RowOf(node);
+  for (const std::size_t id : EveryRow(shown.tree)) {
+    const TreeRow row = RowOf(shown.tree.Node(id));
     rows.push_back({row.name, row.kind, row.value, row.editText, row.editable ? "edit" : "-"});
   }
   const std::vector<std::vector<std::string>> expected{
@@ -629,9 +640,9 @@ TEST(AllValuesDialog, RowsAndTheirEditors) {
       {"o", "object, 0 members", "", "", "-"}};
   EXPECT_EQ(rows, expected);
 
-  const JsonNode& whole = shown.tree[2];
-  const JsonNode& fraction = shown.tree[3];
-  const JsonNode& text = shown.tree[1];
+  const JsonNode& whole = shown.tree.Node(*shown.tree.Find("c"));
+  const JsonNode& fraction = shown.tree.Node(*shown.tree.Find("f"));
+  const JsonNode& text = shown.tree.Node(*shown.tree.Find("n"));
   for (const char32_t typed : {U'7', U'-', U'\b', U'\x03'}) {
     EXPECT_TRUE(PassesValueKeyFilter(whole, typed));
     EXPECT_TRUE(PassesValueKeyFilter(fraction, typed));
@@ -644,6 +655,34 @@ TEST(AllValuesDialog, RowsAndTheirEditors) {
     EXPECT_FALSE(PassesValueKeyFilter(whole, typed));
     EXPECT_TRUE(PassesValueKeyFilter(text, typed));
   }
+}
+
+// Rows are made as they are opened: the dialog opens on the save's top rows alone; a value
+// deep down is found with the rows above it, which a view opens to show it; a container the
+// game ignores opens on its own members, which no path names.
+TEST(AllValuesDialog, RowsAreMadeAsTheyAreOpened) {
+  const AllValues shown = AllValuesOf(R"({"a":{"b":[1,{"c":2}]},"d":{"x":1},"d":{"y":2}})");
+  const ValueTree& tree = shown.tree;
+  const std::vector<ShownRow> top = ShownRows(tree, "");
+  ASSERT_EQ(top.size(), 4U);
+  EXPECT_TRUE(top[1].closed);
+  EXPECT_FALSE(tree.Listed(top[1].id));
+  EXPECT_TRUE(tree.Node(top[2].id).shadowed);
+
+  const std::optional<std::size_t> c = tree.Find("a.b[1].c");
+  ASSERT_TRUE(c);
+  std::vector<std::string> above;
+  for (const std::size_t row : RowsAbove(tree, *c)) above.push_back(PathOf(tree.Node(row)));
+  EXPECT_EQ(above, (std::vector<std::string>{"", "a", "a.b", "a.b[1]"}));
+
+  const std::vector<ShownRow> ignored = OpenedRows(tree, top[2].id);
+  ASSERT_EQ(ignored.size(), 1U);
+  EXPECT_EQ(PathOf(tree.Node(ignored[0].id)), "d.x");
+  EXPECT_TRUE(tree.Node(ignored[0].id).shadowed);
+  EXPECT_FALSE(tree.Find("d.x"));
+  EXPECT_EQ(tree.Find("d.y"), OpenedRows(tree, top[3].id)[0].id);
+  EXPECT_FALSE(tree.Find("a.zz"));
+  EXPECT_FALSE(tree.Find("not a [path"));
 }
 
 // The All values form refuses what each value's rule refuses, in the words write and set use
@@ -663,16 +702,17 @@ TEST(AllValuesDialog, RefusesByTheSameRulesAsEveryDoor) {
 // its path names the member that counts, and a value typed there goes to that one.
 TEST(AllValuesDialog, AShadowedTwinIsShownAsSuchAndNeverEdited) {
   const AllValues shown = AllValuesOf(R"({"company":{"cash":1,"fans":2,"cash":3}})");
-  ASSERT_EQ(shown.tree.size(), 5U);
-  EXPECT_EQ(RowOf(shown.tree[1]).kind, "object, 2 members");
-  const TreeRow dead = RowOf(shown.tree[2]);
+  const std::vector<std::size_t> rows = EveryRow(shown.tree);
+  ASSERT_EQ(rows.size(), 5U);
+  EXPECT_EQ(RowOf(shown.tree.Node(rows[1])).kind, "object, 2 members");
+  const TreeRow dead = RowOf(shown.tree.Node(rows[2]));
   EXPECT_TRUE(dead.shadowed);
   EXPECT_FALSE(dead.editable);
   EXPECT_EQ(dead.kind, "number, ignored: a later member of this name counts");
-  EXPECT_TRUE(RowOf(shown.tree[4]).editable);
-  EXPECT_EQ(RowAt(shown.tree, "company.cash"), 4U);
+  EXPECT_TRUE(RowOf(shown.tree.Node(rows[4])).editable);
+  EXPECT_EQ(shown.tree.Find("company.cash"), rows[4]);
   AllValuesForm form = FormOf(shown);
-  form.typed[4] = "7";
+  form.typed[rows[4]] = "7";
   const AllValuesEdits edits = EditsOf(shown, form);
   ASSERT_EQ(edits.values.size(), 1U);
   EXPECT_EQ(edits.values[0].path, "company.cash");
@@ -693,7 +733,7 @@ TEST(AllValuesDialog, NamedValuesListsAndARefusedValue) {
   EXPECT_NE(idle.named[0].refusal.find("no game in development"), std::string::npos);
   EXPECT_EQ(RefusalControlOf(kNamedValues[0]), "hypeRefusal");
   EXPECT_TRUE(idle.choices.topics.empty());
-  EXPECT_EQ(idle.tree.size(), 3U);
+  EXPECT_EQ(EveryRow(idle.tree).size(), 3U);
 
   std::optional<RefusedValue> refused;
   AllValuesEdits edits;
@@ -714,11 +754,7 @@ TEST(AllValuesDialog, TheFormGivesOnlyWhatChanged) {
   AllValuesForm form = FormOf(shown);
   EXPECT_EQ(form.named[0], "2");
   EXPECT_TRUE(EditsOf(shown, form).values.empty());
-  const auto rowOf = [&](std::string_view path) {
-    for (std::size_t i = 0; i < shown.tree.size(); ++i)
-      if (PathOf(shown.tree[i]) == path) return i;
-    return shown.tree.size();
-  };
+  const auto rowOf = [&](std::string_view path) { return shown.tree.Find(path).value(); };
   form.typed[rowOf("company.cash")] = "10";    // as it was
   form.typed[rowOf("company.name")] = "Nova";  // a text, typed plain
   form.typed[rowOf("company.staff")] = "[]";   // no row the player edits
