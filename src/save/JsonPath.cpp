@@ -379,34 +379,20 @@ JsonKind KindAt(EncodedText text, JsonSpan span) {
   return ascii ? KindOf(text.bytes.substr(span.begin, 1)) : JsonKind::kNumber;
 }
 
-FoundValue FindJsonValue(std::string_view text, const JsonPath& path) {
-  return JsonLookup({text, TextEncoding::kUtf8}).Find(path);
-}
+namespace {
 
-FoundValue FindJsonValue(EncodedText text, const JsonPath& path) {
-  return JsonLookup(text).Find(path);
-}
-
+// The value of member `name` (the last of that name) of the object `object` holds, a string's
+// quotation marks included; none where there is no such member or `object` is no object.
 std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name) {
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(object);
   if (!members) return std::nullopt;
-  return MemberValue(object, *members, name);
-}
-
-std::optional<std::string_view> MemberValue(std::string_view object,
-                                            const std::vector<JsonMember>& members,
-                                            std::string_view name) {
-  return MemberValue(EncodedText{object, TextEncoding::kUtf8}, members, name);
-}
-
-std::optional<std::string_view> MemberValue(EncodedText object,
-                                            const std::vector<JsonMember>& members,
-                                            std::string_view name) {
-  const JsonMember* member = LastMemberNamed(members, name);
+  const JsonMember* member = LastMemberNamed(*members, name);
   if (member == nullptr) return std::nullopt;
-  const JsonSpan whole = WholeValue(*member, object.encoding);
-  return object.bytes.substr(whole.begin, whole.end - whole.begin);
+  const JsonSpan whole = WholeValue(*member, TextEncoding::kUtf8);
+  return object.substr(whole.begin, whole.end - whole.begin);
 }
+
+}  // namespace
 
 std::vector<std::string_view> ElementTexts(std::string_view array) {
   std::vector<std::string_view> elements;

@@ -59,14 +59,9 @@ struct FoundValue {
   std::vector<bool> indexes;
 };
 
-// The value at `path` in the JSON text `text` (UTF-8). As JSON.parse takes an object with a
-// name twice, the last member of a name counts. Throws a Failure naming the first step that
-// is not there ("company.staff has no element 9: it holds 3").
-FoundValue FindJsonValue(std::string_view text, const JsonPath& path);
-// The same in a text of either encoding, its spans in bytes.
-FoundValue FindJsonValue(EncodedText text, const JsonPath& path);
-
-// Values found by their paths in one text, as FindJsonValue finds them, where each object's
+// Values found by their paths in one text (as JSON.parse takes an object with a name twice,
+// the last member of a name counts; a step that is not there is refused naming it: "company.staff
+// has no element 9: it holds 3"), where each object's
 // members and each array's elements are listed once however many paths pass through them:
 // the six values of a save cost one pass over it, not one each.
 class JsonLookup {
@@ -112,17 +107,6 @@ class JsonLookup {
 
 // Reading one JSON value's text (UTF-8) as the rules over a save's lists do.
 
-// The value of member `name` (the last of that name) of the object `object` holds, a string's
-// quotation marks included; none where there is no such member or `object` is no object.
-std::optional<std::string_view> MemberValue(std::string_view object, std::string_view name);
-// The same among the object's members already listed (ObjectMembers of `object`).
-std::optional<std::string_view> MemberValue(std::string_view object,
-                                            const std::vector<JsonMember>& members,
-                                            std::string_view name);
-// The same in an object of either encoding: the value's bytes, in that encoding.
-std::optional<std::string_view> MemberValue(EncodedText object,
-                                            const std::vector<JsonMember>& members,
-                                            std::string_view name);
 // The elements of the array `array` holds; none where it is no array.
 std::vector<std::string_view> ElementTexts(std::string_view array);
 // A JSON string's text, decoded; none for any other value.

@@ -31,7 +31,7 @@ struct JsonNode {
 inline constexpr std::string_view kShadowedNote = "ignored: a later member of this name counts";
 
 // The value at `under` and, `depth` levels down, every member and element below it, in the
-// text's order. Throws as FindJsonValue does.
+// text's order. Throws as JsonLookup::Find does.
 std::vector<JsonNode> JsonTreeOf(std::string_view text, const JsonPath& under, std::size_t depth);
 // The same in a text of either encoding.
 std::vector<JsonNode> JsonTreeOf(EncodedText text, const JsonPath& under, std::size_t depth);

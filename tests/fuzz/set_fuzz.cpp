@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!SameBut(*before, *after, target)) __builtin_trap();
   // The value there reads back by its path as the change says, and as the reader reads it.
   const quillmarch::FoundValue found =
-      quillmarch::FindJsonValue(*edited.text, quillmarch::ParseJsonPath(path));
+      quillmarch::JsonLookup({*edited.text, quillmarch::TextEncoding::kUtf8})
+          .Find(quillmarch::ParseJsonPath(path));
   const std::string_view written(edited.text->data() + found.span.begin,
                                  found.span.end - found.span.begin);
   if (edited.changes.size() != 1 || written != edited.changes[0].after) __builtin_trap();

@@ -64,7 +64,7 @@ std::size_t CheckEveryValue(const Json& json, std::string_view text) {
       if (later) continue;  // JSON.parse keeps the last
     }
     const JsonPath step = {{object ? json.keys[i] : std::to_string(i), !object}};
-    const JsonSpan span = FindJsonValue(text, step).span;
+    const JsonSpan span = test::FindValue(text, step).span;
     const std::string_view found = text.substr(span.begin, span.end - span.begin);
     const std::optional<Json> read = fuzz::ParseJson(found);
     if (!read || !(*read == json.items[i])) {

@@ -33,7 +33,7 @@ class JsonPathLookup : public testing::TestWithParam<LookupCase> {};
 TEST_P(JsonPathLookup, FindsTheValueAsStored) {
   const LookupCase& c = GetParam();
   const JsonPath path = ParseJsonPath(c.path);
-  const FoundValue found = FindJsonValue(kSave, path);
+  const FoundValue found = test::FindValue(kSave, path);
   EXPECT_EQ(kSave.substr(found.span.begin, found.span.end - found.span.begin), c.value);
   EXPECT_EQ(PathText(path, found.indexes), c.shown);
   // The game's own UTF-16LE text, where it lies.
@@ -61,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonPathQuotedNames, ANameHoldingEqualsIsQuotedAndSplitRight) {
   const std::string text = R"({"flags":{"a=b":1,"a":"x","q\"=":2}})";
   const JsonPath quoted = ParseJsonPath(R"(flags["a=b"])");
-  const FoundValue found = FindJsonValue(text, quoted);
+  const FoundValue found = test::FindValue(text, quoted);
   EXPECT_EQ(text.substr(found.span.begin, found.span.end - found.span.begin), "1");
   EXPECT_EQ(PathText(quoted, found.indexes), R"(flags["a=b"])");
-  const FoundValue escaped = FindJsonValue(text, ParseJsonPath(R"(/flags/q"=)"));
+  const FoundValue escaped = test::FindValue(text, ParseJsonPath(R"(/flags/q"=)"));
   EXPECT_EQ(PathText(ParseJsonPath(R"(/flags/q"=)"), escaped.indexes), R"(flags["q\"="])");
   EXPECT_EQ(ParseJsonPath(R"(flags["q\"="])")[1].name, "q\"=");
 
@@ -88,7 +88,7 @@ class JsonPathRefusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(JsonPathRefusal, NamesTheFirstStepNotThere) {
   const RefusalCase& c = GetParam();
   try {
-    FindJsonValue(kSave, ParseJsonPath(c.path));
+    test::FindValue(kSave, ParseJsonPath(c.path));
     ADD_FAILURE() << "found " << c.path;
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.Message(), c.message);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "TestSupport.h"
 #include "common/Failure.h"
 #include "save/JsonPath.h"
 #include "save/Unlock.h"
@@ -35,7 +36,7 @@ UnlockRequest All(bool research, bool platforms) {
 }
 
 std::string At(const std::string& text, std::string_view path) {
-  const FoundValue found = FindJsonValue(text, ParseJsonPath(path));
+  const FoundValue found = test::FindValue(text, ParseJsonPath(path));
   return text.substr(found.span.begin, found.span.end - found.span.begin);
 }
 

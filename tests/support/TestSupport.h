@@ -11,6 +11,7 @@
 
 #include "StoreWriter.h"
 #include "locate/StoreLocation.h"
+#include "save/JsonPath.h"
 #include "system/Environment.h"
 
 namespace quillmarch::test {
@@ -54,6 +55,10 @@ inline const std::string kLoadableSave =
 std::string Loadable(std::string_view save);
 
 std::string Utf16(std::string_view utf8);
+// The value at `path` in a UTF-8 JSON text, as a save's lookup finds it.
+inline FoundValue FindValue(std::string_view text, const JsonPath& path) {
+  return JsonLookup({text, TextEncoding::kUtf8}).Find(path);
+}
 std::string Hex(std::string_view bytes);
 std::string Unhex(std::string_view hex);
 
