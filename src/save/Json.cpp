@@ -85,10 +85,8 @@ std::optional<std::vector<JsonMember>> MembersIn(const CodeUnits<E>& text) {
     at = SkipSpace(text, at + 1);
     const std::optional<std::size_t> valueEnd = JsonValueEnd(text, at);
     if (!valueEnd) return std::nullopt;
-    const bool isString = text[at] == '"';
-    members.push_back({std::move(name), (isString ? at + 1 : at) * kUnit,
-                       (isString ? *valueEnd - 1 : *valueEnd) * kUnit, isString,
-                       nameBegin * kUnit});
+    members.push_back(
+        {std::move(name), at * kUnit, *valueEnd * kUnit, text[at] == '"', nameBegin * kUnit});
     at = SkipSpace(text, *valueEnd);
     if (at < text.size() && text[at] == '}') return members;
     if (at >= text.size() || text[at] != ',') return std::nullopt;
@@ -133,11 +131,6 @@ std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text) {
   return ElementsIn(CodeUnits<Utf8Units>(text));
 }
 
-JsonSpan WholeValue(const JsonMember& member, TextEncoding encoding) {
-  const std::size_t quote = !member.isString ? 0 : encoding == TextEncoding::kUtf8 ? 1 : 2;
-  return {member.valueBegin - quote, member.valueEnd + quote};
-}
-
 const JsonMember* LastMemberNamed(const std::vector<JsonMember>& members, std::string_view name) {
   const auto found = std::find_if(members.rbegin(), members.rend(),
                                   [&](const JsonMember& member) { return member.name == name; });
@@ -174,7 +167,8 @@ std::optional<std::string> StringMember(std::string_view text,
                                         std::string_view name) {
   const JsonMember* member = LastMemberNamed(members, name);
   if (member == nullptr || !member->isString) return std::nullopt;
-  return DecodeJsonString(text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+  return DecodeJsonString(
+      text.substr(member->valueBegin + 1, member->valueEnd - member->valueBegin - 2));
 }
 
 std::string CompactJson(std::string_view text) {

@@ -17,14 +17,22 @@ std::string DecodeJsonString(std::string_view raw);
 // A string's contents escaped as JSON.stringify escapes them.
 std::string EscapeJsonString(std::string_view text);
 
-// One member of a JSON object: its name (decoded) and where its value lies in the text, in
-// bytes. For a string value the span runs between its quotation marks.
+// Where one value lies in a text, in bytes.
+struct JsonSpan {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// One member of a JSON object: its name (decoded) and where its whole value lies in the text,
+// in bytes, a string's quotation marks included (the one convention of every span).
 struct JsonMember {
   std::string name;
   std::size_t valueBegin;
   std::size_t valueEnd;
   bool isString;
   std::size_t nameBegin = 0;  // where the member starts: its name's opening quotation mark
+
+  JsonSpan Value() const { return {valueBegin, valueEnd}; }
 };
 
 // The members of the JSON object that `text` (UTF-8) holds, in order; none when the text is
@@ -32,11 +40,6 @@ struct JsonMember {
 std::optional<std::vector<JsonMember>> ObjectMembers(std::string_view text);
 // The same for a text in either encoding; positions count bytes, names are UTF-8.
 std::optional<std::vector<JsonMember>> ObjectMembers(EncodedText text);
-// Where one value lies in a text, in bytes.
-struct JsonSpan {
-  std::size_t begin;
-  std::size_t end;
-};
 // Each object's members and each array's elements that a walk over a text listed, by the
 // byte where the container opens (CheckJsonGrammar lists the top levels so).
 struct JsonIndex {
@@ -48,10 +51,6 @@ struct JsonIndex {
 // no JSON array.
 std::optional<std::vector<JsonSpan>> ArrayElements(std::string_view text);
 std::optional<std::vector<JsonSpan>> ArrayElements(EncodedText text);
-
-// Where a member's whole value lies, a string's quotation marks included (a unit each, in
-// the bytes of the text's encoding).
-JsonSpan WholeValue(const JsonMember& member, TextEncoding encoding);
 
 // The member of this name among an object's members: as with JSON.parse, the last of several
 // members of one name counts. Null when there is none.

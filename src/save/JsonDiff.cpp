@@ -26,7 +26,7 @@ std::unordered_map<std::string_view, const JsonMember*> LastOfEachName(
 }
 
 std::string_view ValueText(std::string_view object, const JsonMember& member) {
-  const JsonSpan whole = WholeValue(member, TextEncoding::kUtf8);
+  const JsonSpan whole = member.Value();
   return object.substr(whole.begin, whole.end - whole.begin);
 }
 

@@ -113,11 +113,8 @@ class GrammarWalk {
       frame.elements.push_back({frame.valueBegin * kUnit, end * kUnit});
       return;
     }
-    // A string's span lies inside its quotation marks, as ObjectMembers gives it.
-    const bool isString = text_[frame.valueBegin] == '"';
-    frame.members.push_back({NameOf(frame), (frame.valueBegin + (isString ? 1 : 0)) * kUnit,
-                             (end - (isString ? 1 : 0)) * kUnit, isString,
-                             frame.nameBegin * kUnit});
+    frame.members.push_back({NameOf(frame), frame.valueBegin * kUnit, end * kUnit,
+                             text_[frame.valueBegin] == '"', frame.nameBegin * kUnit});
   }
 
   // The innermost container closes at at_: it goes into the index, and it ends a value of

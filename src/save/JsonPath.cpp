@@ -349,7 +349,7 @@ JsonSpan JsonLookup::StepInto(JsonSpan span, const JsonPathStep& step, const Jso
     if (member == nullptr)
       throw Failure(where + " has no member \"" + EscapeJsonString(step.name) + "\"");
     indexes.push_back(false);
-    return WholeValue(*member, text_.encoding);
+    return member->Value();
   }
   if (kind == JsonKind::kArray) {
     const std::optional<std::size_t> index = IndexOf(step.name);
@@ -388,7 +388,7 @@ std::optional<std::string_view> MemberValue(std::string_view object, std::string
   if (!members) return std::nullopt;
   const JsonMember* member = LastMemberNamed(*members, name);
   if (member == nullptr) return std::nullopt;
-  const JsonSpan whole = WholeValue(*member, TextEncoding::kUtf8);
+  const JsonSpan whole = member->Value();
   return object.substr(whole.begin, whole.end - whole.begin);
 }
 

@@ -35,7 +35,7 @@ std::string LabelOf(EncodedText text, JsonSpan element) {
     if (member == nullptr) continue;
     std::string value =
         Utf8Of(Part(text, {element.begin + member->valueBegin, element.begin + member->valueEnd}));
-    if (member->isString) return DecodeJsonString(value);
+    if (member->isString) return TextValue(value).value_or("");
     if (KindOf(value) == JsonKind::kNumber) return value;
   }
   return {};
@@ -67,7 +67,7 @@ class Walker {
       if (depth == 0) return;
       for (std::size_t i = 0; i < members->size(); ++i) {
         const JsonMember& member = (*members)[i];
-        const JsonSpan whole = WholeValue(member, text_.encoding);
+        const JsonSpan whole = member.Value();
         JsonNode child = Child(parent, member.name, false);
         child.shadowed = parent.shadowed || last[member.name] != i;
         Walk({span.begin + whole.begin, span.begin + whole.end}, std::move(child), depth - 1);

@@ -77,7 +77,7 @@ class Checker {
     const std::vector<JsonMember>* members = lookup_.MembersAt(object);
     const JsonMember* member = members == nullptr ? nullptr : LastMemberNamed(*members, name);
     if (member == nullptr) return std::nullopt;
-    return WholeValue(*member, lookup_.Text().encoding);
+    return member->Value();
   }
   std::optional<JsonSpan> Company(std::string_view name) const { return Member(company_, name); }
 

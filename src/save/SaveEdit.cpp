@@ -30,13 +30,13 @@ bool SaveEdit::SetMember(const JsonPath& object, std::string_view name, std::str
   indexes.push_back(false);
   where = PathText(memberPath, indexes);
   if (const JsonMember* member = LastMemberNamed(*members, name))
-    return SetAt(WholeValue(*member, lookup_.Text().encoding), json, where);
+    return SetAt(member->Value(), json, where);
   if (!add) return false;
   // After the last member, or, in an empty object, before its closing brace.
   const std::string member = '"' + EscapeJsonString(name) + "\":" + std::string(json);
   const std::size_t at =
       members->empty() ? found.span.end - (lookup_.Text().encoding == TextEncoding::kUtf8 ? 1 : 2)
-                       : WholeValue(members->back(), lookup_.Text().encoding).end;
+                       : members->back().Value().end;
   Add({at, at, lookup_.Encode(members->empty() ? member : ',' + member), std::move(where)});
   return true;
 }
@@ -44,8 +44,7 @@ bool SaveEdit::SetMember(const JsonPath& object, std::string_view name, std::str
 bool SaveEdit::RemoveMember(const JsonPath& object, std::string_view name) {
   const std::vector<JsonMember>* members = lookup_.ObjectAt(object);
   if (members == nullptr || members->empty()) return false;
-  const TextEncoding encoding = lookup_.Text().encoding;
-  const auto end = [&](const JsonMember& member) { return WholeValue(member, encoding).end; };
+  const auto end = [&](const JsonMember& member) { return member.Value().end; };
   // The members from the first one's name to the last one's value, each kept one after the
   // first kept with the comma and spacing that stood before it.
   const std::size_t begin = members->front().nameBegin;

@@ -65,15 +65,14 @@ std::optional<std::string> GeneralShowingSave(std::string_view general, Slot slo
   const std::optional<JsonMember> member = StringMemberSpan(general, SlotName(slot));
   if (!member) return std::nullopt;
   const std::string_view raw =
-      general.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+      general.substr(member->valueBegin + 1, member->valueEnd - member->valueBegin - 2);
   const std::string header = DecodeJsonString(raw);
   const std::optional<std::string> synced =
       HeaderShowingSave({header, TextEncoding::kUtf8}, save, nameJson);
   if (!synced) return std::nullopt;
   JsonLookup lookup({general, TextEncoding::kUtf8});
   SaveEdit edit(lookup);
-  edit.SetAt(WholeValue(*member, TextEncoding::kUtf8), '"' + EscapeJsonString(*synced) + '"',
-             SlotName(slot));
+  edit.SetAt(member->Value(), '"' + EscapeJsonString(*synced) + '"', SlotName(slot));
   return edit.Result();
 }
 
@@ -84,7 +83,7 @@ std::optional<std::string> CopyGeneralHeader(std::string_view into, std::string_
   if (!source) return std::nullopt;
   // Byte for byte, quotation marks and all; a header deleted since is added after the last
   // member, as the game adds one, and a null (an emptied slot) is replaced whole.
-  const JsonSpan whole = WholeValue(*source, TextEncoding::kUtf8);
+  const JsonSpan whole = source->Value();
   return WithMember(into, name, from.substr(whole.begin, whole.end - whole.begin), true);
 }
 

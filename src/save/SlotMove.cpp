@@ -20,7 +20,7 @@ void SetSlot(SaveEdit& edit, const std::vector<JsonMember>& members, Slot target
   const JsonMember* slot = LastMemberNamed(members, "slot");
   if (slot == nullptr) return;
   const std::string name(SlotName(target));
-  const JsonSpan whole = WholeValue(*slot, TextEncoding::kUtf8);
+  const JsonSpan whole = slot->Value();
   // A number stays a number; null, or anything else the game never writes, becomes a string.
   const bool number = !slot->isString && IsJsonNumber(edit.Lookup().Bytes(whole));
   edit.SetAt(whole, number ? name : '"' + name + '"', "slot");

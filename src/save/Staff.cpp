@@ -42,7 +42,7 @@ std::optional<double> NumberOf(const JsonLookup& save, const std::vector<JsonMem
                                std::string_view name) {
   const JsonMember* member = LastMemberNamed(members, name);
   if (member == nullptr || member->isString) return std::nullopt;
-  const std::string raw = save.Utf8(WholeValue(*member, save.Text().encoding));
+  const std::string raw = save.Utf8(member->Value());
   if (!IsJsonNumber(raw)) return std::nullopt;
   return JsonNumberValue(raw);
 }
@@ -106,7 +106,7 @@ std::vector<StaffMember> ReadStaff(EncodedText text) {
     member.index = i;
     if (const std::vector<JsonMember>* members = save.ObjectAt(MemberPath(i))) {
       if (const JsonMember* name = LastMemberNamed(*members, "name"); name && name->isString)
-        member.name = DecodeJsonString(save.Utf8({name->valueBegin, name->valueEnd}));
+        member.name = TextValue(save.Utf8(name->Value())).value_or("");
       member.level = LevelOf(NumberOf(save, *members, "experience").value_or(0));
       for (std::size_t skill = 0; skill < kStaffSkills.size(); ++skill) {
         if (const std::optional<double> factor = NumberOf(save, *members, kStaffSkills[skill].id))
@@ -177,7 +177,7 @@ class MemberEdit {
       throw Failure("Cannot change the " + std::string(what) + " of staff member " +
                     std::to_string(member_) + ": the save does not hold a plain number for it");
     const JsonMember* found = LastMemberNamed(*members_, id);
-    edit_.SetAt(WholeValue(*found, save_.Text().encoding), JsNumberText(value), std::string(what));
+    edit_.SetAt(found->Value(), JsNumberText(value), std::string(what));
     changes_.push_back({member_, std::string(what), std::move(shownOld), std::move(shownNew)});
   }
 
