@@ -967,6 +967,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
                                                 : NamedStore(options.path, environment);
   // On stderr, so that what scripts read stays as it is.
   if (location.cloudNote) err << *location.cloudNote << '\n';
+  // A change that could not be put back above leaves copies that may disagree: nothing reads
+  // or changes the store until it is.
+  CheckNoInterruptedChange(environment, location.storePath);
   if (options.command == Command::kSlots) {
     PrintSlots(SummariseSlots(location), options.json, out);
     return 0;

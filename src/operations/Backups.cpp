@@ -253,8 +253,9 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
     if (file.originalPath.find('\n') != std::string::npos)
       throw Failure("Cannot back up \"" + file.originalPath + "\": its name holds a line break");
   }
+  // A new root's folders made last, each in the one above: the change's journal lives here.
+  MakeFoldersDurably(root);
   std::error_code error;
-  fs::create_directories(PathFromUtf8(root), error);
   const Moment now = Now();
   std::string label = SlotKey(slot);
   if (reason == BackupReason::kBeforeRestore) label.append("-").append(kBeforeRestoreLabel);
@@ -264,7 +265,12 @@ Backup CreateBackup(const std::string& root, Slot slot, BackupReason reason,
   fs::path folder = PathFromUtf8(root) / PathFromUtf8(stamp);
   fs::path making = PathFromUtf8(root) / PathFromUtf8(HalfMadeName(stamp));
   for (int n = 2; fs::exists(folder, error) || !fs::create_directory(making, error); ++n) {
-    if (n > 100) throw Failure("Cannot make the backup folder \"" + Utf8FromPath(folder) + "\"");
+    if (n > 100)
+      throw Failure("Cannot make the backup folder \"" + Utf8FromPath(folder) +
+                        "\": " + (error ? error.message() : "every name is taken"),
+                    error ? "(" + std::to_string(error.value()) + ") mkdir(" +
+                                Utf8FromPath(making) + ") - " + error.message()
+                          : "");
     const std::string numbered = stamp + "-" + std::to_string(n);
     folder = PathFromUtf8(root) / PathFromUtf8(numbered);
     making = PathFromUtf8(root) / PathFromUtf8(HalfMadeName(numbered));

@@ -89,6 +89,11 @@ void ApplyOrPutBack(Store& store, StoreTransaction& transaction, const std::stri
       outcome.changedFiles.push_back(file.path);
     }
     transaction.Commit();
+    // The store commits by removing its -journal, and at SYNCHRONOUS=NORMAL SQLite does not
+    // flush the folder after it (EXTRA would, for every commit): flushed here, before the
+    // change's journal goes, a power cut cannot bring the store's hot journal back to roll
+    // the store back once nothing says the cloud's copy is new.
+    SyncFolderOf(storePath);
   } catch (const Failure& failure) {
     transaction.Rollback();
     outcome.changedFiles.clear();

@@ -219,10 +219,24 @@ void CheckNoInterruptedChange(const std::string& root, const std::string& storeP
   for (const Backup& backup : ListBackups(root)) {
     const BackupFile* store = StoreFileOf(backup);
     if (!backup.unfinished || store == nullptr || store->originalPath != storePath) continue;
-    throw Failure(ChangeNamed(backup, storePath) + " and is not put back yet (its backup is \"" +
+    throw Failure(ChangeNamed(backup, storePath) +
+                  " and is not put back yet: the slot's copies (the store's, and the Steam "
+                  "Cloud's where it has one) may hold different saves, and the game may load "
+                  "either. Its backup \"" +
                   backup.folder +
-                  "\"). Close the game and start Quillmarch again. Nothing was changed.");
+                  "\" holds the slot as it was before the change. Close the game and start "
+                  "Quillmarch again: it puts the slot back first. Nothing was changed.");
   }
+}
+
+void CheckNoInterruptedChange(const Environment& environment, const std::string& storePath) {
+  std::string root;
+  try {
+    root = BackupRoot(environment);
+  } catch (const Failure&) {
+    return;  // no home folder: no backup was ever taken here
+  }
+  CheckNoInterruptedChange(root, AbsolutePath(storePath));
 }
 
 }  // namespace quillmarch

@@ -56,7 +56,9 @@ std::vector<std::string> FinishInterruptedChanges(const std::string& root);
 // command, so that no command sees half a change. Nothing where there is no backup folder.
 std::vector<std::string> FinishInterruptedChanges(const Environment& environment);
 
-// Refuses a change to `storePath` while a change to it that was cut short is not put back.
+// Refuses a change to `storePath` while a change to it that was cut short is not put back, and
+// a reading of it, whose copies may hold different saves then.
 void CheckNoInterruptedChange(const std::string& root, const std::string& storePath);
+void CheckNoInterruptedChange(const Environment& environment, const std::string& storePath);
 
 }  // namespace quillmarch

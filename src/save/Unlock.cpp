@@ -57,6 +57,7 @@ class Unlocker {
     all.allResearch = all.allPlatforms = all.allTopics = true;
     const auto choices = [this](const std::vector<std::string>& ids, auto wouldChange) {
       std::vector<UnlockChoice> listed;
+      listed.reserve(ids.size());
       for (const std::string& id : ids) listed.push_back({id, !wouldChange(*this, id)});
       return listed;
     };

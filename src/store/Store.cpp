@@ -70,9 +70,14 @@ Store::Store(const std::string& utf8Path) : path_(utf8Path) {
   // The statements quote the key with double quotes, which some builds refuse.
   sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DQS_DML, 1, static_cast<int*>(nullptr));
   connection_ = std::move(connection);
-  // As the game's own browser engine writes its store. FULL would sync the journal once more
-  // per commit, which on a big save costs more than the commit itself; a Write is safe from
-  // a crash either way (the journal), and it backs the store up before it changes a byte.
+  // As the game's own browser engine writes its store, in its rollback-journal (DELETE) mode.
+  // NORMAL syncs the journal before the store's pages change and the store before the journal
+  // goes, so a crash or a power cut finds the store all old (the hot journal rolls it back on
+  // the next open) or all new. What it does not flush is the folder after the journal's
+  // removal, the commit itself: after a power cut the journal can come back and roll a
+  // commit back. A change that spans the cloud's files too flushes that folder itself
+  // (ChangeGameFiles) before it lets go of its own journal. FULL would sync the journal once
+  // more per commit, which on a big save costs more than the commit itself.
   Execute("PRAGMA SYNCHRONOUS=NORMAL;");
   Execute("PRAGMA temp_store = MEMORY;");
 }

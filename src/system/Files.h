@@ -34,6 +34,14 @@ void CopyFileWhole(const std::string& from, const std::string& to);
 void MoveIntoPlace(const std::string& from, const std::string& to);
 // Removes a file and makes the removal last; a file that is not there is no failure.
 void RemoveDurably(const std::string& path);
+// Makes the last rename, creation or removal of `path` last across a power cut: the folder that
+// holds it flushed to the disk (Windows writes a rename through when it is made). Throws
+// Failure where the flush fails.
+void SyncFolderOf(const std::string& path);
+// Makes `folder` and every folder above it that is missing, each one's making made last (the
+// folder that holds it flushed), so that a file put in it later is not lost with its folder.
+// Throws Failure naming the folder that cannot be made and why.
+void MakeFoldersDurably(const std::string& folder);
 // The temporary file a replacement writes beside `path` before it takes its place: a change
 // cut short may leave one, which the next command removes.
 std::string TemporaryOf(const std::string& path);

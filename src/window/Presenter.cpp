@@ -85,6 +85,9 @@ CommandTarget Presenter::ChooseTarget(const WindowState& state, Outcome& outcome
     if (!state.myPathChecked) CheckStoreOpens(target.location);
     throw Failure(std::string(kNoSlotTicked));
   }
+  // A change that could not be put back leaves copies that may disagree: nothing reads or
+  // changes the store until it is.
+  CheckNoInterruptedChange(environment_, target.location.storePath);
   target.slot = *slot;
   return target;
 }

@@ -19,17 +19,36 @@ std::string ErrorText(int error) { return std::generic_category().message(error)
   throw Failure("Cannot write \"" + path + "\": " + ErrorText(error));
 }
 
-// Makes a rename or removal in the folder of `path` last.
+}  // namespace
+
 void SyncFolderOf(const std::string& path) {
   const std::string folder = PathFromUtf8(path).parent_path().string();
-  const int folderFd =
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return;
-  fsync(folderFd);
+  const std::string name = folder.empty() ? "." : folder;
+  const int folderFd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0)
+    throw Failure("Cannot make the change to \"" + path + "\" last: " + ErrorText(errno),
+                  "(" + std::to_string(errno) + ") open(" + name + ") - " + ErrorText(errno));
+  const int synced = fsync(folderFd);
+  const int error = errno;
   close(folderFd);
+  // A file system that cannot flush a folder (EINVAL: some network and FUSE ones) keeps its
+  // renames as it can; there is nothing more to do, and the change itself is whole.
+  if (synced != 0 && error != EINVAL)
+    throw Failure("Cannot make the change to \"" + path + "\" last: " + ErrorText(error),
+                  "(" + std::to_string(error) + ") fsync(" + name + ") - " + ErrorText(error));
 }
 
-}  // namespace
+void MakeFoldersDurably(const std::string& folder) {
+  const std::filesystem::path path = PathFromUtf8(folder);
+  std::error_code error;
+  if (path.empty() || std::filesystem::is_directory(path, error)) return;
+  if (path.has_parent_path() && path.parent_path() != path)
+    MakeFoldersDurably(Utf8FromPath(path.parent_path()));
+  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+    throw Failure("Cannot make the folder \"" + folder + "\": " + ErrorText(errno),
+                  "(" + std::to_string(errno) + ") mkdir(" + folder + ") - " + ErrorText(errno));
+  SyncFolderOf(folder);
+}
 
 std::string TemporaryOf(const std::string& path) { return path + ".quillmarch-new"; }
 

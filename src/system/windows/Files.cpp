@@ -44,6 +44,19 @@ void RemoveDurably(const std::string& path) {
   throw Failure("Cannot remove \"" + path + "\": " + ErrorText(error));
 }
 
+// NTFS keeps a folder's entries in its own journal, and a rename is made with write-through:
+// there is no folder to flush.
+void SyncFolderOf(const std::string&) {}
+
+void MakeFoldersDurably(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(PathFromUtf8(folder), error);
+  if (error)
+    throw Failure("Cannot make the folder \"" + folder + "\": " + error.message(),
+                  "(" + std::to_string(error.value()) + ") CreateDirectory(" + folder + ") - " +
+                      error.message());
+}
+
 struct NewFile::Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
 };
