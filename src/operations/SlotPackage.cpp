@@ -146,8 +146,15 @@ std::string SwappedPairs(std::string_view bytes) {
 }  // namespace
 
 SlotExport ReadExportFile(const std::string& file) {
-  std::optional<std::string> text = ReadWholeFile(file);
-  if (!text) throw Failure("Cannot read \"" + file + "\". Nothing was changed.");
+  // Far above any save file met (a 64 MB save is a big one), and a bound on what a file named
+  // by mistake (a disk image) may cost in memory.
+  constexpr std::uint64_t kLargestExportFile = std::uint64_t{1} << 30;
+  std::optional<std::string> text;
+  try {
+    text = ReadPlainFile(file, kLargestExportFile);
+  } catch (const Failure& failure) {
+    throw failure.Adding("Nothing was changed.");
+  }
   const auto startsWith = [&](std::string_view mark) { return text->starts_with(mark); };
   try {
     if (startsWith("\xEF\xBB\xBF"))

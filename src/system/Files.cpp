@@ -33,6 +33,13 @@ std::string CanonicalPath(const std::string& path) {
   return error ? AbsolutePath(path) : Utf8FromPath(canonical);
 }
 
+std::string ThroughLinks(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_symlink(PathFromUtf8(path), error)) return path;
+  const fs::path target = fs::weakly_canonical(PathFromUtf8(path), error);
+  return error ? path : Utf8FromPath(target);
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream file(PathFromUtf8(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
@@ -57,6 +64,34 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (file.bad()) return std::nullopt;
   bytes += std::move(rest).str();
   return bytes;
+}
+
+std::string ReadPlainFile(const std::string& path, std::uint64_t largest) {
+  const fs::path file = PathFromUtf8(path);
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (status.type() == fs::file_type::not_found)
+    throw Failure("Cannot read \"" + path + "\": there is no such file");
+  if (error)
+    throw Failure(
+        "Cannot read \"" + path + "\": " + error.message(),
+        "(" + std::to_string(error.value()) + ") stat(" + path + ") - " + error.message());
+  if (status.type() == fs::file_type::directory)
+    throw Failure("\"" + path + "\" is a folder, not a file");
+  if (status.type() != fs::file_type::regular)
+    throw Failure("\"" + path + "\" is no plain file (a FIFO, a device or a socket): only a " +
+                  "file is read");
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (!error && size > largest)
+    throw Failure("\"" + path + "\" holds " + std::to_string(size) + " bytes, more than the " +
+                  std::to_string(largest) + " this editor reads");
+  std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) throw Failure("Cannot read \"" + path + "\"");
+  // Grown since its size was seen: read no further than the limit allows.
+  if (bytes->size() > largest)
+    throw Failure("\"" + path + "\" holds more than the " + std::to_string(largest) +
+                  " bytes this editor reads");
+  return std::move(*bytes);
 }
 
 std::optional<std::uint64_t> ReadableFileSize(const std::string& path) {

@@ -19,13 +19,22 @@ std::string AbsolutePath(const std::string& path);
 // The same file however it is reached: links resolved where the path exists, as far as it does.
 std::string CanonicalPath(const std::string& path);
 
+// The file a path names, through any symbolic links it is (a link's target, as far as the
+// links go); the path itself where it is none.
+std::string ThroughLinks(const std::string& path);
 // A whole file's bytes; none when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// A plain file's bytes, read whole, refused before a byte is read where the path is a folder,
+// is no plain file (a FIFO, which would wait for a writer for ever, or a device such as
+// /dev/zero, which never ends), or holds more than `largest` bytes. Throws Failure naming the
+// file and what it is; the call and its code go in the detail.
+std::string ReadPlainFile(const std::string& path, std::uint64_t largest);
 // The size of a file this process can read; none when it does not exist, is no plain file or
 // cannot be read. Reads none of it.
 std::optional<std::uint64_t> ReadableFileSize(const std::string& path);
 // Replaces a file whole or not at all: the bytes go to a new file in the same folder, are
-// flushed to the disk, and that file is renamed over the old one. Throws Failure.
+// flushed to the disk, and that file is renamed over the old one. A symbolic link is written
+// through: its target is replaced, the link stays. Throws Failure.
 void ReplaceFile(const std::string& path, std::string_view bytes);
 // Copies a file over another (or to a new one) the same way, a piece at a time.
 void CopyFileWhole(const std::string& from, const std::string& to);

@@ -197,7 +197,8 @@ TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
           "\n");
   EXPECT_EQ(test::ReadFileBytes(path_), before);
   EXPECT_EQ(Run({"import", dir_.File("missing.gdtsave"), "--path", path_, "--slot", "3"}).err,
-            "Cannot read \"" + dir_.File("missing.gdtsave") + "\". Nothing was changed.\n");
+            "Cannot read \"" + dir_.File("missing.gdtsave") +
+                "\": there is no such file. Nothing was changed.\n");
   // A slot copied onto itself already holds that save: nothing is written or backed up.
   EXPECT_EQ(Run({"copy", "--path", path_, "--slot", "2", "--to", "2", "--replace"}).out,
             "Nothing to change: slot 2 already holds these values.\n");

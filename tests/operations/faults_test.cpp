@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Processes.h"
 #include "TestSupport.h"
@@ -15,6 +17,7 @@
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
+#include "operations/SlotPackage.h"
 #include "operations/WriteSlot.h"
 #include "store/Store.h"
 
@@ -260,6 +263,33 @@ TEST(CrashSafety, WriteKilledAtRandomMomentsLeavesTheOldOrTheNewSaveWhole) {
   // Kills that all landed before or all after the write would prove nothing.
   EXPECT_GT(keptOld, 0);
   EXPECT_GT(tookNew, 0);
+}
+
+// An export file (for import and diff --against-file alike) is read whole only where it is a
+// plain file of a size a save can have: a folder, a FIFO (which would wait for a writer for
+// ever) and a device (/dev/zero never ends) are refused before a byte is read, and so is a file
+// bigger than any save, each naming the file.
+TEST(PlainFiles, OnlyAPlainFileOfASaveSizeIsReadWhole) {
+  const TempDir dir;
+  const std::string fifo = dir.File("pipe.gdtsave");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir.File("huge.gdtsave");
+  std::ofstream{huge}.close();
+  std::filesystem::resize_file(huge, (std::uintmax_t{1} << 30) + 1);  // sparse: no disk used
+  const std::string notFile =
+      "is no plain file (a FIFO, a device or a socket): only a file is read";
+  const struct {
+    std::string file;
+    std::string refusal;
+  } kCases[] = {
+      {dir.path().string(), "\"" + dir.path().string() + "\" is a folder, not a file"},
+      {fifo, "\"" + fifo + "\" " + notFile},
+      {"/dev/zero", "\"/dev/zero\" " + notFile},
+      {huge, "\"" + huge + "\" holds 1073741825 bytes, more than the 1073741824 this editor reads"},
+      {dir.File("missing"), "Cannot read \"" + dir.File("missing") + "\": there is no such file"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(FailureOf([&] { ReadExportFile(c.file); }), c.refusal + ". Nothing was changed.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "SteamTree.h"
 #include "common/Failure.h"
 #include "operations/Journal.h"
+#include "operations/Restore.h"
 #include "operations/SlotPackage.h"
 #include "operations/WriteSlot.h"
 
@@ -103,8 +104,11 @@ TEST(SteamCopies, FullCloudFolderLeavesEveryFileAndNoBackup) {
            std::to_string(ListBackups(backups).size());
   });
   if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
-  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
-                         "/slot_1\": No space left on device. Nothing was changed.\nunchanged\n0");
+  // The message names the player's file; the detail the call, its code and the temporary file.
+  const std::string file = *location.cloudFolder + "/slot_1";
+  EXPECT_EQ(outcome, "Cannot write \"" + file +
+                         "\": No space left on device. Nothing was changed.\n(28) write(" + file +
+                         ".quillmarch-new) - No space left on device\nunchanged\n0");
 }
 
 // A copy into a slot on a full disk: the files it made are removed again, the store is put
@@ -121,8 +125,11 @@ TEST(SteamCopies, CopyOnAFullDiskLeavesEveryFileAndNoBackup) {
            std::to_string(ListBackups(backups).size());
   });
   if (outcome == "skip") GTEST_SKIP() << "no private mount of a small file system here";
-  EXPECT_EQ(outcome, "Cannot write \"" + *location.cloudFolder +
-                         "/slot_4\": No space left on device. Nothing was changed.\nunchanged\n0");
+  // The message names the player's file; the detail the call, its code and the temporary file.
+  const std::string file = *location.cloudFolder + "/slot_4";
+  EXPECT_EQ(outcome, "Cannot write \"" + file +
+                         "\": No space left on device. Nothing was changed.\n(28) write(" + file +
+                         ".quillmarch-new) - No space left on device\nunchanged\n0");
 }
 
 // SIGKILL at any moment of a Write, then what the next command does first: the store and the
@@ -158,6 +165,29 @@ TEST(SteamCopies, WriteKilledAtRandomMomentsLeavesTheSlotOldOrNew) {
       });
   // Kills that all landed before or all after the writes would prove nothing.
   EXPECT_EQ(seen.size(), 2U);
+}
+
+// A cloud file kept as a symbolic link (to another disk, a synced folder) is written through:
+// its target takes the new save and the link stays a link, on a Write and on its restore.
+TEST(SteamCopies, ACloudFileThatIsALinkIsWrittenThrough) {
+  const auto tree = SteamTree::Usual();
+  const StoreLocation location = tree->Location();
+  const fs::path link = fs::path(*location.cloudFolder) / "slot_1";
+  const fs::path target = tree->dir().path() / "elsewhere" / "slot_1";
+  fs::create_directories(target.parent_path());
+  fs::rename(link, target);
+  fs::create_symlink(target, link);
+  const std::string old = ReadFileBytes(target.string());
+
+  const WriteResult written =
+      WriteSlot(location, Slot::k1, CashAndName("1", "Linked"), tree->Backups());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(ReadFileBytes(target.string()).find("\"Linked\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(target.string() + ".quillmarch-new"));
+
+  RestoreBackup(tree->Backups(), {written.backup->id});
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(target.string()), old);
 }
 
 }  // namespace

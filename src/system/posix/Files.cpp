@@ -15,8 +15,15 @@ namespace {
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw Failure("Cannot write \"" + path + "\": " + ErrorText(error));
+// A failed call on the way to changing the player's file `path`: the message names that file
+// and the reason in plain words; the call, its code and the file it was made on (a temporary
+// one, maybe) go in the detail, as SQLite words its own: "(28) write(/x/1.quillmarch-new) -
+// No space left on device".
+[[noreturn]] void Fail(const std::string& path, std::string_view call, const std::string& on,
+                       int error) {
+  throw Failure("Cannot write \"" + path + "\": " + ErrorText(error),
+                "(" + std::to_string(error) + ") " + std::string(call) + "(" + on + ") - " +
+                    ErrorText(error));
 }
 
 }  // namespace
@@ -50,17 +57,19 @@ void MakeFoldersDurably(const std::string& folder) {
   SyncFolderOf(folder);
 }
 
-std::string TemporaryOf(const std::string& path) { return path + ".quillmarch-new"; }
+std::string TemporaryOf(const std::string& path) { return ThroughLinks(path) + ".quillmarch-new"; }
 
 void MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) Fail(to, errno);
+  if (rename(from.c_str(), to.c_str()) != 0) Fail(to, "rename", from, errno);
   SyncFolderOf(to);
 }
 
 void RemoveDurably(const std::string& path) {
   if (unlink(path.c_str()) != 0) {
-    if (errno == ENOENT) return;
-    throw Failure("Cannot remove \"" + path + "\": " + ErrorText(errno));
+    const int error = errno;
+    if (error == ENOENT) return;
+    throw Failure("Cannot remove \"" + path + "\": " + ErrorText(error),
+                  "(" + std::to_string(error) + ") unlink(" + path + ") - " + ErrorText(error));
   }
   SyncFolderOf(path);
 }
@@ -70,9 +79,9 @@ struct NewFile::Handle {
 };
 
 NewFile::NewFile(std::string path)
-    : path_(std::move(path)), temporary_(TemporaryOf(path_)), handle_(new Handle) {
+    : path_(ThroughLinks(path)), temporary_(TemporaryOf(path_)), handle_(new Handle) {
   handle_->fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (handle_->fd < 0) throw Failure("Cannot write \"" + temporary_ + "\": " + ErrorText(errno));
+  if (handle_->fd < 0) Fail(path_, "open", temporary_, errno);
   // A file that is replaced keeps its permissions.
   struct stat old {};
   if (stat(path_.c_str(), &old) == 0) fchmod(handle_->fd, old.st_mode & 07777);
@@ -90,16 +99,16 @@ void NewFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t step = write(handle_->fd, bytes.data(), bytes.size());
     if (step < 0 && errno == EINTR) continue;
-    if (step < 0) Fail(path_, errno);
+    if (step < 0) Fail(path_, "write", temporary_, errno);
     bytes.remove_prefix(static_cast<std::size_t>(step));
   }
 }
 
 void NewFile::Commit() {
-  if (fsync(handle_->fd) != 0) Fail(path_, errno);
+  if (fsync(handle_->fd) != 0) Fail(path_, "fsync", temporary_, errno);
   const int closed = close(handle_->fd);
   handle_->fd = -1;
-  if (closed != 0) Fail(path_, errno);
+  if (closed != 0) Fail(path_, "close", temporary_, errno);
   // The rename itself lasts once the folder is flushed.
   MoveIntoPlace(temporary_, path_);
   committed_ = true;
