@@ -111,7 +111,7 @@ constexpr std::string_view kUsage =
 
 // Said after a refusal of copies that disagree.
 constexpr std::string_view kForceOverCopies =
-    "Or add --force to go on with the copy the game loads. Nothing was changed.";
+    "Or add --force to go on with the copy the game loads.";
 
 enum class Command {
   kRead,
@@ -788,7 +788,7 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
     placed = PlaceSlot(target, targetSlot, std::move(package), options.replace,
                        BackupRoot(environment), mode, Disagreeing(options));
   } catch (const SlotHoldsASave& failure) {
-    throw Failure(failure.Message() + ": add --replace to replace it. Nothing was changed.");
+    throw failure.Continued(": add --replace to replace it").NothingChanged();
   }
   const std::string into(SlotName(targetSlot));
   if (options.json) {
@@ -979,7 +979,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     try {
       exported = ExportSlot(location, options.slot, options.out);
     } catch (const ExportFileExists& failure) {
-      throw Failure(failure.Message() + ": name another with --out. Nothing was changed.");
+      throw failure.Continued(": name another with --out").NothingChanged();
     }
     PrintExport(exported, options.slot, options.json, out);
     return 0;
@@ -1000,11 +1000,11 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
       return RunPlaceCommand(options, location, out, environment);
     return RunWriteCommand(options, location, out, environment);
   } catch (const DisagreeingCopies& failure) {
-    throw failure.Adding(kForceOverCopies);
+    throw failure.Adding(kForceOverCopies).NothingChanged();
   } catch (const UnloadableEdit& failure) {
-    throw failure.Adding("Add --force to write it anyway. Nothing was changed.");
+    throw failure.Adding("Add --force to write it anyway.").NothingChanged();
   } catch (const KindChangeRefused& failure) {
-    throw failure.Adding("Add --change-type to change its kind. Nothing was changed.");
+    throw failure.Adding("Add --change-type to change its kind.").NothingChanged();
   }
 }
 

@@ -1,14 +1,57 @@
 #include "common/Failure.h"
 
 namespace quillmarch {
+namespace {
+
+// Words ended as a sentence, so that another may follow: a full stop after a closing quotation
+// mark or bracket too, where the report's own rule would leave it out.
+std::string Ended(const std::string& words) {
+  if (!words.empty() && (words.back() == '.' || words.back() == '?' || words.back() == '!'))
+    return words;
+  return words + '.';
+}
+
+}  // namespace
 
 Failure::Failure(const std::string& message, std::string detail)
-    : std::runtime_error(detail.empty() ? message : message + "\n" + detail),
-      message_(message),
-      detail_(std::move(detail)) {}
+    : std::runtime_error(message), words_(message), detail_(std::move(detail)) {
+  // A message given with the sentence already is taken as saying it.
+  if (words_.ends_with(kNothingChanged)) {
+    words_.resize(words_.size() - kNothingChanged.size());
+    while (!words_.empty() && words_.back() == ' ') words_.pop_back();
+    nothingChanged_ = true;
+  }
+  Compose();
+}
+
+void Failure::Compose() {
+  message_ = nothingChanged_ ? Ended(words_) + " " + std::string(kNothingChanged) : words_;
+  what_ = detail_.empty() ? message_ : message_ + "\n" + detail_;
+}
+
+Failure Failure::Continued(std::string_view words) const {
+  Failure continued = *this;
+  continued.words_ += words;
+  continued.Compose();
+  return continued;
+}
 
 Failure Failure::Adding(std::string_view sentence) const {
-  return Failure(WithFullStop(message_) + " " + std::string(sentence), detail_);
+  Failure added = *this;
+  added.words_ = Ended(words_) + " " + std::string(sentence);
+  added.Compose();
+  return added;
+}
+
+Failure Failure::NothingChanged() const {
+  Failure said = *this;
+  said.SayNothingChanged();
+  return said;
+}
+
+void Failure::SayNothingChanged() {
+  nothingChanged_ = true;
+  Compose();
 }
 
 std::string WithFullStop(std::string message) {

@@ -380,7 +380,8 @@ void CheckBackupWhole(const Backup& backup) {
     const std::string copy = CopyPath(backup, file);
     if (DigestOfFile(copy, file.digest) != file.digest)
       throw Failure("The backup's copy \"" + copy + "\" of \"" + file.originalPath +
-                    "\" is damaged: it is not the file that was backed up. Nothing was changed.");
+                    "\" is damaged: it is not the file that was backed up")
+          .NothingChanged();
   }
 }
 

@@ -57,14 +57,10 @@ Journal JournalOf(const Backup& backup, const ChangeSet& changes) {
 // before any file of the game changes.
 Backup TakeBackup(const BackupTarget& target, const std::string& storePath,
                   const ChangeSet& changes) {
-  try {
-    return CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes),
-                        changes.headerDateAfter, [&](const Backup& backup) {
-                          return JournalText(JournalOf(backup, changes));
-                        });
-  } catch (const Failure& failure) {
-    throw failure.Adding("Nothing was changed.");
-  }
+  return CreateBackup(target.root, target.slot, target.reason, BackupFilesOf(storePath, changes),
+                      changes.headerDateAfter, [&](const Backup& backup) {
+                        return JournalText(JournalOf(backup, changes));
+                      });
 }
 
 // Writes the store's rows, replaces each file, and commits the store last: a failure on the way
@@ -104,7 +100,7 @@ void ApplyOrPutBack(Store& store, StoreTransaction& transaction, const std::stri
           "Some files were changed and could not be put back; they are all in the backup \"" +
           outcome.backup->folder + "\" (quillmarch-cli restore " + outcome.backup->id + ").");
     }
-    throw failure.Adding("Nothing was changed.");
+    throw failure.NothingChanged();
   }
   if (!changes.rows.empty()) outcome.changedFiles.insert(outcome.changedFiles.begin(), storePath);
 }
@@ -113,11 +109,12 @@ void ApplyOrPutBack(Store& store, StoreTransaction& transaction, const std::stri
 
 ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& target,
                               WriteMode mode, const std::function<ChangeSet(Store&)>& plan) {
-  CheckGameClosed(storePath);
-  CheckNoUnfinishedChange(storePath);
-  CheckNoInterruptedChange(target.root, AbsolutePath(storePath));
   ChangeOutcome outcome;
   try {
+    // Every refusal up to the backup comes before the first byte of any file changes.
+    CheckGameClosed(storePath);
+    CheckNoUnfinishedChange(storePath);
+    CheckNoInterruptedChange(target.root, AbsolutePath(storePath));
     Store store = OpenStore(storePath);
     StoreTransaction transaction(store, StoreTransaction::Kind::kImmediate);
     const ChangeSet changes = plan(store);
@@ -132,9 +129,10 @@ ChangeOutcome ChangeGameFiles(const std::string& storePath, const BackupTarget& 
     // game changes; it goes once every file is in place.
     outcome.backup = TakeBackup(target, storePath, changes);
     ApplyOrPutBack(store, transaction, storePath, changes, outcome);
-  } catch (const StoreFailure& failure) {
-    // The store could not be opened, read or locked before anything was written.
-    throw failure.Adding("Nothing was changed.");
+  } catch (Failure& failure) {
+    // A change that began says itself what it left (put back, or not).
+    if (!outcome.backup) failure.SayNothingChanged();
+    throw;
   }
   CloseJournal(*outcome.backup);
   outcome.backup->unfinished = false;

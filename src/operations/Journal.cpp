@@ -225,7 +225,8 @@ void CheckNoInterruptedChange(const std::string& root, const std::string& storeP
                   "either. Its backup \"" +
                   backup.folder +
                   "\" holds the slot as it was before the change. Close the game and start "
-                  "Quillmarch again: it puts the slot back first. Nothing was changed.");
+                  "Quillmarch again: it puts the slot back first")
+        .NothingChanged();
   }
 }
 

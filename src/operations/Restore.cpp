@@ -81,7 +81,8 @@ void CheckEntriesAreJson(const SlotEntries& saved, const Backup& backup, SlotEnt
   const auto check = [&](const std::optional<std::string>& utf8, const std::string& file) {
     if (utf8 && !IsJsonText(*utf8))
       throw Failure("The backup's copy \"" + file + "\" is damaged: the slot's entries in it " +
-                    "are not JSON. Nothing was changed.");
+                    "are not JSON")
+          .NothingChanged();
   };
   const std::string store = CopyPath(backup, BackupStoreFile(backup));
   check(saved.save ? std::optional(StoredValue(*saved.save).ToUtf8()) : std::nullopt, store);
@@ -246,8 +247,8 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
   RestoreResult result{ChooseBackup(backupRoot, request.id), {}, {}, std::nullopt};
   const Backup& chosen = result.restored;
   if (chosen.damage)
-    throw Failure("The backup \"" + chosen.folder + "\" is damaged: " + *chosen.damage +
-                  ". Nothing was changed.");
+    throw Failure("The backup \"" + chosen.folder + "\" is damaged: " + *chosen.damage)
+        .NothingChanged();
   if (!chosen.slot)
     throw Failure("The backup \"" + chosen.id + "\" names no slot, so it cannot be restored; " +
                   "its files are in \"" + chosen.folder + "\"");

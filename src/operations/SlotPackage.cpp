@@ -153,7 +153,7 @@ SlotExport ReadExportFile(const std::string& file) {
   try {
     text = ReadPlainFile(file, kLargestExportFile);
   } catch (const Failure& failure) {
-    throw failure.Adding("Nothing was changed.");
+    throw failure.NothingChanged();
   }
   const auto startsWith = [&](std::string_view mark) { return text->starts_with(mark); };
   try {
@@ -164,10 +164,14 @@ SlotExport ReadExportFile(const std::string& file) {
     else if (startsWith("\xFE\xFF"))
       text = ConvertText(SwappedPairs(std::string_view(*text).substr(2)), "UTF-16LE", "UTF-8");
   } catch (const Failure&) {
-    throw Failure("The file \"" + file +
-                  "\" is UTF-16 text that is damaged: it cannot be read. Nothing was changed.");
+    throw Failure("The file \"" + file + "\" is UTF-16 text that is damaged: it cannot be read")
+        .NothingChanged();
   }
-  return ReadExport(std::move(*text), file);
+  try {
+    return ReadExport(std::move(*text), file);
+  } catch (const Failure& failure) {
+    throw failure.NothingChanged();
+  }
 }
 
 SlotExport ReadExportFileToImport(const std::string& file, bool force) {
@@ -214,7 +218,8 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
   const std::filesystem::path folder = PathFromUtf8(AbsolutePath(result.file)).parent_path();
   if (!std::filesystem::is_directory(folder, error))
     throw Failure("Cannot write \"" + result.file + "\": the folder \"" + Utf8FromPath(folder) +
-                  "\" does not exist. Nothing was changed.");
+                  "\" does not exist")
+        .NothingChanged();
   // A save that is not JSON text is refused before the first piece; the unfinished file goes.
   NewFile out(result.file);
   WriteExport(exported, [&](std::string_view piece) { out.Write(piece); });

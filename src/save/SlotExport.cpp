@@ -53,19 +53,18 @@ SaveWithHeader ReadSaveWithHeader(std::string_view object,
   const JsonMember* save = members ? LastMemberNamed(*members, "save") : nullptr;
   const std::optional<std::vector<JsonMember>> saveMembers =
       save == nullptr || save->isString ? std::nullopt : ObjectMembers(ValueOf(object, *save));
-  if (!saveMembers)
-    throw Failure("The file \"" + file + "\" holds no save for " + what + ": nothing was changed");
+  if (!saveMembers) throw Failure("The file \"" + file + "\" holds no save for " + what + "");
   SaveWithHeader entry{std::nullopt, span == nullptr ? std::string(ValueOf(object, *save)) : ""};
   if (span != nullptr) *span = {save->valueBegin, save->valueEnd};
   const JsonMember* companyMember = LastMemberNamed(*saveMembers, "company");
   if (companyMember == nullptr || companyMember->isString)
     throw Failure("The file \"" + file + "\" holds a save for " + what +
-                  " that is no Game Dev Tycoon save (it has no company): nothing was changed");
+                  " that is no Game Dev Tycoon save (it has no company)");
   if (const JsonMember* header = LastMemberNamed(*members, "header");
       header != nullptr && !header->isString && ValueOf(object, *header) != "null") {
     if (!ObjectMembers(ValueOf(object, *header)))
       throw Failure("The file \"" + file + "\" holds a header for " + what +
-                    " that is no JSON object: nothing was changed");
+                    " that is no JSON object");
     entry.header = std::string(ValueOf(object, *header));
   }
   return entry;
@@ -211,7 +210,7 @@ std::string ExportText(const SlotExport& slot) {
 
 SlotExport ReadExport(std::string fileText, const std::string& file) {
   const auto refuse = [&](const std::string& why) -> Failure {
-    return Failure("The file \"" + file + "\" " + why + ": nothing was changed");
+    return Failure("The file \"" + file + "\" " + why + "");
   };
   const std::string_view text = fileText;
   const std::optional<bool> compactFile = CheckJsonText(text);

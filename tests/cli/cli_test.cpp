@@ -88,7 +88,8 @@ TEST_F(CliTest, DryRunShowsTheChangeAndWritesNothing) {
   EXPECT_TRUE(ListBackups(BackupRoot(home_)).empty());
   // A dry run checks as a Write does.
   EXPECT_EQ(Run({"write", "--path", path_, "--fans", "-1", "--dry-run"}).err,
-            "Out of range for fans: \"-1\" is not a whole number of 0 or more.\n");
+            "Out of range for fans: \"-1\" is not a whole number of 0 or more. Nothing was "
+            "changed.\n");
 }
 
 TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
@@ -134,7 +135,7 @@ TEST_F(CliTest, RestoreOverLaterPlayNamesForce) {
   EXPECT_EQ(refused.err,
             "The game saved slot 1 on 2024-07-01T00:00:00.000Z, after this backup "
             "(2024-06-01T00:00:00.000Z); restoring it would throw that play away. Add --force to "
-            "restore it anyway.\n");
+            "restore it anyway. Nothing was changed.\n");
   EXPECT_EQ(Run({"restore", "--force"}).code, 0);
 }
 
@@ -272,7 +273,9 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
   const Outcome fraction = Run({"set", "company.fans=1.5", "--path", path_});
   EXPECT_EQ(fraction.code, 1);
   // Fans are a count by the rule every door keeps, as write --fans says it.
-  EXPECT_EQ(fraction.err, "Out of range for fans: \"1.5\" is not a whole number of 0 or more.\n");
+  EXPECT_EQ(fraction.err,
+            "Out of range for fans: \"1.5\" is not a whole number of 0 or more. Nothing was "
+            "changed.\n");
   EXPECT_EQ(Run({"set", "company.fans=1", "company.staff=[]", "--path", path_}).code, 1);
   EXPECT_EQ(test::ReadFileBytes(path_), before);
   EXPECT_EQ(ListBackups(BackupRoot(home_)).size(), 2U);  // the write's and the restore's
@@ -282,7 +285,7 @@ TEST_F(CliTest, SetChangesValuesByPathAsOneWriteThatRestoreUndoes) {
       Run({"set", "company.fans=1.5", "--change-type", "--dry-run", "--json", "--path", path_}).err,
       fraction.err);
   EXPECT_EQ(Run({"set", "company.cash=\"lots\"", "--change-type", "--path", path_}).err,
-            "Not a number for cash: the game reads a number there.\n");
+            "Not a number for cash: the game reads a number there. Nothing was changed.\n");
   EXPECT_EQ(Run({"set", "company.cash=5.5", "--dry-run", "--json", "--path", path_}).out,
             R"({"dryRun":true,"changes":[{"path":"company.cash","change":"changed","before":70000,)"
             R"("after":5.5}],)"
@@ -327,7 +330,7 @@ TEST_F(CliTest, CheckNamesWhatTheGameWouldNotLoadAndSetBringsNoNewError) {
   // A value's rule holds whatever the player asks; the load check gives way to --force.
   EXPECT_EQ(Run({"set", "version=9", "--force", "--path", whole}).err,
             "Out of range for save format: \"9\" is no save format the game loads: it loads 1 "
-            "to 8.\n");
+            "to 8. Nothing was changed.\n");
   EXPECT_EQ(Run({"set", "company.topics={}", "--change-type", "--force", "--path", whole}).code, 0);
   EXPECT_EQ(Run({"check", "--path", whole}).code, 1);
 }
@@ -355,7 +358,7 @@ TEST_F(CliTest, UnlockDoesAsTheGameDoesAndNamesAnUnknownId) {
   const Outcome unknown =
       Run({"unlock", "--topic", "Zombies", "--topic", "Elves", "--path", store});
   EXPECT_EQ(unknown.code, 1);
-  EXPECT_EQ(unknown.err, "\"Elves\" is no topic the game knows.\n");
+  EXPECT_EQ(unknown.err, "\"Elves\" is no topic the game knows. Nothing was changed.\n");
   EXPECT_EQ(Run({"unlock", "--topic", "Law", "--path", store}).out,
             "Nothing to change: slot 1 already holds these values.\n");
   EXPECT_EQ(test::ReadFileBytes(store), before);
@@ -397,7 +400,7 @@ TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
   const std::string before = test::ReadFileBytes(path_);
   const Outcome bad = Run({"write", "--path", path_, "--research-points", "1x"});
   EXPECT_EQ(bad.code, 1);
-  EXPECT_EQ(bad.err, "Not a number for research points: \"1x\"\n");
+  EXPECT_EQ(bad.err, "Not a number for research points: \"1x\". Nothing was changed.\n");
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 
   const std::string missing = dir_.File("missing");
@@ -409,13 +412,15 @@ TEST_F(CliTest, FailureGoesToStderrWithTheFullStopRule) {
 
 TEST_F(CliTest, SlotWithoutASaveFailsAndChangesNothing) {
   const std::string before = test::ReadFileBytes(path_);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"read", "--path", path_, "--slot", "2"},
-        std::vector<std::string>{"write", "--path", path_, "--slot", "2", "--cash", "1"}}) {
+  // A change says what it left; a reading changes nothing by its nature.
+  for (const auto& [args, said] :
+       {std::pair{std::vector<std::string>{"read", "--path", path_, "--slot", "2"}, ""},
+        std::pair{std::vector<std::string>{"write", "--path", path_, "--slot", "2", "--cash", "1"},
+                  " Nothing was changed."}}) {
     const Outcome outcome = Run(args);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Slot 2 holds no save.\n");
+    EXPECT_EQ(outcome.err, std::string("Slot 2 holds no save.") + said + "\n");
   }
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 }
@@ -536,7 +541,7 @@ TEST_F(CliTest, WriteAndSetRefuseByTheSameRules) {
   CreateStore(store, {{"slot_1", Utf16(std::string(test::kRuleCaseSave))}});
   const std::string before = test::ReadFileBytes(store);
   for (const test::RuleCase& c : test::kRuleCases) {
-    const std::string refusal = std::string(c.refusal) + ".\n";
+    const std::string refusal = std::string(c.refusal) + ". Nothing was changed.\n";
     if (!c.option.empty()) {
       const Outcome written =
           Run({"write", std::string(c.option), std::string(c.value), "--path", store});

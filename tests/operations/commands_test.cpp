@@ -208,7 +208,8 @@ TEST_F(CommandsTest, EmptySlotFailsReadAndWriteAndChangesNothing) {
   for (const Slot slot : {Slot::k2, Slot::k3, Slot::kAuto}) {
     const std::string message = "Slot " + std::string(SlotName(slot)) + " holds no save.";
     EXPECT_EQ(FailureOf([&] { ReadSlot(slot); }), message);
-    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path_), slot, edits, Backups()); }), message);
+    EXPECT_EQ(FailureOf([&] { WriteSlot(At(path_), slot, edits, Backups()); }),
+              message + " Nothing was changed.");
   }
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
@@ -264,7 +265,7 @@ TEST_F(WriteTest, BadNumberChangesNothing) {
     edits[kNameField] = "Changed name";
     edits[kFansField] = bad;
     EXPECT_EQ(FailureOf([&] { Write(edits); }),
-              std::string("Not a number for fans: \"") + bad + "\"");
+              std::string("Not a number for fans: \"") + bad + "\". Nothing was changed.");
     EXPECT_EQ(ReadFileBytes(path_), before) << bad;
   }
 }
@@ -293,7 +294,7 @@ TEST_P(NumberRulesTest, RefusedWithTheFieldNamedOrWritten) {
     EXPECT_EQ(ReadSlot()[c.field], c.written != nullptr ? c.written : c.value);
     return;
   }
-  EXPECT_EQ(failure, c.failure);
+  EXPECT_EQ(failure, test::NothingChanged(c.failure));
   EXPECT_EQ(ReadFileBytes(path_), before);
   EXPECT_FALSE(std::filesystem::exists(Backups()));
 }
@@ -360,7 +361,7 @@ TEST_F(WriteTest, SlotWithoutCashIsRefused) {
   FieldEdits edits = EditsShowing(ReadSlot());
   edits[kFansField] = "99";
   EXPECT_EQ(FailureOf([&] { Write(edits); }),
-            "Slot 1 holds no save that this editor knows: it has no cash.");
+            "Slot 1 holds no save that this editor knows: it has no cash. Nothing was changed.");
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
 

@@ -213,7 +213,8 @@ TEST(StoreFaults, FolderThatTakesNoJournalFailsTheWriteAndChangesNothing) {
     return FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), backups.string()); });
   });
   // Refused before the backup: SQLite's journal is a new file in the store's folder.
-  EXPECT_EQ(message, "Cannot write in the folder \"" + folder.string() + "\": it is read-only.");
+  EXPECT_EQ(message, test::NothingChanged("Cannot write in the folder \"" + folder.string() +
+                                          "\": it is read-only"));
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_TRUE(std::filesystem::is_empty(backups));
 }

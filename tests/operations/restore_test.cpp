@@ -152,9 +152,9 @@ TEST(Restore, ASlotThatNowHoldsAnotherCompanyIsNamedAsSuch) {
   std::ofstream(fs::path(*tree->Location().cloudFolder) / "general", std::ios::binary)
       << General(other, 331);
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
-            "Slot 1 now holds another save (\"Other\", saved " + older +
-                ") than this backup (\"Studio\", saved " + kDate +
-                "); restoring it would replace that save.");
+            test::NothingChanged("Slot 1 now holds another save (\"Other\", saved " + older +
+                                 ") than this backup (\"Studio\", saved " + kDate +
+                                 "); restoring it would replace that save."));
 }
 
 }  // namespace

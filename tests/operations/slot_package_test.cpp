@@ -133,7 +133,7 @@ TEST(PlaceSlot, ACopyLoadsInTheNewSlotAndRestoreEmptiesItAgain) {
   EXPECT_EQ(FailureOf([&] {
               PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups());
             }),
-            "Slot 4 holds a save of \"Alpha\"");
+            test::NothingChanged("Slot 4 holds a save of \"Alpha\""));
   EXPECT_THROW(PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), false, tree->Backups()),
                SlotHoldsASave);
   EXPECT_EQ(tree->Entries(), copied);
@@ -195,9 +195,10 @@ TEST(PlaceSlot, RestoreOfACopyIntoAnEmptySlotRefusesWhereTheGameSavedItSince) {
   EXPECT_EQ(FailureOf([&] {
               RestoreBackup(tree->Backups(), {placed.backup->id, false});
             }),
-            "The game saved slot 4 on 2025-01-02T03:04:05.678Z (\"Alpha\"), after this backup, "
-            "which holds the slot empty; restoring it would "
-            "empty the slot and throw that play away.");
+            test::NothingChanged(
+                "The game saved slot 4 on 2025-01-02T03:04:05.678Z (\"Alpha\"), after this backup, "
+                "which holds the slot empty; restoring it would empty the slot and throw that play "
+                "away."));
   EXPECT_EQ(tree->Entries(), saved);
   const RestoreResult forced = RestoreBackup(tree->Backups(), {placed.backup->id, true});
   ASSERT_FALSE(forced.changes.empty());

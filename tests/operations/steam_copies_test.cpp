@@ -97,7 +97,7 @@ TEST(SteamCopies, CopiesWithDifferentDatesAreRefusedUnlessForced) {
   EXPECT_EQ(FailureOf([&] {
               WriteSlot(tree->Location(), Slot::k1, CashAndName("1", "Studio"), tree->Backups());
             }),
-            expected);
+            test::NothingChanged(expected));
   EXPECT_EQ(tree->Files(), before);
   EXPECT_TRUE(ListBackups(tree->Backups()).empty());
 
@@ -292,8 +292,8 @@ TEST(Restore, RefusesASlotTheGameSavedSinceUnlessForced) {
   const std::size_t backups = ListBackups(tree->Backups()).size();
 
   EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
-            "The game saved slot 1 on " + later + ", after this backup (" + kDate +
-                "); restoring it would throw that play away.");
+            test::NothingChanged("The game saved slot 1 on " + later + ", after this backup (" +
+                                 kDate + "); restoring it would throw that play away."));
   // Its own kind of refusal: each front end offers the way over it in its own words.
   EXPECT_THROW(RestoreBackup(tree->Backups(), {written.backup->id}), PlaySavedSince);
   EXPECT_EQ(tree->Entries(), played);

@@ -50,7 +50,8 @@ TEST(SteamCopies, ReadOnlyCloudFolderIsRefusedBeforeAnythingChanges) {
   const std::map<std::string, std::string> before = tree->Files();
   const std::string backups = tree->Backups();
   const std::string message = WriteUnprivileged(*tree);
-  EXPECT_EQ(message, "Cannot write in the folder \"" + cloud.string() + "\": it is read-only.");
+  EXPECT_EQ(message, test::NothingChanged("Cannot write in the folder \"" + cloud.string() +
+                                          "\": it is read-only"));
   EXPECT_EQ(tree->Files(), before);
   EXPECT_TRUE(ListBackups(backups).empty());
 }
@@ -62,7 +63,8 @@ TEST(SteamCopies, ReadOnlyCloudFileIsRefusedBeforeAnythingChanges) {
   fs::permissions(general, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::map<std::string, std::string> before = tree->Files();
   const std::string message = WriteUnprivileged(*tree);
-  EXPECT_EQ(message, "Cannot write \"" + general.string() + "\": it is read-only.");
+  EXPECT_EQ(message,
+            test::NothingChanged("Cannot write \"" + general.string() + "\": it is read-only"));
   EXPECT_EQ(tree->Files(), before);
 }
 

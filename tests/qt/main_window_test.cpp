@@ -689,7 +689,8 @@ class MainWindowTest : public QObject {
     Edit("fansEdit")->setText(QStringLiteral("-"));
     QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
     QCOMPARE(reports_.size(), 3U);
-    QCOMPARE(reports_[2].text, QStringLiteral("Not a number for fans: \"-\""));
+    QCOMPARE(reports_[2].text,
+             QStringLiteral("Not a number for fans: \"-\". Nothing was changed."));
   }
 
   void slotWithoutASaveShowsTheFailureBoxAndKeepsTheBoxes() {

@@ -149,7 +149,7 @@ class ReadExportTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ReadExportTest, RefusesNamingWhatIsWrong) {
   EXPECT_EQ(FailureOf([] { ReadExport(GetParam().text, "f.gdtsave"); }),
-            "The file \"f.gdtsave\" " + std::string(GetParam().why) + ": nothing was changed");
+            "The file \"f.gdtsave\" " + std::string(GetParam().why));
 }
 
 const std::string kGood = ExportText(Sample());

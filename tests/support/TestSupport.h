@@ -55,6 +55,11 @@ inline const std::string kLoadableSave =
 std::string Loadable(std::string_view save);
 
 std::string Utf16(std::string_view utf8);
+// A refusal's words as a change that touched no file ends them: "<words>. Nothing was changed."
+inline std::string NothingChanged(std::string_view words) {
+  const bool ended = !words.empty() && words.back() == '.';
+  return std::string(words) + (ended ? " " : ". ") + "Nothing was changed.";
+}
 // The value at `path` in a UTF-8 JSON text, as a save's lookup finds it.
 inline FoundValue FindValue(std::string_view text, const JsonPath& path) {
   return JsonLookup({text, TextEncoding::kUtf8}).Find(path);

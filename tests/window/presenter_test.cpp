@@ -358,7 +358,7 @@ TEST_F(PresenterTest, MyPathsStartTextIsNoPathAndLongValuesAreCut) {
   EXPECT_EQ(refused.report->text, "Out of range for cash: \"" + std::string(59, '9') +
                                       "\xE2\x80\xA6" + std::string(29, '9') +
                                       "\" is beyond ±1.7976931348623157e308, the largest number "
-                                      "the game holds.");
+                                      "the game holds. Nothing was changed.");
 }
 
 TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {

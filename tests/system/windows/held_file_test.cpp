@@ -9,6 +9,9 @@
 #include "system/GameProcess.h"
 #include "system/windows/Retry.h"
 
+// <windows.h> names ReplaceFileW so; the test calls the editor's own.
+#undef ReplaceFile
+
 namespace quillmarch {
 namespace {
 
