@@ -1,7 +1,7 @@
 // Every change of the command line killed at each of its file-changing system calls (strace
-// injects SIGKILL at the Nth call), then the next command run: every copy of the slot is all
-// as before the change or all as after it, and no temporary file, journal or half-made backup
-// is left.
+// injects SIGKILL at the Nth call), or made to fail there (EIO, ENOSPC: a failing or full
+// disk), then the next command run: every copy of the slot is all as before the change or all
+// as after it, and no temporary file, journal or half-made backup is left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -26,6 +26,7 @@ namespace quillmarch {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFileBytes;
 using test::SteamTree;
 
 // The program found on PATH; "" where there is none.
@@ -98,6 +99,27 @@ const CrashCase kCases[] = {
     {"Write", [](const SteamTree&) {},
      [](const SteamTree&) {
        return std::vector<std::string>{"write", "--cash", "5"};
+     }},
+    {"Staff", [](const SteamTree&) {},
+     [](const SteamTree&) {
+       return std::vector<std::string>{"write", "--staff", "0", "--speed", "300"};
+     }},
+    {"Set", [](const SteamTree&) {},
+     [](const SteamTree&) {
+       return std::vector<std::string>{"set", "company.researchPoints=7", "company.name=\"Set\""};
+     }},
+    {"Unlock",
+     [](const SteamTree& tree) {
+       // A company with the lists the game reads, which unlock changes.
+       SaveEdits edits;
+       const JsonSpan company = test::FindValue(test::kLoadableSave, ParseJsonPath("company")).span;
+       edits.values.push_back(
+           {"company", test::kLoadableSave.substr(company.begin, company.end - company.begin)});
+       edits.unloadable = true;
+       WriteSlot(tree.Location(), Slot::k1, edits, tree.Backups());
+     },
+     [](const SteamTree&) {
+       return std::vector<std::string>{"unlock", "--topic", "Zombies", "--research", "AI"};
      }},
     {"Copy", [](const SteamTree&) {},
      [](const SteamTree&) {
@@ -184,6 +206,83 @@ TEST_P(CrashTest, KilledAtEveryFileChangeLeavesEveryCopyOldOrNew) {
   }
   EXPECT_GT(killed, 0);
   std::cout << crash.name << ": killed at " << killed << " system calls\n";
+}
+
+// What strace makes a call do: fail with `error` at its `when`th call ("3"), or at every call
+// from then on ("3+"), so that putting back meets the same failure.
+struct Injection {
+  const char* call;
+  const char* error;
+  bool fromThenOn;
+};
+
+constexpr Injection kInjections[] = {
+    {"write", "EIO", false},       {"write", "ENOSPC", false}, {"pwrite64", "EIO", false},
+    {"pwrite64", "ENOSPC", false}, {"fsync", "EIO", false},    {"fdatasync", "EIO", false},
+    {"rename", "EIO", false},      {"unlink", "EIO", false},   {"fsync", "EIO", true},
+    {"rename", "EACCES", true},    {"write", "ENOSPC", true},
+};
+
+TEST_P(CrashTest, FailedAtEveryFileChangeLeavesEveryCopyOldOrNew) {
+  const std::string strace = OnPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: the fault test does not run";
+  const CrashCase& crash = GetParam();
+  const auto fresh = [&] {
+    auto tree = SteamTree::Usual();
+    crash.prepare(*tree);
+    return tree;
+  };
+  const auto arguments = [&](const SteamTree& tree) {
+    std::vector<std::string> all{QUILLMARCH_CLI};
+    for (std::string& argument : crash.command(tree)) all.push_back(std::move(argument));
+    return all;
+  };
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;
+  {
+    const auto tree = fresh();
+    before = Entries(*tree);
+    ASSERT_EQ(RunProgram(arguments(*tree), tree->dir().path() / "home"), 0);
+    after = Entries(*tree);
+  }
+  int failed = 0;
+  for (const Injection& injection : kInjections) {
+    const std::string call = injection.call;
+    for (int n = 1;; ++n) {
+      const auto tree = fresh();
+      const fs::path trace = tree->dir().path() / "trace";
+      std::vector<std::string> traced{strace,
+                                      "-f",
+                                      "-qq",
+                                      "-o",
+                                      trace.string(),
+                                      "-e",
+                                      "trace=" + call,
+                                      "-e",
+                                      "inject=" + call + ":error=" + injection.error + ":when=" +
+                                          std::to_string(n) + (injection.fromThenOn ? "+" : "")};
+      for (std::string& argument : arguments(*tree)) traced.push_back(std::move(argument));
+      const int status = RunProgram(traced, tree->dir().path() / "home");
+      const std::string where = std::string(crash.name) + " with " + call + " " +
+                                std::to_string(n) + (injection.fromThenOn ? "+" : "") +
+                                " failing (" + injection.error + ")";
+      // A failure is reported, never a crash.
+      ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1))
+          << where << ": status " << status;
+      const bool injected = ReadFileBytes(trace.string()).find("(INJECTED)") != std::string::npos;
+      fs::remove(trace);
+      // The next command finishes or puts back what the failed one left.
+      RunProgram({QUILLMARCH_CLI, "slots"}, tree->dir().path() / "home");
+      const std::map<std::string, std::string> now = Entries(*tree);
+      EXPECT_TRUE(now == before || now == after) << where << " leaves the copies mixed";
+      EXPECT_EQ(Leftovers(*tree), std::vector<std::string>{}) << where;
+      if (!injected) break;  // no such call: every one was tried
+      failed += WEXITSTATUS(status) == 1 ? 1 : 0;
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(failed, 0);
+  std::cout << crash.name << ": failed at " << failed << " system calls\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CrashTest, testing::ValuesIn(kCases),
