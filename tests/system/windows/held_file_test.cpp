@@ -1,15 +1,15 @@
 // A file another program holds for a moment (an antivirus, an indexer, the Steam client): the
 // change waits for it as SQLite does, and a file held for good fails, naming it.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include "TestSupport.h"
 #include "common/Failure.h"
 #include "system/Files.h"
 #include "system/GameProcess.h"
-#include "system/windows/Retry.h"
 
-// <windows.h> names ReplaceFileW so; the test calls the editor's own.
+// After the editor's own headers: <windows.h> makes ReplaceFile a name of ReplaceFileW, which
+// the editor's ReplaceFile must not become.
+#include "system/windows/Retry.h"
 #undef ReplaceFile
 
 namespace quillmarch {
