@@ -5,7 +5,8 @@
 #   quillmarch-<version>-linux-x86_64.tar.gz  one folder that runs where it is unpacked: the
 #       programs in bin/ behind launchers that first check the system can start them, every
 #       library they need beyond what each Linux desktop has (found through a relative RUNPATH,
-#       never LD_LIBRARY_PATH), Qt's xcb and JPEG plugins, install.sh;
+#       never LD_LIBRARY_PATH), Qt's xcb and JPEG plugins, install.sh, LICENSE and licenses/
+#       (each bundled library's licence, and how to relink Qt);
 #   quillmarch_<version>_amd64.deb            CPack's, its dependencies from dpkg-shlibdeps;
 #   SHA256SUMS                                of every release file in OUTDIR (the Windows zip
 #       too, where scripts/build-windows.sh wrote it there).
@@ -125,6 +126,47 @@ done
 cp packaging/linux/install.sh "$folder/install.sh"
 cp packaging/linux/README.txt "$folder/README.txt"
 chmod 755 "$folder/install.sh"
+
+# The licences: Quillmarch's own (MIT), and for every library and plugin it bundles, the
+# copyright file of the Debian package it comes from (each holds its licence texts, or names one
+# of licenses/common-licenses), with where Qt's source is and how to relink it (LGPL-3.0).
+cp LICENSE "$folder/LICENSE"
+mkdir -p "$folder/licenses/common-licenses"
+package_of() { # package_of FILE: the Debian package that installed it (usrmerge: either path)
+  local real
+  real=$(readlink -f "$1")
+  for candidate in "$real" "/usr$real" "${real#/usr}"; do
+    dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+  done
+  return 1
+}
+declare -A licensed
+for soname in "${!bundled[@]}"; do licensed[$(package_of "${found[$soname]}")]=1; done
+for plugin in platforms/libqxcb.so imageformats/libqjpeg.so; do
+  licensed[$(package_of "$qt_plugins/$plugin")]=1
+done
+for package in "${!licensed[@]}"; do
+  [ -n "$package" ] && cp "/usr/share/doc/$package/copyright" "$folder/licenses/$package.copyright"
+done
+for text in GPL-2 GPL-3 LGPL-2.1 LGPL-3 Apache-2.0; do
+  [ -f "/usr/share/common-licenses/$text" ] && cp "/usr/share/common-licenses/$text" "$folder/licenses/common-licenses/"
+done
+qt_version=$(dpkg-query -W -f '${Version}' libqt6core6 2>/dev/null || echo unknown)
+cat >"$folder/licenses/README.txt" <<NOTE
+Quillmarch is free software under the MIT licence: LICENSE, beside this folder.
+
+lib/ and plugins/ hold libraries of Debian 12, bundled so that the window starts on any Linux
+desktop. Each is under its own licence; licenses/<package>.copyright is the copyright file of
+the Debian package it comes from, and licenses/common-licenses/ the licence texts those files
+name.
+
+Qt ($qt_version) is under the GNU LGPL version 3 (licenses/common-licenses/LGPL-3, which builds
+on licenses/common-licenses/GPL-3). Its source is Debian's qt6-base source package of that
+version (apt-get source qt6-base, or https://sources.debian.org/src/qt6-base/), and Qt's own at
+https://download.qt.io/. To run Quillmarch with another build of Qt 6, put its libraries in lib/
+in place of the bundled ones (the programs find them there through a relative RUNPATH), and its
+plugins in plugins/.
+NOTE
 
 tarball=$out/$name-linux-x86_64.tar.gz
 rm -f "$tarball"

@@ -2,9 +2,10 @@
 # Cross-builds Quillmarch for 64-bit Windows on Debian 12 and packs the release:
 #   bash scripts/build-windows.sh [OUTDIR]     (default OUTDIR: build-windows/dist)
 # writes OUTDIR/quillmarch-<version>-windows-x64.zip with quillmarch.exe (the window),
-# quillmarch-cli.exe and README.txt. Installs what it needs first (Debian packages), and
-# compiles SQLite from Debian's own source package (below). QUILLMARCH_WINDOWS_TESTS=ON
-# builds the tests too (scripts/test-windows.sh runs them under Wine).
+# quillmarch-cli.exe, README.txt, LICENSE.txt and THIRD-PARTY.txt (what it is built with).
+# Installs what it needs first (Debian packages), and compiles SQLite from Debian's own source
+# package (below). QUILLMARCH_WINDOWS_TESTS=ON builds the tests too (scripts/test-windows.sh
+# runs them under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -61,7 +62,26 @@ rm -rf "$stage" && mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/quillmarch.exe" "$work/build/src/win32/quillmarch.exe"
 x86_64-w64-mingw32-strip -o "$stage/quillmarch-cli.exe" "$work/build/src/cli/quillmarch-cli.exe"
 sed 's/$/\r/' packaging/windows/README.txt > "$stage/README.txt"
+# The licences: Quillmarch's own (MIT), and what the programs are built with: SQLite, compiled
+# in (public domain), and the MinGW-w64 runtime, linked in.
+sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+{
+  printf 'Quillmarch is free software under the MIT licence: LICENSE.txt.\n\n'
+  printf 'quillmarch.exe and quillmarch-cli.exe are built with:\n\n'
+  printf -- '- SQLite, compiled in. Its authors have given it to the public domain:\n'
+  printf '  "The author disclaims copyright to this source code. In place of a legal notice,\n'
+  printf '  here is a blessing: May you do good and not evil. May you find forgiveness for\n'
+  printf '  yourself and forgive others. May you share freely, never taking more than you give."\n'
+  printf '  (https://www.sqlite.org/copyright.html)\n\n'
+  printf -- '- The GCC and MinGW-w64 runtime libraries, linked in: libstdc++ and libgcc under the\n'
+  printf '  GNU GPL version 3 with the GCC Runtime Library Exception, which asks nothing of a\n'
+  printf '  program built with them; winpthreads under the licence below.\n\n'
+  if [ -f /usr/share/doc/mingw-w64-common/copyright ]; then
+    cat /usr/share/doc/mingw-w64-common/copyright
+  fi
+} | sed 's/$/\r/' > "$stage/THIRD-PARTY.txt"
 zip_file=$out/quillmarch-$version-windows-x64.zip
 rm -f "$zip_file"
-(cd "$stage" && zip -q -9 "$zip_file" quillmarch.exe quillmarch-cli.exe README.txt)
+(cd "$stage" && zip -q -9 "$zip_file" quillmarch.exe quillmarch-cli.exe README.txt LICENSE.txt \
+  THIRD-PARTY.txt)
 echo "Windows release: $zip_file ($(du -k "$zip_file" | cut -f1) KB)"

@@ -187,6 +187,14 @@ no_runtime_bundled() {
   ! ls "$unpacked/quillmarch-$version/lib" | grep -E '^(libstdc\+\+|libgcc_s|libc|libm)\.so'
 }
 check "the C++ runtime and glibc come from the system" no_runtime_bundled
+licences_carried() { # every bundled library's package has its copyright file beside LICENSE
+  local folder="$unpacked/quillmarch-$version"
+  [ -f "$folder/LICENSE" ] && grep -q "MIT License" "$folder/LICENSE" &&
+    grep -q "LGPL version 3" "$folder/licenses/README.txt" &&
+    [ -f "$folder/licenses/common-licenses/LGPL-3" ] &&
+    ls "$folder/licenses" | grep -q '^libqt6core6.*\.copyright$'
+}
+check "the tarball carries the MIT licence and each bundled library's licence" licences_carried
 
 echo "== The tarball in a root with a desktop's libraries only"
 make_cached desktop
@@ -262,6 +270,8 @@ apt_installs() {
 check "apt install ./$(basename "$deb") pulls its dependencies" apt_installs
 version_shown() { as_player quillmarch-cli --version | grep -q "$version"; }
 check "quillmarch-cli --version" version_shown
+check "the package's copyright file is where Debian's policy puts it" \
+  grep -q "License: Expat" "$root/usr/share/doc/quillmarch/copyright"
 check "the window starts from the package" window_reads /usr/bin/quillmarch deb
 release_root
 
