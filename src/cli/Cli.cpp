@@ -760,7 +760,7 @@ CopiesThatDisagree Disagreeing(const Options& options) {
 
 // import and copy: a packed slot put into another.
 int RunPlaceCommand(const Options& options, const StoreLocation& source, std::ostream& out,
-                    const Environment& environment) {
+                    std::ostream& err, const Environment& environment) {
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
   SlotExport package;
   StoreLocation target = source;
@@ -773,6 +773,8 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
     package = PackSlot(source, options.slot, Disagreeing(options));
     if (options.toSource) target = LocateStore(*options.toSource, environment);
     if (options.toPath) target = NamedStore(*options.toPath, environment);
+    // Where the target is another store, its own note, as every command gives its store's.
+    if ((options.toSource || options.toPath) && target.cloudNote) err << *target.cloudNote << '\n';
     targetSlot = *options.to;
     what = "copied slot " + std::string(SlotName(options.slot));
     // A slot copied onto itself already holds that save, however it was named.
@@ -907,6 +909,11 @@ int RunDiffCommand(const Options& options, const StoreLocation& location, std::o
     out << "}\n";
     return 0;
   }
+  if (diff.againstEmpty) {
+    out << "Slot " << SlotName(options.slot) << " held no save in " << diff.against
+        << ": the whole save is new.\n";
+    return 0;
+  }
   if (diff.changes.empty())
     out << "No difference: slot " << SlotName(options.slot) << " holds the values of "
         << diff.against << ".\n";
@@ -997,7 +1004,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   // The changes that take --force say so where copies disagree.
   try {
     if (options.command == Command::kImport || options.command == Command::kCopy)
-      return RunPlaceCommand(options, location, out, environment);
+      return RunPlaceCommand(options, location, out, err, environment);
     return RunWriteCommand(options, location, out, environment);
   } catch (const DisagreeingCopies& failure) {
     throw failure.Adding(kForceOverCopies).NothingChanged();

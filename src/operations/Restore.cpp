@@ -292,7 +292,11 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
         }
         if (!request.force) CheckNotSavedSince(now[0], saved[0], slot, chosen.headerDateAfter);
         result.changes = ValueChanges(now[0].loadedValues, saved[0].loadedValues);
-        return PlanRestore(now, saved, slot, copies);
+        ChangeSet planned = PlanRestore(now, saved, slot, copies);
+        // The header the restore leaves: a restore of this restore's own backup then finds
+        // the slot as this restore left it, no play saved since.
+        if (saved[0].headers[0]) planned.headerDateAfter = HeaderDate(*saved[0].headers[0]);
+        return planned;
       });
   result.changedFiles = std::move(outcome.changedFiles);
   result.backup = std::move(outcome.backup);

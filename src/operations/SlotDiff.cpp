@@ -29,6 +29,13 @@ Backup FindBackup(const std::string& root, const std::string& id, const StoreLoc
                 location.storePath + " in \"" + root + "\"");
 }
 
+// Whether the store at `path` holds a save for the slot.
+bool HoldsSave(const std::string& path, Slot slot) {
+  Store store = OpenStoreToRead(path);
+  const std::optional<Store::Row> row = store.LastRow(SlotKey(slot));
+  return row && row->size > 0;
+}
+
 }  // namespace
 
 SlotDiff DiffSlot(const StoreLocation& location, Slot slot, const DiffAgainst& against,
@@ -39,8 +46,15 @@ SlotDiff DiffSlot(const StoreLocation& location, Slot slot, const DiffAgainst& a
     case DiffAgainst::Kind::kBackup: {
       const Backup backup = FindBackup(backupRoot, against.backupId, location, slot);
       CheckBackupWhole(backup);
-      before = ReadSlotText(StoreLocation(CopyPath(backup, *StoreFileOf(backup))), slot).save;
       diff.against = "backup " + backup.id;
+      const std::string copy = CopyPath(backup, *StoreFileOf(backup));
+      if (!HoldsSave(copy, slot)) {
+        // The slot was empty then (a copy or import filled it since): all of its save is new.
+        diff.againstEmpty = true;
+        diff.changes.push_back({PathText({}, {}), "", ReadSlotText(location, slot).save});
+        return diff;
+      }
+      before = ReadSlotText(StoreLocation(copy), slot).save;
       break;
     }
     case DiffAgainst::Kind::kFile:

@@ -24,6 +24,9 @@ struct DiffAgainst {
 struct SlotDiff {
   std::string against;               // what the slot was compared with, in words
   std::vector<ValueChange> changes;  // from that (before) to the slot's save now (after)
+  // The backup held the slot empty (a copy or import filled it since): the one change is the
+  // whole save, added.
+  bool againstEmpty = false;
 };
 
 // The values that differ between `against` and the save the game would load for the slot,

@@ -8,8 +8,10 @@
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
 #include "operations/SlotCopies.h"
+#include "operations/SlotDiff.h"
 #include "operations/SlotPackage.h"
 #include "operations/Slots.h"
+#include "operations/WriteSlot.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
 #include "system/Files.h"
@@ -205,6 +207,30 @@ TEST(PlaceSlot, RestoreOfACopyIntoAnEmptySlotRefusesWhereTheGameSavedItSince) {
   EXPECT_EQ(forced.changes.front().newValue, "(none)");
   Store store(location.storePath);
   EXPECT_TRUE(SlotCopies(store, location, Slot::k4).Empty());
+}
+
+// A restore that undid a copy is undone by its own backup without --force, into an empty slot
+// and over a replaced one alike: the restore dated the header, the game saved nothing. The
+// diff against the backup of an empty slot shows the whole save as new.
+TEST(PlaceSlot, ARestoresOwnBackupUndoesItWithoutForce) {
+  const auto tree = TreeWithSlotOne();
+  const StoreLocation location = tree->Location();
+  for (const bool replace : {false, true}) {
+    // The second time slot 4 holds the first copy: made another company's, it is replaced.
+    if (replace) WriteSlot(location, Slot::k4, test::CashAndName("5", "Beta"), tree->Backups());
+    const std::map<std::string, std::string> before = tree->Entries();
+    const PlaceResult placed =
+        PlaceSlot(location, Slot::k4, PackSlot(location, Slot::k1), replace, tree->Backups());
+    ASSERT_TRUE(placed.backup);
+    const SlotDiff filled = DiffSlot(location, Slot::k4, {}, tree->Backups());
+    EXPECT_EQ(filled.againstEmpty, !replace);
+    const std::map<std::string, std::string> copied = tree->Entries();
+    const RestoreResult undone = RestoreBackup(tree->Backups(), {placed.backup->id, false});
+    EXPECT_EQ(tree->Entries(), before) << replace;
+    ASSERT_TRUE(undone.backup);
+    RestoreBackup(tree->Backups(), {undone.backup->id, false});
+    EXPECT_EQ(tree->Entries(), copied) << replace;
+  }
 }
 
 // A company exported from a store of another build (no `general`, no cloud) comes into a
