@@ -13,7 +13,7 @@ out=$(mkdir -p "${1:-build-windows/dist}" && cd "${1:-build-windows/dist}" && pw
 work=$root/build-windows
 
 packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-          binutils-mingw-w64-x86-64 libgtest-dev zip dpkg-dev tcl)
+          binutils-mingw-w64-x86-64 libgtest-dev zip dpkg-dev tcl file)
 bash scripts/install-packages.sh "${packages[@]}"
 
 # SQLite's source as Debian 12 ships it: the 3.40.1 the Linux build links, with Debian's own
@@ -42,7 +42,11 @@ if [ ! -f "$sqlite/sqlite3.c" ]; then
   ( cd "$apt_dir/source" && apt-get "${apt_options[@]}" source --download-only sqlite3 >/dev/null )
   dsc=$(ls "$apt_dir/source"/sqlite3_"$sqlite_upstream"-*.dsc 2>/dev/null | head -n 1)
   [ -n "$dsc" ] || { echo "build-windows.sh: the archive has no sqlite3 $sqlite_upstream source" >&2; exit 1; }
-  dpkg-source -x "$dsc" "$apt_dir/sqlite-src" >/dev/null
+  # apt checked every file of the source against the archive's signed lists as it took them;
+  # the .dsc's own signature is its uploader's, whose key is in debian-keyring, which is not
+  # installed here, so dpkg-source does not check it again.
+  echo "SQLite $sqlite_upstream's source: taken through apt, checked against the archive's signed lists"
+  dpkg-source --no-check -x "$dsc" "$apt_dir/sqlite-src" >/dev/null
   mkdir -p "$apt_dir/amalgamation" "$sqlite"
   ( cd "$apt_dir/amalgamation" && "$apt_dir/sqlite-src/configure" --disable-tcl >/dev/null &&
     make sqlite3.c >/dev/null )

@@ -19,6 +19,7 @@ if "$cli" where --json | grep -q '"store":null'; then
   echo "  $store"
 fi
 echo "Offline reads: $("$cli" where | sed -n 's/^Store used: //p')"
+echo "The command line: $cli (--help lists its commands)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "There is no display to show the window on. Either run it under a virtual one:"

@@ -28,6 +28,15 @@
 namespace quillmarch {
 namespace {
 
+// What Quillmarch is, in the README's first words.
+constexpr std::string_view kDescription =
+    "A save editor for the PC game Game Dev Tycoon that never loses a byte of your play. It\n"
+    "changes any value of a save slot as the game reads it: the company's cash, name, fans and\n"
+    "research points, each staff member's skills and level, hype, research, licences and topics.\n"
+    "It moves a company between slots, stores and machines, backs up every change first and undoes\n"
+    "any of them, and runs on Windows and Linux (the Steam Deck too): a small window, and\n"
+    "quillmarch-cli for scripts.\n\n";
+
 constexpr std::string_view kUsage =
     "Usage:\n"
     "  quillmarch-cli read    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
@@ -70,14 +79,13 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli restore [ID] [--force]\n"
     "  quillmarch-cli --help | --version\n"
     "\n"
-    "Reads or changes cash, company name, fans, research points, speed factor and research\n"
-    "factor of one save slot of Game Dev Tycoon. --offline (the default) is the game's own\n"
-    "store on this computer, wherever this install keeps it (`where` shows the places looked\n"
-    "at and the store used), --online the browser's store of the online edition, --path a\n"
-    "store file of your choice. --slot defaults to 1. A write changes only the fields given,\n"
-    "in every copy of the slot the game reads, after backing the files up; --dry-run shows\n"
-    "what it would change and changes nothing. --staff lists the staff (read) or names the\n"
-    "member whose skills (points, as the game shows them) and level change (write).\n"
+    "--offline (the default) is the game's own store on this computer, wherever this\n"
+    "install keeps it (`where` shows the places looked at and the store used), --online the\n"
+    "browser's store of the online edition, --path a store file of your choice. --slot\n"
+    "defaults to 1. read and write take the company's six values; a write changes only the\n"
+    "fields given, in every copy of the slot the game reads, after backing the files up;\n"
+    "--dry-run shows what it would change and changes nothing. --staff lists the staff (read)\n"
+    "or names the member whose skills (points, as the game shows them) and level change (write).\n"
     "--hype is the hype of the game in development, --next-game-hype what the next game\n"
     "starts with.\n"
     "`get` prints any one value of the save exactly as stored, by its path: a JSON Pointer\n"
@@ -1021,7 +1029,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
            const Environment& environment) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      out << kUsage;
+      out << kDescription << kUsage;
       return 0;
     }
     if (arg == "--version") {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -210,6 +211,37 @@ TEST_F(CliTest, ImportAndCopyPutASlotIntoAnotherAndRefuseToReplaceUnasked) {
   EXPECT_EQ(Run({"export", "--path", path_, "--out", lost}).err,
             "Cannot write \"" + lost + "\": the folder \"" + dir_.File("no-such-folder") +
                 "\" does not exist. Nothing was changed.\n");
+}
+
+// The README's usage block is --help's, line for line: a player reads one text.
+TEST_F(CliTest, TheReadmesUsageIsHelps) {
+  std::ifstream readme(QUILLMARCH_README);
+  if (!readme) GTEST_SKIP() << "README.md is not reachable from here: " << QUILLMARCH_README;
+  std::vector<std::string> block;
+  bool inSection = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) inSection = line == "## `quillmarch-cli`";
+    if (!inSection) continue;
+    if (line.starts_with("    ")) {
+      block.push_back(line.substr(4));
+    } else if (!block.empty()) {
+      break;
+    }
+  }
+  std::vector<std::string> usage;
+  std::istringstream help(Run({"--help"}).out);
+  bool inUsage = false;
+  for (std::string line; std::getline(help, line);) {
+    if (line == "Usage:") {
+      inUsage = true;
+    } else if (inUsage && line.starts_with("  ")) {
+      usage.push_back(line.substr(2));
+    } else if (inUsage) {
+      break;
+    }
+  }
+  ASSERT_FALSE(usage.empty());
+  EXPECT_EQ(block, usage);
 }
 
 TEST_F(CliTest, GetTreeAndSearchReadAnyValueByItsPath) {
