@@ -33,7 +33,8 @@ constexpr std::string_view kDescription =
     "A save editor for the PC game Game Dev Tycoon that never loses a byte of your play. It\n"
     "changes any value of a save slot as the game reads it: the company's cash, name, fans and\n"
     "research points, each staff member's skills and level, hype, research, licences and topics.\n"
-    "It moves a company between slots, stores and machines, backs up every change first and undoes\n"
+    "It moves a company between slots, stores and machines, backs up every change first and "
+    "undoes\n"
     "any of them, and runs on Windows and Linux (the Steam Deck too): a small window, and\n"
     "quillmarch-cli for scripts.\n\n";
 

@@ -378,6 +378,12 @@ void CheckBackupWhole(const Backup& backup) {
   for (const BackupFile& file : backup.files) {
     if (file.digest.empty()) continue;
     const std::string copy = CopyPath(backup, file);
+    std::error_code error;
+    if (!fs::exists(PathFromUtf8(copy), error))
+      throw Failure("The backup \"" + backup.folder + "\" has lost its copy of \"" +
+                    file.originalPath + "\" (\"" + copy + "\" is not there), so it cannot be " +
+                    "restored")
+          .NothingChanged();
     if (DigestOfFile(copy, file.digest) != file.digest)
       throw Failure("The backup's copy \"" + copy + "\" of \"" + file.originalPath +
                     "\" is damaged: it is not the file that was backed up")

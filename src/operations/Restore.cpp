@@ -238,6 +238,16 @@ Backup ChooseBackup(const std::string& backupRoot, const std::optional<std::stri
   });
   if (chosen != backups.end()) return *chosen;
   if (id) throw Failure("There is no backup \"" + *id + "\" in \"" + backupRoot + "\"");
+  // Every backup a Write took is damaged: the newest one is named, with what is wrong.
+  const auto damaged = std::find_if(backups.begin(), backups.end(), [](const Backup& backup) {
+    return backup.reason == BackupReason::kWrite;
+  });
+  if (damaged != backups.end())
+    throw Failure("The newest backup a Write took, \"" + damaged->folder +
+                  "\", is damaged: " + damaged->damage.value_or("it cannot be read") +
+                  "; no backup a Write took is sound. Name another with its ID (quillmarch-cli " +
+                  "backups lists them)")
+        .NothingChanged();
   throw Failure("There is no backup that a Write took in \"" + backupRoot + "\"");
 }
 

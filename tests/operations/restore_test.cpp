@@ -119,6 +119,34 @@ TEST(Restore, DamagedBackupsAreListedWithTheReasonAndNeverChosen) {
                 "\" is damaged: line 3 of its manifest.txt cannot be read. Nothing was changed.");
 }
 
+// A backup that lost its store's copy says so, naming the file it lacks; a plain restore whose
+// every backup a Write took is damaged says that, naming the newest and what is wrong.
+TEST(Restore, ALostCopyOrEveryBackupDamagedIsSaid) {
+  const auto tree = SteamTree::Usual();
+  const WriteResult written = WriteSlot(tree->Location(), Slot::k1, CashOf("5"), tree->Backups());
+  const std::map<std::string, std::string> before = tree->Entries();
+  const BackupFile& store = *StoreFileOf(*written.backup);
+  const std::string copy = BackupCopy(*written.backup, store.name);
+  const std::string bytes = ReadFileBytes(copy);
+  fs::remove(copy);
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {written.backup->id}); }),
+            "The backup \"" + written.backup->folder + "\" has lost its copy of \"" +
+                store.originalPath + "\" (\"" + copy +
+                "\" is not there), so it cannot be restored. Nothing was changed.");
+  std::ofstream(copy, std::ios::binary) << bytes;
+
+  const std::string manifest = written.backup->folder + "/manifest.txt";
+  const std::string whole = ReadFileBytes(manifest);
+  std::ofstream(manifest, std::ios::binary | std::ios::trunc)
+      << whole.substr(0, whole.find("\ncloud"));
+  EXPECT_EQ(FailureOf([&] { RestoreBackup(tree->Backups(), {}); }),
+            "The newest backup a Write took, \"" + written.backup->folder +
+                "\", is damaged: its manifest.txt is cut short; no backup a Write took is sound. "
+                "Name another with its ID (quillmarch-cli backups lists them). Nothing was "
+                "changed.");
+  EXPECT_EQ(tree->Entries(), before);
+}
+
 TEST(Restore, ABackupTakenWithARelativePathGoesBackToThatFile) {
   TempDir dir;
   const fs::path here = fs::current_path();
