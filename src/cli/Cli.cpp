@@ -777,6 +777,8 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   std::string what;
   if (options.command == Command::kImport) {
     package = ReadExportFileToImport(*options.importFile, options.force);
+    // On stderr, so that what scripts read stays as it is.
+    for (const std::string& note : package.notes) err << note << '\n';
     what = "imported " + *options.importFile;
   } else {
     package = PackSlot(source, options.slot, Disagreeing(options));

@@ -83,9 +83,12 @@ std::string Shown(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
-// The save's numbers the game must hold, as a Write would leave them; its header agreeing.
+// The save's numbers the game must hold, as a Write would leave them; its header's numbers
+// numbers. A header that differs from its save is the game's own doing (the autosave's lags,
+// or names the company saved before), as copy moves it: taken as it is, with a note.
 void CheckEntry(const SaveWithHeader& entry, const std::string& what,
-                const std::function<Failure(const std::string&)>& refuse) {
+                const std::function<Failure(const std::string&)>& refuse,
+                std::vector<std::string>& notes) {
   const FieldValues values = ScanFields({entry.save, TextEncoding::kUtf8});
   for (std::size_t i = 0; i < kSaveFields.size(); ++i) {
     const SaveField& field = kSaveFields[i];
@@ -100,10 +103,13 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
     }
   }
   if (!entry.header) return;
+  const std::string asLeft =
+      ": it is taken as the game left it, and the game writes it anew when "
+      "it next saves the slot";
   const HeaderFacts header = ReadHeaderFacts(*entry.header);
   if (header.name && values[kNameField] && *header.name != *values[kNameField])
-    throw refuse("holds a header for " + what + " that names another company (\"" + *header.name +
-                 "\") than its save (\"" + *values[kNameField] + "\")");
+    notes.push_back("The header of " + what + " names another company (\"" + *header.name +
+                    "\") than its save (\"" + *values[kNameField] + "\")" + asLeft + ".");
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(*entry.header);
   for (const std::size_t i : {kCashField, kFansField}) {
     const JsonMember* member = members ? LastMemberNamed(*members, kSaveFields[i].id) : nullptr;
@@ -114,11 +120,8 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
     if (member->isString || !IsJsonNumber(shown))
       throw refuse(why.append(" is ").append(Shown(shown)).append(", not a number"));
     if (values[i] && JsonNumberValue(shown) != JsonNumberValue(*values[i]))
-      throw refuse(why.append(" (")
-                       .append(shown)
-                       .append(") is not its save's (")
-                       .append(*values[i])
-                       .append(")"));
+      notes.push_back("The header of " + what + " shows " + std::string(kSaveFields[i].label) +
+                      " " + std::string(shown) + ", its save " + *values[i] + asLeft + ".");
   }
 }
 
@@ -136,7 +139,7 @@ void CheckLoadable(SlotExport& slot, bool compactFile,
   // The save itself must be one the editor knows; a snapshot is checked where it holds values.
   if (!HoldsCash({slot.main.save, TextEncoding::kUtf8}))
     throw refuse("holds a save for slot " + name + " without cash");
-  CheckEntry(slot.main, "slot " + name, refuse);
+  CheckEntry(slot.main, "slot " + name, refuse, slot.notes);
   // Asked only where there is a snapshot: it scans the whole save.
   std::optional<std::optional<std::string>> company;
   for (int level = 1; level <= kSnapshotLevels; ++level) {
@@ -144,7 +147,10 @@ void CheckLoadable(SlotExport& slot, bool compactFile,
     if (!snapshot) continue;
     const std::string what = "snapshot " + EntryName({slot.slot, level});
     compact(*snapshot);
-    CheckEntry(*snapshot, what, refuse);
+    CheckEntry(*snapshot, what, refuse, slot.notes);
+    if (!snapshot->header)
+      slot.notes.push_back("The " + what + " comes without a header: it is imported without " +
+                           "one, as the game's own sharing takes a snapshot.");
     if (!company) company = CompanyUid(slot.main.save);
     if (CompanyUid(snapshot->save) != *company)
       throw refuse("holds a " + what + " of another company than its save");

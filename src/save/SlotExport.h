@@ -26,6 +26,10 @@ struct SlotExport {
   // Read from a file whose texts were not in the form the game writes (indented, CRLF line
   // ends): they are held compact, as the game writes them.
   bool compacted = false;
+  // What the file holds as the game left it and an import takes so, one sentence each: a
+  // header that lags its save or names another company (the game writes it anew when it next
+  // saves the slot), a snapshot without a header (shown on the load screen without one).
+  std::vector<std::string> notes;
 };
 
 // The file: UTF-8 JSON, {"format":"quillmarch-slot","version":1,"slot":"1","header":{...},

@@ -104,6 +104,29 @@ TEST(SlotExport, ReadingTheFileGivesEveryTextBackByteForByte) {
   ASSERT_TRUE(read.snapshots[1]);
   EXPECT_EQ(read.snapshots[1]->save, written.snapshots[1]->save);
   EXPECT_FALSE(read.snapshots[1]->header);
+  EXPECT_EQ(read.notes, std::vector<std::string>{
+                            "The snapshot 2L2 comes without a header: it is imported without one, "
+                            "as the game's own sharing takes a snapshot."});
+}
+
+// A header that lags its save, or names the company saved before, is the game's own doing (its
+// autosave's header lags): it is taken as it is, as copy moves it, with a note of each.
+TEST(SlotExport, AHeaderAsTheGameLeftItIsTakenWithANote) {
+  const std::string file =
+      test::Replaced(test::Replaced(ExportText(Sample()), R"({"name":"Ståle \"Games\"","slot":2)",
+                                    R"({"name":"Other","slot":2)"),
+                     R"("slot":2, "cash":1e5})", R"("slot":2, "cash":99})");
+  const SlotExport read = ReadExport(file, "s.gdtsave");
+  const std::string asLeft =
+      ": it is taken as the game left it, and the game writes it anew when it next saves the "
+      "slot.";
+  ASSERT_GE(read.notes.size(), 2U);
+  EXPECT_EQ(read.notes[0],
+            "The header of slot 2 names another company (\"Other\") than its "
+            "save (\"Ståle \"Games\"\")" +
+                asLeft);
+  EXPECT_EQ(read.notes[1], "The header of slot 2 shows cash 99, its save 1e5" + asLeft);
+  EXPECT_EQ(read.main.header, R"({"name":"Other","slot":2,"cash":99})");
 }
 
 // A save indented by hand, with CRLF line ends, is read by its structure: the company's name
@@ -179,11 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CashInTheHeaderIsNoNumber",
                     test::Replaced(kGood, R"("slot":2, "cash":1e5)", R"("slot":2, "cash":"lots")"),
                     "holds a header for slot 2 whose cash is \"lots\", not a number"},
-        RefusalCase{"HeaderOfAnotherCompany",
-                    test::Replaced(kGood, R"({"name":"Ståle \"Games\"","slot":2)",
-                                   R"({"name":"Other","slot":2)"),
-                    "holds a header for slot 2 that names another company (\"Other\") than its "
-                    "save (\"Ståle \"Games\"\")"},
         RefusalCase{"CashTheGameReadsAsInfinity",
                     test::Replaced(kGood, R"("uid":"u","name":"Ståle \"Games\"","cash":1e5)",
                                    R"("uid":"u","name":"Ståle \"Games\"","cash":1e999)"),
