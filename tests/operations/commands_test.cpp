@@ -405,7 +405,7 @@ TEST_F(WriteTest, LockedStoreChangesNothing) {
   EXPECT_TRUE(message == "The store \"" + path_ +
                              "\" is in use by another program; close the game first. Nothing "
                              "was changed.\nSQLite: BEGIN IMMEDIATE;: database is locked" ||
-              message.starts_with("The game is running: another program holds its save store"))
+              message.starts_with("The game or another program holds the game's save store"))
       << message;
   sqlite3_close(game);
   EXPECT_EQ(ReadFileBytes(path_), before);

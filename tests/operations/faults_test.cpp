@@ -114,7 +114,7 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
   CreateStore(path, {{"slot_1", Utf16(SaveWithCash("1"))}});
   const std::string before = ReadFileBytes(path);
   {
-    OtherProcess game(path, c.lock);
+    OtherProcess game(path, c.lock, "Game Dev Tycoon");
     ASSERT_TRUE(game.locked());
     const std::string read = FailureOf([&] { ReadSlot(At(path), Slot::k1); });
     if (*c.readFailure)
@@ -125,6 +125,16 @@ TEST_P(LockedStoreTest, ReportsAndChangesNothing) {
         FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
     EXPECT_EQ(write.rfind("The game is running: process ", 0), 0U) << write;
     EXPECT_NE(write.find("Close the game first"), std::string::npos) << write;
+  }
+  {
+    // Any other program is named for what it is, not called the game.
+    OtherProcess browser(path, c.lock, "sqlitebrowser");
+    ASSERT_TRUE(browser.locked());
+    const std::string write =
+        FailureOf([&] { WriteSlot(At(path), Slot::k1, CashEdit(2), dir.File("backups")); });
+    EXPECT_EQ(write.rfind("Another program, process ", 0), 0U) << write;
+    EXPECT_NE(write.find(" (sqlitebrowser), holds the game's save store open"), std::string::npos)
+        << write;
   }
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_FALSE(std::filesystem::exists(dir.File("backups")));

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,16 @@ bool HoldsOpen(const fs::path& process, const fs::path& store) {
   return false;
 }
 
+// Whether a process of this name (/proc's comm, cut at 15 bytes) is the game: its NW.js
+// runtime, named for the game ("Game Dev Tycoon") or as NW.js names itself ("nw"), or the
+// game run through Wine or Proton, whose processes carry the Windows program's name
+// ("GameDevTycoon.e") or Wine's own. A name that is none of these is another program.
+bool IsTheGame(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.find("tycoon") != std::string::npos || name == "nw" || name.starts_with("wine") ||
+         name.ends_with(".exe") || name.ends_with(".e") || name.starts_with("proton");
+}
+
 }  // namespace
 
 // Linux looks through /proc; where there is none (macOS), nothing is checked.
@@ -49,7 +60,9 @@ void CheckGameClosed(const std::string& storePath) {
     if (name.starts_with(kOwnProgramName))
       throw Failure("Another Quillmarch (process " + pid +
                     ") is using the store. Wait until it is done, then try again.");
-    throw Failure(GameIsRunningMessage("process " + pid + (name.empty() ? "" : " (" + name + ")")));
+    const std::string holder = "process " + pid + (name.empty() ? "" : " (" + name + ")");
+    if (IsTheGame(name)) throw Failure(GameIsRunningMessage(holder));
+    throw Failure(StoreHeldMessage("Another program, " + holder + ","));
   }
 }
 

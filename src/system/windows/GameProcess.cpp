@@ -20,7 +20,8 @@ void CheckGameClosed(const std::string& storePath) {
     }
     const DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION) return;
-    if (!WaitedAfterTransient(error, tries)) throw Failure(GameIsRunningMessage("another program"));
+    if (!WaitedAfterTransient(error, tries))
+      throw Failure(StoreHeldMessage("The game or another program"));
   }
 }
 

@@ -77,7 +77,9 @@ TEST_F(HeldFile, TheGameClosedCheckWaitsForAMomentsHolder) {
   EXPECT_NO_THROW(CheckGameClosed(path));
   held_ = Hold(path);
   LetGoAt(kTransientTries + 1);
-  EXPECT_NE(test::FailureOf([&] { CheckGameClosed(path); }).find("The game is running"),
+  EXPECT_NE(test::FailureOf([&] {
+              CheckGameClosed(path);
+            }).find("The game or another program holds the game's save store open"),
             std::string::npos);
 }
 
