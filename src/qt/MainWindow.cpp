@@ -347,6 +347,12 @@ bool MainWindow::OnKeyPress(Control control, const QKeyEvent& key) {
     OnSlotMenu(window::kSlotChecks[*box].second, widget->mapToGlobal(widget->rect().bottomLeft()));
     return true;
   }
+  // Space on a slot box makes it the one choice, as a left click does; the box then ticks itself.
+  if (const std::optional<std::size_t> box = window::SlotBoxIndex(control);
+      box && code == Qt::Key_Space && !key.isAutoRepeat()) {
+    SetSlotChecks(window::EnterSlotCheck(State().slotChecks, *box));
+    return false;
+  }
   if (code == Qt::Key_Return || code == Qt::Key_Enter) {
     if (!window::ReturnClicks(control)) return false;
     As<QPushButton>(control)->click();

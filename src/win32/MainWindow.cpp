@@ -393,7 +393,9 @@ std::optional<LRESULT> MainWindow::OnControlMessage(Control control, UINT messag
   const std::optional<std::size_t> slotBox = window::SlotBoxIndex(control);
   // A left click on a slot box makes it the one choice; the focus coming by the keyboard and a
   // right click leave the ticks alone.
-  if (message == WM_LBUTTONDOWN && slotBox)
+  // Space makes it the one choice too (a box focused by a right click, then ticked).
+  const bool space = message == WM_KEYDOWN && w == VK_SPACE;
+  if ((message == WM_LBUTTONDOWN || space) && slotBox)
     SetSlotChecks(window::EnterSlotCheck(State().slotChecks, *slotBox));
   if (message == WM_GETDLGCODE && button) return DLGC_WANTARROWS | DLGC_BUTTON;
   if (message == WM_KEYDOWN && button) {

@@ -95,9 +95,10 @@ const std::array<Control, 21>& TabOrder();
 
 // The slot of the checked slot box: with several checked (a click can do that), the last.
 std::optional<Slot> CheckedSlot(const SlotChecks& checks);
-// The slot boxes act as one choice: a left click on one unchecks the others (its own click then
-// checks or unchecks it). Neither the focus coming by the keyboard nor a right click (which
-// opens the slot menu) changes a tick.
+// The slot boxes act as one choice: a left click or Space on one unchecks the others (its own
+// click or key then checks or unchecks it), so that a box focused by a right click (which opens
+// the slot menu) and then ticked with Space is the one ticked. Neither the focus coming by the
+// keyboard nor a right click changes a tick.
 SlotChecks EnterSlotCheck(SlotChecks checks, std::size_t entered);
 // The six slot boxes are one stop of the tab order: the checked box, or Slot 1's where none is.
 // Within them the arrow keys move the tick: this gives the box (an index of kSlotChecks) that

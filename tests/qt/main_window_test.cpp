@@ -209,6 +209,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(CheckedSlots(), QStringList{"slot3Check"});
     QTest::mouseClick(Check("slot3Check"), Qt::LeftButton);
     QCOMPARE(CheckedSlots(), QStringList{});
+    // A box focused by a right click (the slot menu, closed) and ticked with Space is the one
+    // ticked, as a left click makes it.
+    QTest::mouseClick(Check("slot1Check"), Qt::LeftButton);
+    Check("slot4Check")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(Check("slot4Check"), Qt::Key_Space);
+    QCOMPARE(CheckedSlots(), QStringList{"slot4Check"});
+    QTest::mouseClick(Check("slot4Check"), Qt::LeftButton);
     // With no slot ticked, each button says what to do.
     UseStore(dir_->File("never-opened"));
     QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
