@@ -5,6 +5,24 @@
 #include "Text.h"
 
 namespace quillmarch::win32 {
+namespace {
+
+// Gives the focus back where it was once a report or question closes, as the window's rules
+// ask: otherwise no control has it, and the next Tab starts from the top.
+class FocusKept {
+ public:
+  FocusKept() : focused_(GetFocus()) {}
+  FocusKept(const FocusKept&) = delete;
+  FocusKept& operator=(const FocusKept&) = delete;
+  ~FocusKept() {
+    if (focused_ != nullptr && IsWindow(focused_) != FALSE) SetFocus(focused_);
+  }
+
+ private:
+  HWND focused_;
+};
+
+}  // namespace
 
 bool ShowReport(HWND owner, const window::Report& report) {
   constexpr int kUndoButton = 100;
@@ -34,11 +52,13 @@ bool ShowReport(HWND owner, const window::Report& report) {
     dialog.cButtons = 1;
   }
   int pressed = IDOK;
+  const FocusKept focus;
   TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr);
   return pressed == kUndoButton;
 }
 
 bool AskYesNo(HWND owner, const std::string& question) {
+  const FocusKept focus;
   return MessageBoxW(owner, Wide(question).c_str(), Wide(window::kWindowTitle).c_str(),
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
