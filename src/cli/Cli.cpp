@@ -13,6 +13,7 @@
 #include "common/Failure.h"
 #include "locate/Sources.h"
 #include "locate/StoreFinder.h"
+#include "operations/Checks.h"
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
@@ -654,10 +655,6 @@ void PrintExport(const ExportResult& exported, Slot slot, bool json, std::ostrea
   if (!exported.company.empty()) out << " (\"" << exported.company << "\")";
   out << " with " << exported.snapshots << " level snapshot" << (exported.snapshots == 1 ? "" : "s")
       << " to " << exported.file << '\n';
-}
-
-std::string NothingToChange(Slot slot) {
-  return "Nothing to change: slot " + std::string(SlotName(slot)) + " already holds these values.";
 }
 
 // A backup's name, then where each of its files belongs; why a damaged one cannot be used.

@@ -9,6 +9,12 @@
 
 namespace quillmarch {
 
+// What a change that would change nothing says, in every front end: the slot holds those
+// values already.
+inline std::string NothingToChange(Slot slot) {
+  return "Nothing to change: slot " + std::string(SlotName(slot)) + " already holds these values.";
+}
+
 // The failures of a slot that holds no save, or none this editor knows.
 Failure NoSave(Slot slot);
 Failure NoKnownSave(Slot slot);

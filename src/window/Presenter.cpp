@@ -8,6 +8,7 @@
 #include "common/Failure.h"
 #include "locate/Sources.h"
 #include "locate/StoreFinder.h"
+#include "operations/Checks.h"
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Restore.h"
@@ -258,6 +259,13 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   if (!replace) {
     const SlotSummary present = SummariseSlots(store.location).at(static_cast<std::size_t>(to));
     if (!present.empty) {
+      // A slot that holds this very save already: nothing to ask, nothing to write.
+      const PlaceResult dry = PlaceSlot(store.location, to, package, true, BackupRoot(environment_),
+                                        WriteMode::kDryRun);
+      if (dry.changedFiles.empty()) {
+        outcome.report = Report{Report::Kind::kDone, NothingToChange(to), "", false};
+        return;
+      }
       ask(present.facts.name.value_or("a save"));
       return;
     }

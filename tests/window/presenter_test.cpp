@@ -14,6 +14,7 @@
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
 #include "operations/Slots.h"
+#include "operations/WriteSlot.h"
 #include "store/Store.h"
 
 namespace quillmarch::window {
@@ -490,6 +491,9 @@ class SlotMenuTest : public testing::Test {
 // A copy reports what went where and offers Undo, which empties the slot again; over a save it
 // asks first and changes nothing until told to replace.
 TEST_F(SlotMenuTest, CopyAsksBeforeReplacingAndUndoEmptiesTheSlotAgain) {
+  // A header of its own, which a copy keeps (one without gets a new date each time).
+  Store(path_).SetValue("1", Utf16(R"({"name":"Studio","cash":70000,"fans":1250,)"
+                                   R"("date":"2024-06-18T03:53:37.777Z"})"));
   const Outcome copied = presenter_.CopySlot(state_, Slot::k1, Slot::k2, false);
   ASSERT_TRUE(copied.report);
   EXPECT_EQ(copied.report->text, "DONE");
@@ -499,7 +503,19 @@ TEST_F(SlotMenuTest, CopyAsksBeforeReplacingAndUndoEmptiesTheSlotAgain) {
   EXPECT_TRUE(copied.slotTips);
   EXPECT_TRUE(Holds(Slot::k2));
 
-  const std::string before = ReadFileBytes(path_);
+  // The same copy again: slot 2 holds this save already, so nothing is asked or written.
+  std::string before = ReadFileBytes(path_);
+  const Outcome again = presenter_.CopySlot(state_, Slot::k1, Slot::k2, false);
+  ASSERT_TRUE(again.report);
+  EXPECT_EQ(again.report->text, "Nothing to change: slot 2 already holds these values.");
+  EXPECT_FALSE(again.replaceQuestion);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+
+  // Over another save, it asks.
+  FieldEdits cash;
+  cash[kCashField] = "1";
+  WriteSlot(test::At(path_), Slot::k2, cash, dir_.File("other-backups"));
+  before = ReadFileBytes(path_);
   const Outcome asked = presenter_.CopySlot(state_, Slot::k1, Slot::k2, false);
   EXPECT_FALSE(asked.report);
   EXPECT_EQ(asked.replaceQuestion,
