@@ -872,6 +872,7 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   PrintStaffChanges(written.staffChanges, out);
   PrintValueChanges(written.valueChanges, false, out);
   for (const std::string& line : written.unlocked) out << line << '\n';
+  if (written.headerNote) out << *written.headerNote << '\n';
   PrintChanges(written.changes, written.changedFiles,
                options.dryRun ? "would change: " : "changed: ", written.backup, out);
   return 0;

@@ -1,10 +1,12 @@
 #include "operations/WriteSlot.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
+#include "save/Json.h"
 #include "save/LoadCheck.h"
 #include "save/SaveDocument.h"
 #include "save/SaveEdit.h"
@@ -95,6 +97,34 @@ void WithTextSoFar(const SlotCopies& copies, const EditedSave& save,
   copies.WithLoadedSave(work, DamagedSaves::kCheckedAlready);
 }
 
+// What the load screen shows after a Write that rewrote a header the game left lagging: the
+// header showed another name, cash or fans than its save, beyond the values this Write changed.
+std::optional<std::string> HeaderNote(const SlotCopies& copies, const FieldValues& after,
+                                      const std::vector<FieldChange>& changes) {
+  const std::optional<SlotCopies::Header> header = copies.ShownHeader();
+  if (!header) return std::nullopt;
+  const HeaderFacts shown = ReadHeaderFacts(header->text);
+  const auto changed = [&](std::size_t field) {
+    return std::any_of(changes.begin(), changes.end(),
+                       [&](const FieldChange& change) { return change.field == field; });
+  };
+  const auto same = [](const std::optional<std::string>& a, const std::optional<std::string>& b,
+                       bool number) {
+    if (!a || !b) return true;  // a header without the member shows none
+    if (number && IsJsonNumber(*a) && IsJsonNumber(*b))
+      return JsonNumberValue(*a) == JsonNumberValue(*b);
+    return *a == *b;
+  };
+  const bool lagged = (!changed(kNameField) && !same(shown.name, after[kNameField], false)) ||
+                      (!changed(kCashField) && !same(shown.cash, after[kCashField], true)) ||
+                      (!changed(kFansField) && !same(shown.fans, after[kFansField], true));
+  if (!lagged) return std::nullopt;
+  return "The load screen showed this slot as \"" + shown.name.value_or("") + "\", cash " +
+         shown.cash.value_or("?") + ", fans " + shown.fans.value_or("?") +
+         ", behind its save; it now shows \"" + after[kNameField].value_or("") + "\", cash " +
+         after[kCashField].value_or("?") + ", fans " + after[kFansField].value_or("?") + ".";
+}
+
 // Plans a Write: edits the copy the game loads and makes every other copy and header follow.
 ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, const SaveEdits& edits,
                     CopiesThatDisagree disagreeing, WriteResult& result) {
@@ -109,6 +139,7 @@ ChangeSet PlanWrite(Store& store, const StoreLocation& location, Slot slot, cons
   std::optional<std::string> nameJson;
   WithTextSoFar(copies, save,
                 [&](EncodedText text) { nameJson = NameJsonWhereLossy(text, save.values); });
+  result.headerNote = HeaderNote(copies, save.values, result.changes);
   if (save.storeValue) planned.rows.push_back({SlotKey(slot), std::move(*save.storeValue)});
   if (std::optional<std::string> header =
           StoredHeaderShowingSave(copies.PlainHeaderBytes(), save.values, nameJson))

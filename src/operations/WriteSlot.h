@@ -33,7 +33,11 @@ struct WriteResult {
   std::vector<FieldChange> changes;
   std::vector<StaffChange> staffChanges;
   std::vector<ValueChange> valueChanges;
-  std::vector<std::string> unlocked;      // "research done: Grid", "licence: Wuu", ...
+  std::vector<std::string> unlocked;  // "research done: Grid", "licence: Wuu", ...
+  // Where the slot's load-screen header showed other values than its save (the game leaves it
+  // lagging): what it shows now, as the Write rewrote it from the save ("The load screen now
+  // shows ..."). None where the header showed the save.
+  std::optional<std::string> headerNote;
   std::vector<std::string> changedFiles;  // in the order they were (or would be) written
   std::optional<Backup> backup;           // taken before the first byte changed
 };

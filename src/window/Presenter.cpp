@@ -164,6 +164,7 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
   }
   for (const ValueChange& change : written.valueChanges) details.push_back(ChangeLine(change));
   for (const std::string& unlocked : written.unlocked) details.push_back("Unlocked " + unlocked);
+  if (written.headerNote) details.push_back(*written.headerNote);
   for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
   if (details.empty()) details.push_back("Nothing changed in " + target.location.storePath);
   if (written.backup) details.push_back("Backup: " + written.backup->folder);

@@ -244,6 +244,21 @@ TEST_F(CliTest, TheReadmesUsageIsHelps) {
   EXPECT_EQ(block, usage);
 }
 
+// A header the game left behind its save is rewritten from the save by a Write, which says so;
+// one that shows the save says nothing.
+TEST_F(CliTest, AWriteSaysWhenItRewritesAHeaderThatLaggedItsSave) {
+  Store(path_).SetValue("1", Utf16(R"({"name":"Tab\tCo","cash":5,"fans":12,)"
+                                   R"("date":"2024-06-01T00:00:00.000Z"})"));
+  const Outcome lagged = Run({"write", "--path", path_, "--fans", "20"});
+  EXPECT_EQ(lagged.code, 0) << lagged.err;
+  EXPECT_NE(lagged.out.find("The load screen showed this slot as \"Tab\tCo\", cash 5, fans 12, "
+                            "behind its save; it now shows \"Tab\tCo\", cash 70000, fans 20.\n"),
+            std::string::npos)
+      << lagged.out;
+  const Outcome shown = Run({"write", "--path", path_, "--fans", "21"});
+  EXPECT_EQ(shown.out.find("load screen"), std::string::npos) << shown.out;
+}
+
 TEST_F(CliTest, GetTreeAndSearchReadAnyValueByItsPath) {
   const Outcome got = Run({"get", "/company/cash", "--path", path_});
   EXPECT_EQ(got.code, 0);
