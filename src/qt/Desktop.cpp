@@ -10,7 +10,7 @@
 
 namespace quillmarch::qt {
 
-void OpenAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
+bool OpenAddress(const QUrl& address) { return QDesktopServices::openUrl(address); }
 
 void EnsureWindowFont() {
   if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;

@@ -9,7 +9,8 @@ namespace quillmarch::qt {
 
 // Opens an address with the desktop's default handler (the shell's "open" on Windows).
 // A failure to open is not reported.
-void OpenAddress(const QUrl& address);
+// Whether a browser took it.
+bool OpenAddress(const QUrl& address);
 
 // Makes sure the window font "Tahoma" is there: where the system lacks it, a free Tahoma
 // (Wine's, with Cyrillic) is loaded, or a close sans-serif stands in.

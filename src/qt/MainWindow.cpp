@@ -299,7 +299,8 @@ void MainWindow::OnMyPathToggled() {
 
 void MainWindow::OnBannerClicked() {
   ReportFailures(this, [this] {
-    if (openAddress_) openAddress_(QUrl(Text(window::BannerAddress())));
+    if (openAddress_ && !openAddress_(QUrl(Text(window::BannerAddress()))))
+      throw Failure(window::BannerNotOpened());
   });
 }
 

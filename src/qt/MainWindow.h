@@ -26,7 +26,8 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   // What the banner does with the publisher's address; tests replace it.
-  using AddressOpener = std::function<void(const QUrl&)>;
+  // Opens an address in a web browser; whether one took it.
+  using AddressOpener = std::function<bool(const QUrl&)>;
   void SetAddressOpener(AddressOpener opener) { openAddress_ = std::move(opener); }
 
  protected:

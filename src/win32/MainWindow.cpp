@@ -286,8 +286,12 @@ void MainWindow::OnCommand(Control control) {
       UpdateTabStops();  // the checked box is the slot boxes' stop
       break;
     case Control::kBanner:
-      ShellExecuteW(window_, L"open", Wide(window::BannerAddress()).c_str(), nullptr, nullptr,
-                    SW_SHOWNORMAL);
+      // ShellExecute gives a value above 32 where a program took the address.
+      if (reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open",
+                                                  Wide(window::BannerAddress()).c_str(), nullptr,
+                                                  nullptr, SW_SHOWNORMAL)) <= 32)
+        ShowReport(window_, window::Report{window::Report::Kind::kFailure,
+                                           window::BannerNotOpened(), "", false});
       break;
     default:
       break;

@@ -170,4 +170,9 @@ std::string_view AccessibleName(Control control) {
 
 std::string_view BannerAddress() { return build::kHomePageUrl; }
 
+std::string BannerNotOpened() {
+  return "No web browser opened the page: its address is " + std::string(BannerAddress()) +
+         ", to copy into one.";
+}
+
 }  // namespace quillmarch::window

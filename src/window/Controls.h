@@ -134,7 +134,8 @@ std::optional<Control> LabelOf(Control box);
 // My Path's, the banner what it opens, any other control its caption.
 std::string_view AccessibleName(Control control);
 
-// The address the banner opens.
+// The address the banner opens, and what the window says where no web browser opens it.
 std::string_view BannerAddress();
+std::string BannerNotOpened();
 
 }  // namespace quillmarch::window

@@ -80,6 +80,7 @@ class MainWindowTest : public QObject {
   std::unique_ptr<quillmarch::qt::MainWindow> form_;
   std::vector<ShownReport> reports_;
   std::vector<QUrl> opened_;
+  bool opens_ = true;  // whether a browser takes the address
   std::unique_ptr<TempDir> dir_;
   bool pressUndo_ = false;  // the report hook presses Undo where a report offers it
   bool answerYes_ = false;  // the report hook answers a question with Yes
@@ -114,7 +115,10 @@ class MainWindowTest : public QObject {
     // The Offline source looks in a home folder of the test's own.
     form_ = std::make_unique<quillmarch::qt::MainWindow>(
         quillmarch::test::HomeAt(dir_->path() / "home"));
-    form_->SetAddressOpener([this](const QUrl& url) { opened_.push_back(url); });
+    form_->SetAddressOpener([this](const QUrl& url) {
+      opened_.push_back(url);
+      return opens_;
+    });
     form_->show();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -764,6 +768,14 @@ class MainWindowTest : public QObject {
     QTest::keyClick(banner, Qt::Key_Return);
     QTest::keyClick(banner, Qt::Key_Space);
     QCOMPARE(opened_.size(), 3U);
+    // Where no browser takes it, the window says so, with the address to copy.
+    opens_ = false;
+    QTest::keyClick(banner, Qt::Key_Return);
+    opens_ = true;
+    QCOMPARE(reports_.size(), 1U);
+    QCOMPARE(reports_[0].icon, QMessageBox::Critical);
+    QVERIFY(reports_[0].text.contains(QString::fromUtf8(quillmarch::build::kHomePageUrl)));
+    QVERIFY(reports_[0].text.startsWith(QStringLiteral("No web browser opened the page")));
   }
 };
 
