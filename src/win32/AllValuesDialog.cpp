@@ -195,7 +195,7 @@ LRESULT OnListNotify(Dialog& dialog, std::size_t list, const NMLISTVIEW& change)
   return FALSE;
 }
 
-LRESULT OnNotify(Dialog& dialog, const NMHDR& header) {
+LRESULT OnNotify(Dialog& dialog, NMHDR& header) {
   if (header.idFrom == kTreeId && header.code == TVN_ITEMEXPANDINGW) {
     OnExpanding(dialog, reinterpret_cast<const NMTREEVIEWW&>(header));
     return FALSE;
@@ -209,6 +209,18 @@ LRESULT OnNotify(Dialog& dialog, const NMHDR& header) {
   if (header.idFrom >= kFirstListId && list < dialog.lists.size() &&
       (header.code == LVN_ITEMCHANGING || header.code == LVN_ITEMCHANGED))
     return OnListNotify(dialog, list, reinterpret_cast<const NMLISTVIEW&>(header));
+  if (header.idFrom >= kFirstListId && list < dialog.lists.size() && header.code == NM_CUSTOMDRAW) {
+    // What the company holds is drawn greyed, as a disabled item: ticked, and fixed.
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    const auto item = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && item < dialog.Choices(list).size() &&
+        dialog.Choices(list)[item].held) {
+      draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+      return CDRF_NEWFONT;
+    }
+    return CDRF_DODEFAULT;
+  }
   return 0;
 }
 
@@ -232,7 +244,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     OnCommand(*dialog, reinterpret_cast<HWND>(l), LOWORD(w), HIWORD(w));
     return 0;
   }
-  if (message == WM_NOTIFY) return OnNotify(*dialog, *reinterpret_cast<const NMHDR*>(l));
+  if (message == WM_NOTIFY) return OnNotify(*dialog, *reinterpret_cast<NMHDR*>(l));
   if (message == WM_CTLCOLOREDIT && dialog->refused && reinterpret_cast<HWND>(l) == dialog->value) {
     SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
     return reinterpret_cast<LRESULT>(dialog->refusedBrush);
