@@ -14,7 +14,10 @@ namespace {
 constexpr std::size_t kLongestWord = 100;
 
 std::string CutWord(std::string_view word) {
-  if (word.size() <= kLongestWord) return std::string(word);
+  // A file's path is never cut: the player needs it whole (a backup's folder, to find it), and
+  // a path is as long as the system allows, no more.
+  if (word.size() <= kLongestWord || word.find_first_of("/\\") != std::string_view::npos)
+    return std::string(word);
   // Cut at UTF-8 character starts only.
   std::size_t head = 60;
   while (head > 0 && (static_cast<unsigned char>(word[head]) & 0xC0) == 0x80) --head;

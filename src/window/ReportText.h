@@ -17,7 +17,8 @@ inline constexpr std::string_view kNameTheStoreInTheWindow = "Name the store fil
 // The Offline button's tooltip: the store found, and its Steam Cloud folder.
 std::string OfflineTipOf(const StoreSearch& search);
 // A report's box grows with its longest line: a word longer than 100 bytes (a 400-digit
-// value) keeps its start and end around an ellipsis, so the box stays within the screen.
+// value) keeps its start and end around an ellipsis, so the box stays within the screen. A
+// file's path (a word with a '/' or '\\') stays whole.
 std::string WithLongWordsCut(std::string_view text);
 // Lines joined, each word cut as above.
 std::string Lines(const std::vector<std::string>& lines);

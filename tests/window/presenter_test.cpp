@@ -16,6 +16,7 @@
 #include "operations/Slots.h"
 #include "operations/WriteSlot.h"
 #include "store/Store.h"
+#include "window/ReportText.h"
 
 namespace quillmarch::window {
 namespace {
@@ -360,6 +361,9 @@ TEST_F(PresenterTest, MyPathsStartTextIsNoPathAndLongValuesAreCut) {
                                       "\xE2\x80\xA6" + std::string(29, '9') +
                                       "\" is beyond ±1.7976931348623157e308, the largest number "
                                       "the game holds. Nothing was changed.");
+  // A file's path is never cut, however long: the player needs it whole.
+  const std::string deep = "/" + std::string(120, 'd') + "/store.localstorage";
+  EXPECT_EQ(WithLongWordsCut("Cannot read \"" + deep + "\""), "Cannot read \"" + deep + "\"");
 }
 
 TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
