@@ -154,6 +154,32 @@ void CopyBare(const std::string& path, int from, int to, const std::string& back
   PutRowBare(connection.db, SlotKey(to), ReadRowBare(connection.db, SlotKey(from)));
 }
 
+BenchStore MakeGameShapeStore(const std::filesystem::path& folder, std::size_t bytes) {
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / ("game-" + std::to_string(bytes) + ".localstorage")).string();
+  const std::string save = InSlot(SaveOfSize(bytes), Slot::k1);
+  std::filesystem::remove(path);
+  CreateStore(
+      path,
+      {{"slot_1", ConvertText(save, "UTF-8", "UTF-16LE")},
+       {"1", ConvertText(HeaderForSave(save, "2026-12-16T10:00:00.000Z"), "UTF-8", "UTF-16LE")}});
+  {
+    // The game's browser engine keeps 1 KB pages: a big save spans four times as many.
+    const Connection connection(path);
+    Execute(connection.db, "PRAGMA page_size = 1024");
+    Execute(connection.db, "VACUUM");
+  }
+  const std::string cash = *ReadSlot({path, std::nullopt}, Slot::k1).values[kCashField];
+  return {path, ConvertText(save, "UTF-8", "UTF-16LE").size(), cash};
+}
+
+void EmptySlotBare(const std::string& path, int slot) {
+  const Connection connection(path);
+  const std::string sql = "DELETE FROM ItemTable WHERE key IN ('" + SlotKey(slot) + "', '" +
+                          std::to_string(slot) + "')";
+  Execute(connection.db, sql.c_str());
+}
+
 void ExportBare(const std::string& path, int from, const std::string& file) {
   std::string text;
   {

@@ -41,6 +41,10 @@ void WriteBlobBare(const std::string& path, const std::string& bytes);
 // cash), so that copies and imports into slot 2 alternate between two saves and always change
 // it. Slot 2 is filled by the first copy.
 BenchStore MakeCopyStore(const std::filesystem::path& folder, std::size_t bytes);
+// A store of the game's own shape: 1 KB pages, one save (slot 1, with its header) of the size.
+BenchStore MakeGameShapeStore(const std::filesystem::path& folder, std::size_t bytes);
+// Removes slot `slot`'s save and header rows, as an empty slot has none.
+void EmptySlotBare(const std::string& path, int slot);
 // The slot a copy or import of round `round` takes its save from: 1, then 3.
 int SourceSlot(bool round);
 

@@ -303,6 +303,43 @@ void BM_Copy(benchmark::State& state) {
           "--replace"});
 }
 
+// The game's own store shape: 1 KB pages, one save. Each run copies slot 1 into the empty
+// slot 2 (emptied again outside the time).
+const BenchStore& GameShapeStoreOfSize(std::size_t bytes) {
+  static std::map<std::size_t, BenchStore> stores;
+  auto found = stores.find(bytes);
+  if (found != stores.end()) return found->second;
+  return stores.emplace(bytes, quillmarch::bench::MakeGameShapeStore(BenchFolder(), bytes))
+      .first->second;
+}
+
+void BM_CopyGameShapeBare(benchmark::State& state) {
+  const BenchStore& store = GameShapeStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  StartMeasuring();
+  for (auto _ : state) {
+    state.PauseTiming();
+    quillmarch::bench::EmptySlotBare(store.path, 2);
+    state.ResumeTiming();
+    quillmarch::bench::CopyBare(store.path, 1, 2, BareBackupFile());
+  }
+  Report(state, store, {});
+}
+
+void BM_CopyGameShape(benchmark::State& state) {
+  const BenchStore& store = GameShapeStoreOfSize(static_cast<std::size_t>(state.range(0)));
+  const quillmarch::StoreLocation location{store.path, std::nullopt};
+  StartMeasuring();
+  for (auto _ : state) {
+    state.PauseTiming();
+    quillmarch::bench::EmptySlotBare(store.path, 2);
+    state.ResumeTiming();
+    quillmarch::PlaceSlot(location, quillmarch::Slot::k2,
+                          quillmarch::PackSlot(location, quillmarch::Slot::k1), false,
+                          BackupFolder());
+  }
+  Report(state, store, {});
+}
+
 void BM_ExportBare(benchmark::State& state) {
   const BenchStore& store = CopyStoreOfSize(static_cast<std::size_t>(state.range(0)));
   StartMeasuring();
@@ -405,6 +442,8 @@ BENCHMARK(BM_Write)->Apply(Sizes);
 BENCHMARK(BM_Set)->Apply(Sizes);
 BENCHMARK(BM_CopyBare)->Apply(Sizes);
 BENCHMARK(BM_Copy)->Apply(Sizes);
+BENCHMARK(BM_CopyGameShapeBare)->Apply(Sizes);
+BENCHMARK(BM_CopyGameShape)->Apply(Sizes);
 BENCHMARK(BM_ExportBare)->Apply(Sizes);
 BENCHMARK(BM_Export)->Apply(Sizes);
 BENCHMARK(BM_ImportBare)->Apply(Sizes);
@@ -430,6 +469,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                                         {"Write", "WriteBare"},
                                         {"Set", "WriteBare"},
                                         {"Copy", "CopyBare"},
+                                        {"CopyGameShape", "CopyGameShapeBare"},
                                         {"Export", "ExportBare"},
                                         {"Import", "ImportBare"}}) {
       for (const std::int64_t size : kSizes) {
