@@ -7,6 +7,7 @@
 #include "operations/SlotPackage.h"
 #include "save/JsonDiff.h"
 #include "store/Store.h"
+#include "system/Files.h"
 
 namespace quillmarch {
 namespace {
@@ -14,10 +15,12 @@ namespace {
 // The backup named, or the newest sound one of this slot of this store.
 Backup FindBackup(const std::string& root, const std::string& id, const StoreLocation& location,
                   Slot slot) {
+  // A backup names its files as AbsolutePath makes them, however the location was written.
+  const std::string store = AbsolutePath(location.storePath);
   for (const Backup& backup : ListBackups(root)) {
     if (!id.empty() ? backup.id != id
                     : backup.damage || backup.slot != slot || StoreFileOf(backup) == nullptr ||
-                          StoreFileOf(backup)->originalPath != location.storePath)
+                          StoreFileOf(backup)->originalPath != store)
       continue;
     if (backup.damage) throw Failure("Backup " + id + " cannot be read: " + *backup.damage);
     if (StoreFileOf(backup) == nullptr)
