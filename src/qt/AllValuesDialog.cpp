@@ -202,6 +202,13 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
   tree_->setMinimumWidth(560);
   search_->setFocus();
   adjustSize();
+  // A wrapped reason (the hype's, without a game in development) is as tall as the width it is
+  // given makes it: the dialog is as tall as that, so that OK and Cancel stay below the tree.
+  if (layout->hasHeightForWidth()) {
+    const int needed = layout->totalHeightForWidth(width());
+    setMinimumHeight(needed);
+    if (height() < needed) resize(width(), needed);
+  }
 }
 
 QListWidget* AllValuesDialog::MakeList(const std::vector<UnlockChoice>& choices,

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -562,6 +563,13 @@ class MainWindowTest : public QObject {
       auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("allValuesTree"));
       auto* search = dialog.findChild<QLineEdit*>(QStringLiteral("allValuesSearch"));
       QVERIFY(tree != nullptr && search != nullptr);
+      // OK and Cancel lie below the tree, never over its corner.
+      const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+      QVERIFY2(buttons->geometry().top() > tree->geometry().bottom(),
+               qPrintable(QStringLiteral("buttons at %1, tree to %2, dialog %3 high")
+                              .arg(buttons->geometry().top())
+                              .arg(tree->geometry().bottom())
+                              .arg(dialog.height())));
       // A game in development: its hype may be set.
       QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("hypeEdit"))->isEnabled());
       // A screen reader names every box and list.
@@ -655,6 +663,33 @@ class MainWindowTest : public QObject {
     quillmarch::qt::SetAllValuesDialogHook({});
     QCOMPARE(dialogs, 2);
     QCOMPARE(quillmarch::ReadSlotText({path, std::nullopt}, quillmarch::Slot::k1).save, save);
+  }
+
+  // Without a game in development the hype box is disabled with its reason, wrapped: the dialog
+  // is as tall as that makes it, OK and Cancel below the tree.
+  void allValuesButtonsStayBelowTheTreeBesideAWrappedReason() {
+    const std::string path = (dir_->path() / "idle.localstorage").string();
+    quillmarch::CreateStore(
+        path, {{"slot_1", Utf16(quillmarch::test::Loadable(quillmarch::test::kStudioSave))}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    bool shown = false;
+    quillmarch::qt::SetAllValuesDialogHook([&](quillmarch::qt::AllValuesDialog& dialog) {
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("hypeEdit"))->isEnabled());
+      const auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("allValuesTree"));
+      const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+      QVERIFY2(buttons->geometry().top() > tree->geometry().bottom(),
+               qPrintable(QStringLiteral("buttons at %1, tree to %2")
+                              .arg(buttons->geometry().top())
+                              .arg(tree->geometry().bottom())));
+      shown = true;
+      dialog.reject();
+    });
+    QTest::mouseClick(Control<QPushButton>("allValuesButton"), Qt::LeftButton);
+    quillmarch::qt::SetAllValuesDialogHook({});
+    QVERIFY(shown);
   }
 
   void readsTheGamesOwnStore() {
