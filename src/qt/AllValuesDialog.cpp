@@ -242,8 +242,15 @@ void AllValuesDialog::ShowRows() {
     tree_->expandToDepth(0);
   else
     tree_->expandAll();
-  tree_->header()->resizeSection(0, 200);
+  FitNames();
   tree_->header()->resizeSection(1, 140);
+}
+
+void AllValuesDialog::FitNames() {
+  // The Name column as wide as the longest name shown ("conferenceStandFactor" whole), and at
+  // least as wide as it opens.
+  tree_->resizeColumnToContents(0);
+  if (tree_->columnWidth(0) < 200) tree_->setColumnWidth(0, 200);
 }
 
 void AllValuesDialog::AddRows(QStandardItem* under, const std::vector<window::ShownRow>& rows) {
@@ -283,6 +290,7 @@ void AllValuesDialog::Open(const QModelIndex& index) {
   if (item == nullptr || item->rowCount() != 1 || item->child(0)->data(kRowRole).isValid()) return;
   item->removeRow(0);
   AddRows(item, window::OpenedRows(shown_.tree, item->data(kRowRole).value<std::size_t>()));
+  FitNames();
 }
 
 QStandardItem* AllValuesDialog::ItemOf(std::size_t id) const {

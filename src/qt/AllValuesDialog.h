@@ -48,6 +48,7 @@ class AllValuesDialog : public QDialog {
   void AddRows(QStandardItem* under, const std::vector<window::ShownRow>& rows);
   // Makes the rows of a container the player opens, the first time.
   void Open(const QModelIndex& index);
+  void FitNames();
   // The value column's item of row `id`; null where no item shows it.
   QStandardItem* ItemOf(std::size_t id) const;
   void MarkRefused(const std::optional<window::RefusedValue>& refused, const QString& reason);
