@@ -54,7 +54,8 @@ quillmarch_can_start() {
     elif command -v kdialog >/dev/null 2>&1; then
       kdialog --error "$quillmarch_sentence" >/dev/null 2>&1
     elif command -v xmessage >/dev/null 2>&1; then
-      xmessage -center "$quillmarch_sentence" >/dev/null 2>&1
+      # xmessage does not wrap: the sentence is folded at spaces into lines of 72 characters.
+      printf '%s\n' "$quillmarch_sentence" | fold -s -w 72 | xmessage -center -file - >/dev/null 2>&1
     fi
   fi
   return 1
