@@ -1,7 +1,9 @@
 #include "Reports.h"
 
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <exception>
 
 #include "Desktop.h"
@@ -25,6 +27,28 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, con
   return box;
 }
 
+// A window manager cuts a title wider than its window ("Quill... brook"): the box is made at
+// least as wide as its title and the frame's buttons need.
+void FitTitle(QMessageBox& box) {
+  constexpr int kFrameButtons = 120;
+  const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kFrameButtons;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Over the middle of the window it reports on; on the screen's where it has none.
+void CentreOnOwner(QWidget& box) {
+  const QWidget* owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+  if (owner == nullptr || !owner->isVisible()) {
+    CentreOnScreen(box);
+    return;
+  }
+  QRect frame = box.frameGeometry();
+  frame.moveCenter(owner->frameGeometry().center());
+  box.move(frame.topLeft());
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeSuccessReport(QWidget* owner, const QString& text) {
@@ -42,8 +66,9 @@ void ShowReport(QMessageBox& report) {
     Hook()(report);
     return;
   }
+  FitTitle(report);
   report.adjustSize();
-  CentreOnScreen(report);
+  CentreOnOwner(report);
   report.exec();
 }
 
