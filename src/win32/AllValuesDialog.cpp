@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -257,8 +258,9 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
 class AllValuesWindow {
  public:
   AllValuesWindow(HWND owner, HFONT font, int dpi, Dialog& state)
-      : window_(owner, font, dpi, kClassName, DialogProc, window::kAllValuesTitle,
-                {0, 0, kWidth, kHeight}, &state),
+      : shrink_(Shrink(owner, dpi)),
+        window_(owner, font, dpi, kClassName, DialogProc, window::kAllValuesTitle,
+                {0, 0, kWidth, kHeight - shrink_}, &state),
         state_(state) {
     AddNamedValues();
     AddLists();
@@ -268,13 +270,14 @@ class AllValuesWindow {
     state_.tree = Add(WC_TREEVIEWW, L"",
                       WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                           TVS_SHOWSELALWAYS,
-                      {16, 302, 568, 178}, kTreeId);
-    Add(L"STATIC", Wide(window::kAllValuesColumns[2]), SS_LEFT, {16, 491, 100, 16}, 0);
-    state_.value = Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 488, 464, 21}, kValueId);
+                      {16, 302, 568, 178 - shrink_}, kTreeId);
+    Add(L"STATIC", Wide(window::kAllValuesColumns[2]), SS_LEFT, {16, 491 - shrink_, 100, 16}, 0);
+    state_.value =
+        Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, {120, 488 - shrink_, 464, 21}, kValueId);
     SetWindowSubclass(state_.value, FilterProc, kFilterSubclassId,
                       reinterpret_cast<DWORD_PTR>(&state_));
     EnableWindow(state_.value, FALSE);
-    window_.AddOkCancel(520);
+    window_.AddOkCancel(520 - shrink_);
     FillTree(state_);
   }
 
@@ -282,6 +285,15 @@ class AllValuesWindow {
   HWND dialog() const { return window_.dialog(); }
 
  private:
+  // How much shorter than its design the tree is made, so that the dialog fits the work area
+  // (a 768-pixel screen at 144 dpi): the rows below it move up as much; the tree keeps 4 rows.
+  static int Shrink(HWND owner, int dpi) {
+    constexpr int kTreeLeast = 70;
+    return std::clamp(kHeight - DialogWindow::ClientHeightAvailable(owner, dpi), 0,
+                      178 - kTreeLeast);
+  }
+
+  int shrink_;
   HWND Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle,
            DialogWindow::Box box, int id) const {
     return window_.Add(className, text, extraStyle, box, id);

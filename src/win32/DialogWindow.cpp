@@ -1,5 +1,7 @@
 #include "DialogWindow.h"
 
+#include <algorithm>
+
 #include "Text.h"
 
 namespace quillmarch::win32 {
@@ -21,9 +23,32 @@ DialogWindow::DialogWindow(HWND owner, HFONT font, int dpi, const wchar_t* class
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
   RECT ownerRect{};
   GetWindowRect(owner, &ownerRect);
-  dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, className, Wide(title).c_str(), style,
-                            ownerRect.left, ownerRect.top, frame.right - frame.left,
-                            frame.bottom - frame.top, owner, nullptr, instance_, state);
+  // Over the owner's top left corner, moved as far as it takes to lie within the work area.
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  int x = ownerRect.left;
+  int y = ownerRect.top;
+  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor) != FALSE) {
+    const RECT& work = monitor.rcWork;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - width));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - height));
+  }
+  dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, className, Wide(title).c_str(), style, x, y, width,
+                            height, owner, nullptr, instance_, state);
+}
+
+int DialogWindow::ClientHeightAvailable(HWND owner, int dpi) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE)
+    return 100000;
+  RECT frame{0, 0, 100, 100};
+  AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+  const int frameHeight = (frame.bottom - frame.top) - 100;
+  const int work = monitor.rcWork.bottom - monitor.rcWork.top;
+  return MulDiv(work - frameHeight, 96, dpi);
 }
 
 DialogWindow::~DialogWindow() {

@@ -31,6 +31,9 @@ class DialogWindow {
   ~DialogWindow();
 
   HWND dialog() const { return dialog_; }
+  // The tallest client area, in pixels at 96 dpi, that a dialog over `owner` can have within
+  // the work area of the owner's monitor (the screen without the taskbar), its frame around.
+  static int ClientHeightAvailable(HWND owner, int dpi);
   int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
   // A control of the dialog; an edit box has the sunken edge.
   HWND Add(const wchar_t* className, const std::wstring& text, DWORD extraStyle, Box box,
