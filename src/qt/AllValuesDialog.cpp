@@ -78,9 +78,12 @@ class ValueDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
     const QString text = static_cast<QLineEdit*>(editor)->text();
-    dialog_->form_.typed[index.data(kRowRole).value<std::size_t>()] = text.toStdString();
+    const auto row = index.data(kRowRole).value<std::size_t>();
+    dialog_->form_.typed[row] = text.toStdString();
     model->setData(index, text, kEditTextRole);
-    model->setData(index, text, Qt::DisplayRole);
+    model->setData(index,
+                   Text(window::TypedShown(dialog_->shown_.tree.Node(row), text.toStdString())),
+                   Qt::DisplayRole);
   }
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
     dialog_->editing_.reset();
@@ -265,7 +268,8 @@ void AllValuesDialog::AddRows(QStandardItem* under, const std::vector<window::Sh
     const std::string& edit = typed != form_.typed.end() ? typed->second : row.editText;
     QList<QStandardItem*> items{
         new QStandardItem(Text(row.name)), new QStandardItem(Text(row.kind)),
-        new QStandardItem(Text(typed != form_.typed.end() ? edit : row.value))};
+        new QStandardItem(
+            Text(typed != form_.typed.end() ? window::TypedShown(node, edit) : row.value))};
     for (QStandardItem* item : items) {
       item->setData(QVariant::fromValue(shown.id), kRowRole);
       item->setEditable(false);

@@ -64,9 +64,11 @@ struct Dialog : DialogPress {
 // A row's line in the tree: its name, its value (as typed, where the player typed one) and its
 // kind.
 std::wstring ItemText(const Dialog& dialog, std::size_t row) {
-  const window::TreeRow shown = window::RowOf(dialog.shown->tree.Node(row));
+  const JsonNode& node = dialog.shown->tree.Node(row);
+  const window::TreeRow shown = window::RowOf(node);
   const auto typed = dialog.form.typed.find(row);
-  const std::string& value = typed != dialog.form.typed.end() ? typed->second : shown.value;
+  const std::string value =
+      typed != dialog.form.typed.end() ? window::TypedShown(node, typed->second) : shown.value;
   return Wide(shown.name + (value.empty() ? "" : ": " + value) + "  (" + shown.kind + ")");
 }
 

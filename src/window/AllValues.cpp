@@ -181,6 +181,12 @@ TreeRow RowOf(const JsonNode& node) {
   return row;
 }
 
+std::string TypedShown(const JsonNode& node, const std::string& typed) {
+  if (node.kind != JsonKind::kText) return typed;
+  const bool quoted = typed.size() >= 2 && typed.front() == '"' && IsJsonText(typed);
+  return quoted ? typed : '"' + typed + '"';
+}
+
 bool PassesValueKeyFilter(const JsonNode& node, char32_t typed) {
   if (node.kind != JsonKind::kNumber || typed == U'\b' || typed == U'\x01' || typed == U'\x03')
     return true;

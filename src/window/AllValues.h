@@ -118,6 +118,10 @@ struct TreeRow {
   bool shadowed = false;  // a member the game ignores: greyed, never edited
 };
 TreeRow RowOf(const JsonNode& node);
+// How a row shows a value typed into it: in the form every value is shown, a text in its
+// quotation marks (typed plain, as the editor takes it, or in JSON's own), anything else as
+// typed.
+std::string TypedShown(const JsonNode& node, const std::string& typed);
 
 // Whether the editor of the node's value takes a typed character: a whole number digits and
 // '-', any other number the characters of JavaScript's numbers too ('.', 'e', 'E', '+');

@@ -675,6 +675,10 @@ TEST(AllValuesDialog, RowsAndTheirEditors) {
     EXPECT_FALSE(PassesValueKeyFilter(whole, typed));
     EXPECT_TRUE(PassesValueKeyFilter(text, typed));
   }
+  // A typed value shows in the form every value shows in: a text in its quotation marks.
+  EXPECT_EQ(TypedShown(text, "Nova"), "\"Nova\"");
+  EXPECT_EQ(TypedShown(text, "\"Nova\""), "\"Nova\"");
+  EXPECT_EQ(TypedShown(whole, "12"), "12");
 }
 
 // Rows are made as they are opened: the dialog opens on the save's top rows alone; a value
