@@ -119,9 +119,11 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
     why.append(kSaveFields[i].label);
     if (member->isString || !IsJsonNumber(shown))
       throw refuse(why.append(" is ").append(Shown(shown)).append(", not a number"));
-    if (values[i] && JsonNumberValue(shown) != JsonNumberValue(*values[i]))
-      notes.push_back("The header of " + what + " shows " + std::string(kSaveFields[i].label) +
-                      " " + std::string(shown) + ", its save " + *values[i] + asLeft + ".");
+    if (values[i] && JsonNumberValue(shown) != JsonNumberValue(*values[i])) {
+      std::string note = "The header of " + what + " shows ";
+      note.append(kSaveFields[i].label).append(" ").append(shown).append(", its save ");
+      notes.push_back(note.append(*values[i]).append(asLeft).append("."));
+    }
   }
 }
 

@@ -78,7 +78,7 @@ struct NewFile::Handle {
   int fd = -1;
 };
 
-NewFile::NewFile(std::string path)
+NewFile::NewFile(const std::string& path)
     : path_(ThroughLinks(path)), temporary_(TemporaryOf(path_)), handle_(new Handle) {
   handle_->fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (handle_->fd < 0) Fail(path_, "open", temporary_, errno);

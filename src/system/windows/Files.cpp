@@ -78,7 +78,7 @@ struct NewFile::Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
 };
 
-NewFile::NewFile(std::string path)
+NewFile::NewFile(const std::string& path)
     : path_(ThroughLinks(path)), temporary_(TemporaryOf(path_)), handle_(new Handle) {
   for (int tries = 0;;) {
     handle_->file = CreateFileW(PathFromUtf8(temporary_).c_str(), GENERIC_WRITE, 0, nullptr,
