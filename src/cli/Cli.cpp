@@ -985,7 +985,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   if (location.cloudNote) err << *location.cloudNote << '\n';
   // A change that could not be put back above leaves copies that may disagree: nothing reads
   // or changes the store until it is.
-  CheckNoInterruptedChange(environment, location.storePath);
+  CheckNoInterruptedChange(environment, location);
   if (options.command == Command::kSlots) {
     PrintSlots(SummariseSlots(location), options.json, out);
     return 0;

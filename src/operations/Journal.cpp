@@ -215,29 +215,58 @@ std::vector<std::string> FinishInterruptedChanges(const Environment& environment
   return FinishInterruptedChanges(root);
 }
 
-void CheckNoInterruptedChange(const std::string& root, const std::string& storePath) {
+namespace {
+
+// The change to `storePath` that was cut short and is not put back; none where there is none.
+std::optional<Backup> UnfinishedChange(const std::string& root, const std::string& storePath) {
   for (const Backup& backup : ListBackups(root)) {
     const BackupFile* store = StoreFileOf(backup);
-    if (!backup.unfinished || store == nullptr || store->originalPath != storePath) continue;
-    throw Failure(ChangeNamed(backup, storePath) +
-                  " and is not put back yet: the slot's copies (the store's, and the Steam "
-                  "Cloud's where it has one) may hold different saves, and the game may load "
-                  "either. Its backup \"" +
-                  backup.folder +
-                  "\" holds the slot as it was before the change. Close the game and start "
-                  "Quillmarch again: it puts the slot back first")
-        .NothingChanged();
+    if (backup.unfinished && store != nullptr && store->originalPath == storePath) return backup;
   }
+  return std::nullopt;
 }
 
-void CheckNoInterruptedChange(const Environment& environment, const std::string& storePath) {
+// The refusal while it is not put back; `loads` says which copy the game loads.
+Failure NotPutBack(const Backup& backup, const std::string& storePath, std::string_view loads) {
+  return Failure(ChangeNamed(backup, storePath) +
+                 " and is not put back yet: the slot's copies (the store's, and the Steam "
+                 "Cloud's where it has one) may hold different saves, and " +
+                 std::string(loads) + ". Its backup \"" + backup.folder +
+                 "\" holds the slot as it was before the change. Close the game and start "
+                 "Quillmarch again: it puts the slot back first")
+      .NothingChanged();
+}
+
+}  // namespace
+
+void CheckNoInterruptedChange(const std::string& root, const std::string& storePath) {
+  if (const std::optional<Backup> backup = UnfinishedChange(root, storePath))
+    throw NotPutBack(*backup, storePath, "the game may load either");
+}
+
+void CheckNoInterruptedChange(const Environment& environment, const StoreLocation& location) {
   std::string root;
   try {
     root = BackupRoot(environment);
   } catch (const Failure&) {
     return;  // no home folder: no backup was ever taken here
   }
-  CheckNoInterruptedChange(root, AbsolutePath(storePath));
+  const std::string storePath = AbsolutePath(location.storePath);
+  const std::optional<Backup> backup = UnfinishedChange(root, storePath);
+  if (!backup) return;
+  // Which copy the game loads now, where the store can be read to tell.
+  std::string loads = "the game may load either";
+  if (backup->slot) {
+    try {
+      Store store = OpenStoreToRead(location.storePath);
+      const SaveCopy loaded = SlotCopies(store, location, SlotEntry{*backup->slot, 0}).Loaded();
+      if (loaded == SaveCopy::kCloud) loads = "the game loads the Steam Cloud's copy";
+      if (loaded == SaveCopy::kStore) loads = "the game loads the store's copy";
+    } catch (const Failure&) {
+      // The refusal stands without it.
+    }
+  }
+  throw NotPutBack(*backup, storePath, loads);
 }
 
 }  // namespace quillmarch

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "locate/StoreLocation.h"
 #include "operations/Backups.h"
 
 namespace quillmarch {
@@ -59,6 +60,7 @@ std::vector<std::string> FinishInterruptedChanges(const Environment& environment
 // Refuses a change to `storePath` while a change to it that was cut short is not put back, and
 // a reading of it, whose copies may hold different saves then.
 void CheckNoInterruptedChange(const std::string& root, const std::string& storePath);
-void CheckNoInterruptedChange(const Environment& environment, const std::string& storePath);
+// The same for a location, saying which copy the game loads now.
+void CheckNoInterruptedChange(const Environment& environment, const StoreLocation& location);
 
 }  // namespace quillmarch

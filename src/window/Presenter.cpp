@@ -88,7 +88,7 @@ CommandTarget Presenter::ChooseTarget(const WindowState& state, Outcome& outcome
   }
   // A change that could not be put back leaves copies that may disagree: nothing reads or
   // changes the store until it is.
-  CheckNoInterruptedChange(environment_, target.location.storePath);
+  CheckNoInterruptedChange(environment_, target.location);
   target.slot = *slot;
   return target;
 }

@@ -592,6 +592,38 @@ TEST(PresenterStart, PutsBackAnInterruptedChangeAndSaysSo) {
   EXPECT_TRUE(ListBackups(BackupRoot(home)).empty());
 }
 
+// A change that cannot be put back either (its backup lost the store's copy) leaves copies that
+// may disagree: a Read refuses the store, saying which copy the game loads, and reads nothing.
+TEST(PresenterStart, AChangeThatCannotBePutBackStopsEveryRead) {
+  const TempDir dir;
+  const Environment home = test::HomeAt(dir.path() / "home");
+  const std::string store = dir.File("store.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(test::kStudioSave)}});
+  const std::string edited = Utf16(test::Replaced(test::kStudioSave, "70000", "5"));
+  const Backup backup = CreateBackup(
+      BackupRoot(home), Slot::k1, BackupReason::kWrite,
+      {{BackupFile::Kind::kStore, "store", store, ""}}, std::nullopt, [&](const Backup& made) {
+        return JournalText({made.files[0].originalPath, {{"slot_1", Fingerprint::Of(edited)}}, {}});
+      });
+  Store(store).SetValue("slot_1", edited);
+  std::filesystem::remove(CopyPath(backup, backup.files[0]));
+
+  Presenter presenter(home);
+  const Outcome started = presenter.Start();
+  ASSERT_TRUE(started.report);
+  EXPECT_NE(started.report->text.find("could not be put back"), std::string::npos)
+      << started.report->text;
+  WindowState state = WindowState::Initial();
+  state.myPathChecked = true;
+  state.path = store;
+  const Outcome read = presenter.Read(state);
+  ASSERT_TRUE(read.report);
+  EXPECT_EQ(read.report->kind, Report::Kind::kFailure);
+  EXPECT_NE(read.report->text.find("is not put back yet"), std::string::npos) << read.report->text;
+  EXPECT_NE(read.report->text.find("and the game loads the store's copy."), std::string::npos)
+      << read.report->text;
+}
+
 }  // namespace
 }  // namespace quillmarch::window
 
