@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -207,11 +209,23 @@ AllValuesDialog::AllValuesDialog(window::AllValues shown, AllValuesSubmit submit
   adjustSize();
   // A wrapped reason (the hype's, without a game in development) is as tall as the width it is
   // given makes it: the dialog is as tall as that, so that OK and Cancel stay below the tree.
-  if (layout->hasHeightForWidth()) {
-    const int needed = layout->totalHeightForWidth(width());
-    setMinimumHeight(needed);
-    if (height() < needed) resize(width(), needed);
+  int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width()) : height();
+  // On a screen too short for it (1366x768 at 150 %, a taskbar below), the tree gives up rows,
+  // 4 kept, so that OK and Cancel stay on the screen; the window's frame is allowed for.
+  const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    constexpr int kFrame = 48;
+    const int room = screen->availableGeometry().height() - kFrame;
+    const int least = tree_->header()->sizeHint().height() + 4 * tree_->sizeHintForRow(0) +
+                      2 * tree_->frameWidth();
+    const int cut = std::min(needed - room, tree_->minimumHeight() - least);
+    if (cut > 0) {
+      tree_->setMinimumHeight(tree_->minimumHeight() - cut);
+      needed -= cut;
+    }
   }
+  setMinimumHeight(needed);
+  if (height() != needed) resize(width(), needed);
 }
 
 QListWidget* AllValuesDialog::MakeList(const std::vector<UnlockChoice>& choices,
