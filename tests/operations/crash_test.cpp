@@ -145,37 +145,51 @@ const CrashCase kCases[] = {
      [](const SteamTree&) { return std::vector<std::string>{"restore"}; }},
 };
 
-class CrashTest : public testing::TestWithParam<CrashCase> {};
+class CrashTest : public testing::TestWithParam<CrashCase> {
+ protected:
+  // A tree as the case's command meets it.
+  std::unique_ptr<SteamTree> Fresh() const {
+    auto tree = SteamTree::Usual();
+    GetParam().prepare(*tree);
+    return tree;
+  }
+  // The command line of the case's command on `tree`.
+  std::vector<std::string> Arguments(const SteamTree& tree) const {
+    std::vector<std::string> all{QUILLMARCH_CLI};
+    for (std::string& argument : GetParam().command(tree)) all.push_back(std::move(argument));
+    return all;
+  }
+  // The two states a cut or failed command may leave once the next command has run: what
+  // the tree held before the command, and after it ran whole.
+  void RunWhole() {
+    const auto tree = Fresh();
+    before_ = Entries(*tree);
+    const int status = RunProgram(Arguments(*tree), tree->dir().path() / "home");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command itself fails";
+    after_ = Entries(*tree);
+    ASSERT_NE(before_, after_);
+  }
+  // The next command run on `tree`: every copy is all old or all new, and nothing is left.
+  void ExpectOldOrNew(const SteamTree& tree, const std::string& where) const {
+    RunProgram({QUILLMARCH_CLI, "slots"}, tree.dir().path() / "home");
+    const std::map<std::string, std::string> now = Entries(tree);
+    EXPECT_TRUE(now == before_ || now == after_) << where << " leaves the copies mixed";
+    EXPECT_EQ(Leftovers(tree), std::vector<std::string>{}) << where;
+  }
+
+  std::map<std::string, std::string> before_;
+  std::map<std::string, std::string> after_;
+};
 
 TEST_P(CrashTest, KilledAtEveryFileChangeLeavesEveryCopyOldOrNew) {
   const std::string strace = OnPath("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: the crash test does not run";
   const CrashCase& crash = GetParam();
-  const auto fresh = [&] {
-    auto tree = SteamTree::Usual();
-    crash.prepare(*tree);
-    return tree;
-  };
-  const auto arguments = [&](const SteamTree& tree) {
-    std::vector<std::string> all{QUILLMARCH_CLI};
-    for (std::string& argument : crash.command(tree)) all.push_back(std::move(argument));
-    return all;
-  };
-  // The states a killed command may leave once the next command has run.
-  std::map<std::string, std::string> before;
-  std::map<std::string, std::string> after;
-  {
-    const auto tree = fresh();
-    before = Entries(*tree);
-    const int status = RunProgram(arguments(*tree), tree->dir().path() / "home");
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command itself fails";
-    after = Entries(*tree);
-    ASSERT_NE(before, after);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunWhole());
   int killed = 0;
   for (const char* call : {"rename", "unlink", "fsync", "fdatasync", "write", "pwrite64"}) {
     for (int n = 1;; ++n) {
-      const auto tree = fresh();
+      const auto tree = Fresh();
       std::vector<std::string> traced{
           strace,
           "-f",
@@ -186,19 +200,15 @@ TEST_P(CrashTest, KilledAtEveryFileChangeLeavesEveryCopyOldOrNew) {
           std::string("trace=") + call,
           "-e",
           std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n)};
-      for (std::string& argument : arguments(*tree)) traced.push_back(std::move(argument));
+      for (std::string& argument : Arguments(*tree)) traced.push_back(std::move(argument));
       const int status = RunProgram(traced, tree->dir().path() / "home");
       const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       ASSERT_TRUE(finished || WIFSIGNALED(status) ||
                   (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
           << call << " " << n << ": status " << status;
       // The next command finishes or puts back what the killed one left.
-      RunProgram({QUILLMARCH_CLI, "slots"}, tree->dir().path() / "home");
-      const std::map<std::string, std::string> now = Entries(*tree);
-      EXPECT_TRUE(now == before || now == after)
-          << crash.name << " killed at " << call << " " << n << " leaves the copies mixed";
-      EXPECT_EQ(Leftovers(*tree), std::vector<std::string>{})
-          << crash.name << " killed at " << call << " " << n;
+      ExpectOldOrNew(*tree,
+                     std::string(crash.name) + " killed at " + call + " " + std::to_string(n));
       if (finished) break;
       ++killed;
       if (testing::Test::HasFailure()) return;
@@ -227,29 +237,12 @@ TEST_P(CrashTest, FailedAtEveryFileChangeLeavesEveryCopyOldOrNew) {
   const std::string strace = OnPath("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: the fault test does not run";
   const CrashCase& crash = GetParam();
-  const auto fresh = [&] {
-    auto tree = SteamTree::Usual();
-    crash.prepare(*tree);
-    return tree;
-  };
-  const auto arguments = [&](const SteamTree& tree) {
-    std::vector<std::string> all{QUILLMARCH_CLI};
-    for (std::string& argument : crash.command(tree)) all.push_back(std::move(argument));
-    return all;
-  };
-  std::map<std::string, std::string> before;
-  std::map<std::string, std::string> after;
-  {
-    const auto tree = fresh();
-    before = Entries(*tree);
-    ASSERT_EQ(RunProgram(arguments(*tree), tree->dir().path() / "home"), 0);
-    after = Entries(*tree);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunWhole());
   int failed = 0;
   for (const Injection& injection : kInjections) {
     const std::string call = injection.call;
     for (int n = 1;; ++n) {
-      const auto tree = fresh();
+      const auto tree = Fresh();
       const fs::path trace = tree->dir().path() / "trace";
       std::vector<std::string> traced{strace,
                                       "-f",
@@ -261,7 +254,7 @@ TEST_P(CrashTest, FailedAtEveryFileChangeLeavesEveryCopyOldOrNew) {
                                       "-e",
                                       "inject=" + call + ":error=" + injection.error + ":when=" +
                                           std::to_string(n) + (injection.fromThenOn ? "+" : "")};
-      for (std::string& argument : arguments(*tree)) traced.push_back(std::move(argument));
+      for (std::string& argument : Arguments(*tree)) traced.push_back(std::move(argument));
       const int status = RunProgram(traced, tree->dir().path() / "home");
       const std::string where = std::string(crash.name) + " with " + call + " " +
                                 std::to_string(n) + (injection.fromThenOn ? "+" : "") +
@@ -272,10 +265,7 @@ TEST_P(CrashTest, FailedAtEveryFileChangeLeavesEveryCopyOldOrNew) {
       const bool injected = ReadFileBytes(trace.string()).find("(INJECTED)") != std::string::npos;
       fs::remove(trace);
       // The next command finishes or puts back what the failed one left.
-      RunProgram({QUILLMARCH_CLI, "slots"}, tree->dir().path() / "home");
-      const std::map<std::string, std::string> now = Entries(*tree);
-      EXPECT_TRUE(now == before || now == after) << where << " leaves the copies mixed";
-      EXPECT_EQ(Leftovers(*tree), std::vector<std::string>{}) << where;
+      ExpectOldOrNew(*tree, where);
       if (!injected) break;  // no such call: every one was tried
       failed += WEXITSTATUS(status) == 1 ? 1 : 0;
       if (testing::Test::HasFailure()) return;

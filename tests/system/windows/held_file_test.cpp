@@ -27,6 +27,14 @@ class HeldFile : public testing::Test {
     TransientRetryObserver() = nullptr;
     if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
   }
+  // A file of the folder holding `bytes`, held by another program; its path.
+  std::string HeldFileOf(std::string_view name, std::string_view bytes) {
+    const std::string path = dir_.File(name);
+    ReplaceFile(path, bytes);
+    held_ = Hold(path);
+    EXPECT_NE(held_, INVALID_HANDLE_VALUE);
+    return path;
+  }
   // The holder lets go when the code says it tries again for the `at`th time.
   void LetGoAt(int at) {
     TransientRetryObserver() = [this, at](int tries) {
@@ -44,10 +52,7 @@ class HeldFile : public testing::Test {
 };
 
 TEST_F(HeldFile, IsReplacedOnceItsHolderLetsGo) {
-  const std::string path = dir_.File("slot_1");
-  ReplaceFile(path, "old");
-  held_ = Hold(path);
-  ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+  const std::string path = HeldFileOf("slot_1", "old");
   LetGoAt(2);
   ReplaceFile(path, "new");
   EXPECT_EQ(ReadWholeFile(path), "new");
@@ -55,10 +60,7 @@ TEST_F(HeldFile, IsReplacedOnceItsHolderLetsGo) {
 }
 
 TEST_F(HeldFile, HeldForGoodFailsNamingTheFile) {
-  const std::string path = dir_.File("slot_1");
-  ReplaceFile(path, "old");
-  held_ = Hold(path);
-  ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+  const std::string path = HeldFileOf("slot_1", "old");
   LetGoAt(kTransientTries + 1);  // never
   const std::string failure = test::FailureOf([&] { ReplaceFile(path, "new"); });
   EXPECT_NE(failure.find("Cannot write \"" + path + "\""), std::string::npos) << failure;
@@ -69,10 +71,7 @@ TEST_F(HeldFile, HeldForGoodFailsNamingTheFile) {
 }
 
 TEST_F(HeldFile, TheGameClosedCheckWaitsForAMomentsHolder) {
-  const std::string path = dir_.File("store.localstorage");
-  ReplaceFile(path, "store");
-  held_ = Hold(path);
-  ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+  const std::string path = HeldFileOf("store.localstorage", "store");
   LetGoAt(1);
   EXPECT_NO_THROW(CheckGameClosed(path));
   held_ = Hold(path);
