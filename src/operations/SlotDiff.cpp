@@ -32,11 +32,12 @@ Backup FindBackup(const std::string& root, const std::string& id, const StoreLoc
                 location.storePath + " in \"" + root + "\"");
 }
 
-// Whether the store at `path` holds a save for the slot.
-bool HoldsSave(const std::string& path, Slot slot) {
+// The size of the slot's save in the store at `path`, as stored; none where it holds none.
+std::optional<std::uint64_t> SavedBytes(const std::string& path, Slot slot) {
   Store store = OpenStoreToRead(path);
   const std::optional<Store::Row> row = store.LastRow(SlotKey(slot));
-  return row && row->size > 0;
+  if (!row || row->size == 0) return std::nullopt;
+  return row->size;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ SlotDiff DiffSlot(const StoreLocation& location, Slot slot, const DiffAgainst& a
       CheckBackupWhole(backup);
       diff.against = "backup " + backup.id;
       const std::string copy = CopyPath(backup, *StoreFileOf(backup));
-      if (!HoldsSave(copy, slot)) {
+      if (!SavedBytes(copy, slot)) {
         // The slot was empty then (a copy or import filled it since): all of its save is new.
         diff.againstEmpty = true;
         diff.changes.push_back({PathText({}, {}), "", ReadSlotText(location, slot).save});
@@ -95,12 +96,9 @@ struct NotedSave {
 
 NotedSave SaveToNote(const std::string& path, Slot slot) {
   NotedSave save;
-  {
-    Store store = OpenStoreToRead(path);
-    const std::optional<Store::Row> row = store.LastRow(SlotKey(slot));
-    if (!row || row->size == 0) return save;
-    save.tooBig = row->size > kLargestNotedSave;
-  }
+  const std::optional<std::uint64_t> bytes = SavedBytes(path, slot);
+  if (!bytes) return save;
+  save.tooBig = *bytes > kLargestNotedSave;
   if (!save.tooBig) save.text = ReadSlotText(StoreLocation(path), slot).save;
   return save;
 }

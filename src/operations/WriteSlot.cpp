@@ -6,7 +6,6 @@
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
-#include "save/Json.h"
 #include "save/LoadCheck.h"
 #include "save/SaveDocument.h"
 #include "save/SaveEdit.h"
@@ -104,20 +103,12 @@ std::optional<std::string> HeaderNote(const SlotCopies& copies, const FieldValue
   const std::optional<SlotCopies::Header> header = copies.ShownHeader();
   if (!header) return std::nullopt;
   const HeaderFacts shown = ReadHeaderFacts(header->text);
-  const auto changed = [&](std::size_t field) {
-    return std::any_of(changes.begin(), changes.end(),
-                       [&](const FieldChange& change) { return change.field == field; });
-  };
-  const auto same = [](const std::optional<std::string>& a, const std::optional<std::string>& b,
-                       bool number) {
-    if (!a || !b) return true;  // a header without the member shows none
-    if (number && IsJsonNumber(*a) && IsJsonNumber(*b))
-      return JsonNumberValue(*a) == JsonNumberValue(*b);
-    return *a == *b;
-  };
-  const bool lagged = (!changed(kNameField) && !same(shown.name, after[kNameField], false)) ||
-                      (!changed(kCashField) && !same(shown.cash, after[kCashField], true)) ||
-                      (!changed(kFansField) && !same(shown.fans, after[kFansField], true));
+  const std::vector<std::size_t> lagging = FieldsHeaderLags(shown, after);
+  // A field this Write changed differs because it changed, not because the header lagged.
+  const bool lagged = std::any_of(lagging.begin(), lagging.end(), [&](std::size_t field) {
+    return std::none_of(changes.begin(), changes.end(),
+                        [&](const FieldChange& change) { return change.field == field; });
+  });
   if (!lagged) return std::nullopt;
   return "The load screen showed this slot as \"" + shown.name.value_or("") + "\", cash " +
          shown.cash.value_or("?") + ", fans " + shown.fans.value_or("?") +

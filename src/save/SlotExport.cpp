@@ -106,10 +106,6 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
   const std::string asLeft =
       ": it is taken as the game left it, and the game writes it anew when "
       "it next saves the slot";
-  const HeaderFacts header = ReadHeaderFacts(*entry.header);
-  if (header.name && values[kNameField] && *header.name != *values[kNameField])
-    notes.push_back("The header of " + what + " names another company (\"" + *header.name +
-                    "\") than its save (\"" + *values[kNameField] + "\")" + asLeft + ".");
   const std::optional<std::vector<JsonMember>> members = ObjectMembers(*entry.header);
   for (const std::size_t i : {kCashField, kFansField}) {
     const JsonMember* member = members ? LastMemberNamed(*members, kSaveFields[i].id) : nullptr;
@@ -119,11 +115,18 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
     why.append(kSaveFields[i].label);
     if (member->isString || !IsJsonNumber(shown))
       throw refuse(why.append(" is ").append(Shown(shown)).append(", not a number"));
-    if (values[i] && JsonNumberValue(shown) != JsonNumberValue(*values[i])) {
-      std::string note = "The header of " + what + " shows ";
-      note.append(kSaveFields[i].label).append(" ").append(shown).append(", its save ");
-      notes.push_back(note.append(*values[i]).append(asLeft).append("."));
+  }
+  const HeaderFacts header = ReadHeaderFacts(*entry.header);
+  for (const std::size_t i : FieldsHeaderLags(header, values)) {
+    if (i == kNameField) {
+      notes.push_back("The header of " + what + " names another company (\"" + *header.name +
+                      "\") than its save (\"" + *values[kNameField] + "\")" + asLeft + ".");
+      continue;
     }
+    std::string note = "The header of " + what + " shows ";
+    note.append(kSaveFields[i].label).append(" ");
+    note.append(*(i == kCashField ? header.cash : header.fans)).append(", its save ");
+    notes.push_back(note.append(*values[i]).append(asLeft).append("."));
   }
 }
 

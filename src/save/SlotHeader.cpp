@@ -111,6 +111,19 @@ HeaderFacts ReadHeaderFacts(std::string_view header) {
   return facts;
 }
 
+std::vector<std::size_t> FieldsHeaderLags(const HeaderFacts& header, const FieldValues& save) {
+  std::vector<std::size_t> lagging;
+  if (header.name && save[kNameField] && *header.name != *save[kNameField])
+    lagging.push_back(kNameField);
+  for (const auto& [field, shown] :
+       {std::pair{kCashField, &header.cash}, std::pair{kFansField, &header.fans}}) {
+    const std::optional<std::string>& held = save[field];
+    if (*shown && held && IsJsonNumber(*held) && JsonNumberValue(**shown) != JsonNumberValue(*held))
+      lagging.push_back(field);
+  }
+  return lagging;
+}
+
 GameDate GameDateOf(double currentWeek) {
   const auto week = static_cast<long long>(std::floor(std::max(currentWeek, 0.0)));
   return {week / 48 + 1, (week % 48) / 4 + 1, week % 4 + 1};

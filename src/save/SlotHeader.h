@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "save/SaveFields.h"
 #include "save/SaveText.h"
@@ -57,6 +58,10 @@ struct HeaderFacts {
   std::optional<std::string> date;
 };
 HeaderFacts ReadHeaderFacts(std::string_view header);
+// The fields a header shows otherwise than its save holds them (kNameField, kCashField,
+// kFansField, in that order; numbers compared as the game reads them): the game leaves a
+// header lagging its save. A member either lacks shows no difference.
+std::vector<std::size_t> FieldsHeaderLags(const HeaderFacts& header, const FieldValues& save);
 
 // The game's calendar: 4 weeks a month, 12 months a year, from year 1, month 1, week 1.
 struct GameDate {
