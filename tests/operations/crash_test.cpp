@@ -159,6 +159,22 @@ class CrashTest : public testing::TestWithParam<CrashCase> {
     for (std::string& argument : GetParam().command(tree)) all.push_back(std::move(argument));
     return all;
   }
+  // The case's command on `tree` run under strace, which traces `call`, does `inject` to it
+  // ("signal=KILL:when=3") and writes its trace to `trace`; the command's wait status.
+  int RunTraced(const std::string& strace, const std::string& call, const std::string& inject,
+                const std::string& trace, const SteamTree& tree) const {
+    std::vector<std::string> traced{strace,
+                                    "-f",
+                                    "-qq",
+                                    "-o",
+                                    trace,
+                                    "-e",
+                                    "trace=" + call,
+                                    "-e",
+                                    "inject=" + call + ":" + inject};
+    for (std::string& argument : Arguments(tree)) traced.push_back(std::move(argument));
+    return RunProgram(traced, tree.dir().path() / "home");
+  }
   // The two states a cut or failed command may leave once the next command has run: what
   // the tree held before the command, and after it ran whole.
   void RunWhole() {
@@ -190,18 +206,8 @@ TEST_P(CrashTest, KilledAtEveryFileChangeLeavesEveryCopyOldOrNew) {
   for (const char* call : {"rename", "unlink", "fsync", "fdatasync", "write", "pwrite64"}) {
     for (int n = 1;; ++n) {
       const auto tree = Fresh();
-      std::vector<std::string> traced{
-          strace,
-          "-f",
-          "-qq",
-          "-o",
-          "/dev/null",
-          "-e",
-          std::string("trace=") + call,
-          "-e",
-          std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n)};
-      for (std::string& argument : Arguments(*tree)) traced.push_back(std::move(argument));
-      const int status = RunProgram(traced, tree->dir().path() / "home");
+      const int status =
+          RunTraced(strace, call, "signal=KILL:when=" + std::to_string(n), "/dev/null", *tree);
       const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       ASSERT_TRUE(finished || WIFSIGNALED(status) ||
                   (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
@@ -244,18 +250,11 @@ TEST_P(CrashTest, FailedAtEveryFileChangeLeavesEveryCopyOldOrNew) {
     for (int n = 1;; ++n) {
       const auto tree = Fresh();
       const fs::path trace = tree->dir().path() / "trace";
-      std::vector<std::string> traced{strace,
-                                      "-f",
-                                      "-qq",
-                                      "-o",
-                                      trace.string(),
-                                      "-e",
-                                      "trace=" + call,
-                                      "-e",
-                                      "inject=" + call + ":error=" + injection.error + ":when=" +
-                                          std::to_string(n) + (injection.fromThenOn ? "+" : "")};
-      for (std::string& argument : Arguments(*tree)) traced.push_back(std::move(argument));
-      const int status = RunProgram(traced, tree->dir().path() / "home");
+      const int status =
+          RunTraced(strace, call,
+                    "error=" + std::string(injection.error) + ":when=" + std::to_string(n) +
+                        (injection.fromThenOn ? "+" : ""),
+                    trace.string(), *tree);
       const std::string where = std::string(crash.name) + " with " + call + " " +
                                 std::to_string(n) + (injection.fromThenOn ? "+" : "") +
                                 " failing (" + injection.error + ")";
