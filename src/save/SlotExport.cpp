@@ -119,8 +119,9 @@ void CheckEntry(const SaveWithHeader& entry, const std::string& what,
   const HeaderFacts header = ReadHeaderFacts(*entry.header);
   for (const std::size_t i : FieldsHeaderLags(header, values)) {
     if (i == kNameField) {
-      notes.push_back("The header of " + what + " names another company (\"" + *header.name +
-                      "\") than its save (\"" + *values[kNameField] + "\")" + asLeft + ".");
+      std::string note = "The header of " + what + " names another company (\"";
+      note.append(*header.name).append("\") than its save (\"").append(*values[kNameField]);
+      notes.push_back(note.append("\")").append(asLeft).append("."));
       continue;
     }
     std::string note = "The header of " + what + " shows ";
