@@ -485,13 +485,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         const auto& counters = run->second.counters;
         std::printf("%-8s %9.2f %10.2f %10.2f %7.2f %10.2f %9.1f %7.2f %8.1f %6.2f\n", command, mb,
                     ms, baseMs, ms / baseMs, ms / mb, counters.at("peak_MB").value,
-                    counters.at("peak_x").value, counters.at("rss_MB").value,
-                    counters.at("rss_x").value);
+                    counters.at("peak_x").value, CounterOr(counters, "rss_MB"),
+                    CounterOr(counters, "rss_x"));
       }
     }
   }
 
  private:
+  // A command timed in the benchmark's own process has no resident size of its own.
+  static double CounterOr(const benchmark::UserCounters& counters, const char* name) {
+    const auto found = counters.find(name);
+    return found == counters.end() ? 0.0 : found->second.value;
+  }
+
   // The median of repeated runs where there is one.
   std::map<std::string, Run>::const_iterator Find(const std::string& name) const {
     const auto median = runs_.find(name + "_median");
