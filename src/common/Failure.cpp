@@ -59,13 +59,20 @@ std::string WithFullStop(std::string message) {
   return message;
 }
 
+std::string ShownMessage(const std::exception& failure) {
+  const auto* ours = dynamic_cast<const Failure*>(&failure);
+  return WithFullStop(ours != nullptr ? ours->Message() : failure.what());
+}
+
+std::string ShownDetail(const std::exception& failure) {
+  const auto* ours = dynamic_cast<const Failure*>(&failure);
+  return ours != nullptr ? ours->Detail() : std::string();
+}
+
 std::string ShownText(const std::exception& failure) {
-  if (const auto* ours = dynamic_cast<const Failure*>(&failure)) {
-    std::string text = WithFullStop(ours->Message());
-    if (!ours->Detail().empty()) text += "\n" + ours->Detail();
-    return text;
-  }
-  return WithFullStop(failure.what());
+  std::string text = ShownMessage(failure);
+  if (const std::string detail = ShownDetail(failure); !detail.empty()) text += "\n" + detail;
+  return text;
 }
 
 }  // namespace quillmarch

@@ -51,5 +51,9 @@ std::string WithFullStop(std::string message);
 // What a front end shows of a failure: the message with its full stop, then the detail on a
 // line of its own. Any other exception shows its own text.
 std::string ShownText(const std::exception& failure);
+// The two parts apart, for a window that shows the detail on request: the message with its
+// full stop (any other exception's own text), and the detail ("" where there is none).
+std::string ShownMessage(const std::exception& failure);
+std::string ShownDetail(const std::exception& failure);
 
 }  // namespace quillmarch

@@ -77,6 +77,8 @@ bool ShowReport(QWidget* owner, const window::Report& report) {
     const std::unique_ptr<QMessageBox> box = MakeFailureBox(owner, report.text);
     // What the failure left as it was, where the report says so (a Read's boxes).
     if (!report.details.empty()) box->setInformativeText(QString::fromStdString(report.details));
+    // The call that failed and its code, behind Qt's own "Show Details..." button.
+    if (!report.cause.empty()) box->setDetailedText(QString::fromStdString(report.cause));
     ShowReport(*box);
     return false;
   }
@@ -101,17 +103,17 @@ bool AskYesNo(QWidget* owner, const std::string& question) {
 }
 
 void ReportFailures(QWidget* owner, const std::function<void()>& handler) {
-  std::string message;
+  window::Report report{window::Report::Kind::kFailure, "", "", false, ""};
   try {
     handler();
     return;
   } catch (const std::exception& failure) {
-    message = ShownText(failure);
+    report.text = ShownMessage(failure);
+    report.cause = ShownDetail(failure);
   } catch (...) {
-    message = "unknown error";
+    report.text = "unknown error";
   }
-  const std::unique_ptr<QMessageBox> box = MakeFailureBox(owner, message);
-  ShowReport(*box);
+  ShowReport(owner, report);
 }
 
 }  // namespace quillmarch::qt

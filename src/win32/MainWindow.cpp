@@ -290,8 +290,7 @@ void MainWindow::OnCommand(Control control) {
       if (reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open",
                                                   Wide(window::BannerAddress()).c_str(), nullptr,
                                                   nullptr, SW_SHOWNORMAL)) <= 32)
-        ShowReport(window_, window::Report{window::Report::Kind::kFailure,
-                                           window::BannerNotOpened(), "", false});
+        ShowReport(window_, window::Report::Failed(window::BannerNotOpened()));
       break;
     default:
       break;

@@ -31,6 +31,8 @@ bool ShowReport(HWND owner, const window::Report& report) {
   const std::wstring details = Wide(report.details);
   // A failure's details (what it left as it was) follow its message.
   const std::wstring failure = details.empty() ? text : text + L"\n\n" + details;
+  const std::wstring cause = Wide(report.cause);
+  const std::wstring causeCaption = Wide(window::kCauseCaption);
   const std::wstring undoCaption = Wide(window::kUndoCaption);
   TASKDIALOG_BUTTON undo{kUndoButton, undoCaption.c_str()};
   TASKDIALOGCONFIG dialog{};
@@ -43,6 +45,12 @@ bool ShowReport(HWND owner, const window::Report& report) {
   if (report.kind == window::Report::Kind::kFailure) {
     dialog.pszMainIcon = TD_ERROR_ICON;
     dialog.pszContent = failure.c_str();
+    // The call that failed and its code, shown when the player opens them.
+    if (!cause.empty()) {
+      dialog.pszExpandedInformation = cause.c_str();
+      dialog.pszCollapsedControlText = causeCaption.c_str();
+      dialog.pszExpandedControlText = causeCaption.c_str();
+    }
   } else {
     dialog.pszMainInstruction = text.c_str();
     dialog.pszContent = details.c_str();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "save/SaveFields.h"
@@ -18,6 +19,8 @@ namespace quillmarch::window {
 inline constexpr std::string_view kUndoCaption = "Undo";
 inline constexpr std::string_view kOkCaption = "OK";
 inline constexpr std::string_view kCancelCaption = "Cancel";
+// The button that shows a failure's cause: the call that failed and its code.
+inline constexpr std::string_view kCauseCaption = "Details";
 
 // The failure report of a Read that reached a slot and could not read it.
 inline constexpr std::string_view kNothingRead =
@@ -30,6 +33,16 @@ struct Report {
   std::string text;     // "DONE", or the failure's message
   std::string details;  // the files read or written and the backup, a line each
   bool offersUndo = false;
+  // A failure's cause for a bug report (the call that failed, its code, any temporary file),
+  // shown on request: both windows word a refusal alike whichever call met it.
+  std::string cause;
+
+  static Report Done(std::string text, std::string details = {}, bool offersUndo = false) {
+    return Report{Kind::kDone, std::move(text), std::move(details), offersUndo, {}};
+  }
+  static Report Failed(std::string text, std::string cause = {}) {
+    return Report{Kind::kFailure, std::move(text), {}, false, std::move(cause)};
+  }
 };
 
 // What a command gives the view to show.

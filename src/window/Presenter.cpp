@@ -36,7 +36,7 @@ Presenter::Presenter(Environment environment) : environment_(std::move(environme
 Outcome Presenter::Start() {
   Outcome outcome;
   const std::vector<std::string> said = FinishInterruptedChanges(environment_);
-  if (!said.empty()) outcome.report = Report{Report::Kind::kDone, Lines(said), "", false};
+  if (!said.empty()) outcome.report = Report::Done(Lines(said));
   return outcome;
 }
 
@@ -47,11 +47,9 @@ Outcome Presenter::ReportingFailures(const std::function<void(Outcome&)>& comman
   try {
     command(outcome);
   } catch (const StoreNotFound& failure) {
-    outcome.report = Report{Report::Kind::kFailure,
-                            WithLongWordsCut(failure.With(kNameTheStoreInTheWindow)), "", false};
+    outcome.report = Report::Failed(WithLongWordsCut(failure.With(kNameTheStoreInTheWindow)));
   } catch (const std::exception& failure) {
-    outcome.report =
-        Report{Report::Kind::kFailure, WithLongWordsCut(ShownText(failure)), "", false};
+    outcome.report = Report::Failed(WithLongWordsCut(ShownMessage(failure)), ShownDetail(failure));
   }
   return outcome;
 }
@@ -123,7 +121,7 @@ Outcome Presenter::Read(const WindowState& state) {
     }
     std::vector<std::string> details{"Read from " + readFrom};
     AddCloudNote(target, details);
-    outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
+    outcome.report = Report::Done("DONE", Lines(details));
   });
   if (readFailed) read.report->details = std::string(kNothingRead);
   return read;
@@ -171,7 +169,7 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
   AddCloudNote(target, details);
   undo_.reset();
   if (written.backup) undo_ = Undoable{*written.backup, target};
-  outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
+  outcome.report = Report::Done("DONE", Lines(details), undo_.has_value());
   outcome.slotTips = TipsFor(target.location);
 }
 
@@ -264,7 +262,7 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
       const PlaceResult dry = PlaceSlot(store.location, to, package, true, BackupRoot(environment_),
                                         WriteMode::kDryRun);
       if (dry.changedFiles.empty()) {
-        outcome.report = Report{Report::Kind::kDone, NothingToChange(to), "", false};
+        outcome.report = Report::Done(NothingToChange(to));
         return;
       }
       ask(present.facts.name.value_or("a save"));
@@ -291,7 +289,7 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   ShowSaveNow(target, outcome);
   undo_.reset();
   if (placed.backup) undo_ = Undoable{*placed.backup, target, false};
-  outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), undo_.has_value()};
+  outcome.report = Report::Done("DONE", Lines(details), undo_.has_value());
   outcome.slotTips = TipsFor(store.location);
 }
 
@@ -315,12 +313,10 @@ Outcome Presenter::ExportSlot(const WindowState& state, Slot slot, const std::st
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
     const ExportResult exported = quillmarch::ExportSlot(store.location, slot, file, true);
-    outcome.report =
-        Report{Report::Kind::kDone, "DONE",
-               Lines({"Exported " + SlotCaption(slot) + " (\"" + exported.company + "\") with " +
-                          std::to_string(exported.snapshots) + " level snapshots",
-                      "Written: " + exported.file}),
-               false};
+    outcome.report = Report::Done(
+        "DONE", Lines({"Exported " + SlotCaption(slot) + " (\"" + exported.company + "\") with " +
+                           std::to_string(exported.snapshots) + " level snapshots",
+                       "Written: " + exported.file}));
   });
 }
 
@@ -360,7 +356,7 @@ Outcome Presenter::Undo(const WindowState& state) {
     } else {
       ShowSaveNow(undo.target, outcome);
     }
-    outcome.report = Report{Report::Kind::kDone, "DONE", Lines(details), false};
+    outcome.report = Report::Done("DONE", Lines(details));
     outcome.slotTips = TipsFor(undo.target.location);
   });
 }

@@ -374,6 +374,18 @@ TEST_F(PresenterTest, FailuresComeBackAsReportsWithTheFullStopRule) {
   EXPECT_EQ(read.report->text, "The store file \"" + state_.path + "\" does not exist.");
   EXPECT_EQ(read.boxes, PerField<std::optional<std::string>>{});
 
+  // The library's own words stay out of the message, so that both windows word a refusal
+  // alike: they are the report's cause, shown on request.
+  const std::string notAStore = dir_.File("not-a-store");
+  std::ofstream(notAStore, std::ios::binary) << std::string(4096, 'x');
+  state_.path = notAStore;
+  const Outcome damaged = presenter_.Read(state_);
+  ASSERT_TRUE(damaged.report);
+  EXPECT_EQ(damaged.report->text.rfind("\"" + notAStore + "\" is not a save store", 0), 0U)
+      << damaged.report->text;
+  EXPECT_EQ(damaged.report->text.find("SQLite:"), std::string::npos) << damaged.report->text;
+  EXPECT_EQ(damaged.report->cause.rfind("SQLite: ", 0), 0U) << damaged.report->cause;
+
   // Without a slot nothing is done, and each button says so; the Offline source's store is
   // still looked for first.
   state_.path = path_;
