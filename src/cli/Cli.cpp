@@ -537,7 +537,16 @@ void PrintRead(const SlotRead& read, bool json, std::ostream& out) {
     if (!values[i]) continue;
     out << '"' << kSaveFields[i].id << "\":" << JsonValue(kSaveFields[i], *values[i]) << ',';
   }
-  out << "\"readFrom\":" << JsonText(read.readFrom) << "}\n";
+  out << "\"readFrom\":" << JsonText(read.readFrom);
+  // Only where there is something to say, so that the form of an ordinary slot stays.
+  if (read.newerFormat) out << ",\"newerFormat\":" << *read.newerFormat;
+  if (!read.mods.empty()) {
+    out << ",\"mods\":[";
+    for (std::size_t i = 0; i < read.mods.size(); ++i)
+      out << (i == 0 ? "" : ",") << JsonText(read.mods[i]);
+    out << ']';
+  }
+  out << "}\n";
 }
 
 std::string JsonNumberOr(const std::optional<long long>& number) {
@@ -878,31 +887,69 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   return 0;
 }
 
-// check: the game's load check of the slot's save; 1 where the game would not load it.
-int PrintCheck(const Options& options, EncodedText save, const std::string& readFrom,
+// check: the game's load check of the slot's save; 1 where the game would not load it. Where
+// the save was made with mods, the ids the game does not know are told apart as likely theirs.
+int PrintCheck(const Options& options, SaveDocument& save, const std::string& readFrom,
                std::ostream& out, std::ostream& err) {
   const std::vector<LoadFinding> findings = CheckSave(save);
+  const std::vector<std::string> mods =
+      save.Fault() ? std::vector<std::string>() : ModsOf(save.Lookup());
   const auto severity = [](const LoadFinding& finding) {
-    return finding.severity == LoadFinding::Severity::kError ? "error" : "warning";
+    switch (finding.severity) {
+      case LoadFinding::Severity::kError:
+        return "error";
+      case LoadFinding::Severity::kWarning:
+        return "warning";
+      case LoadFinding::Severity::kNewerGame:
+        break;
+    }
+    return "newer";
+  };
+  const auto fromAMod = [&](const LoadFinding& finding) {
+    return finding.unknownId && !mods.empty();
   };
   const bool loads = !HasErrors(findings);
+  const std::string slot = "slot " + std::string(SlotName(options.slot));
   if (options.json) {
     out << "{\"loads\":" << (loads ? "true" : "false") << ",\"findings\":[";
     for (std::size_t i = 0; i < findings.size(); ++i) {
       out << (i == 0 ? "" : ",") << "{\"severity\":\"" << severity(findings[i])
           << "\",\"path\":" << JsonText(findings[i].path)
-          << ",\"message\":" << JsonText(findings[i].message) << '}';
+          << ",\"message\":" << JsonText(findings[i].message);
+      if (fromAMod(findings[i])) out << ",\"likelyFromAMod\":true";
+      out << '}';
     }
-    out << "]}\n";
+    out << ']';
+    if (!mods.empty()) {
+      out << ",\"mods\":[";
+      for (std::size_t i = 0; i < mods.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(mods[i]);
+      out << ']';
+    }
+    out << "}\n";
   } else {
+    const auto print = [&](const LoadFinding& finding, std::string_view indent) {
+      out << indent << severity(finding) << ": "
+          << (finding.path.empty() ? "the save" : finding.path) << ": " << finding.message << '\n';
+    };
+    bool modsSaid = false;
     for (const LoadFinding& finding : findings) {
-      out << severity(finding) << ": " << (finding.path.empty() ? "the save" : finding.path) << ": "
-          << finding.message << '\n';
+      if (finding.severity == LoadFinding::Severity::kNewerGame) {
+        out << "Slot " << SlotName(options.slot) << "'s save was " << finding.message << ".\n";
+        return 0;
+      }
+      if (!fromAMod(finding)) print(finding, "");
     }
-    if (loads) out << "The game would load slot " << SlotName(options.slot) << ".\n";
+    for (const LoadFinding& finding : findings) {
+      if (!fromAMod(finding)) continue;
+      if (!modsSaid)
+        out << "Ids the game does not know, " << kLikelyFromAMod << " (the save was made with "
+            << ModsWords(mods) << "; rescue --mend takes them out):\n";
+      modsSaid = true;
+      print(finding, "  ");
+    }
+    if (loads) out << "The game would load " << slot << ".\n";
   }
-  if (!loads)
-    err << "The game would not load slot " << SlotName(options.slot) << " of " << readFrom << ".\n";
+  if (!loads) err << "The game would not load " << slot << " of " << readFrom << ".\n";
   return loads ? 0 : 1;
 }
 
@@ -942,7 +989,7 @@ int RunValueCommand(const Options& options, const StoreLocation& location, std::
     WithSlotSave(
         location, options.slot,
         [&](SaveDocument& save, const std::string& readFrom) {
-          status = PrintCheck(options, save.Text(), readFrom, out, err);
+          status = PrintCheck(options, save, readFrom, out, err);
         },
         DamagedSaves::kTake);
     return status;
@@ -1006,8 +1053,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   if (options.command == Command::kRead) {
     if (options.staffList)
       PrintStaff(ReadSlotStaff(location, options.slot), options.json, out);
-    else
-      PrintRead(ReadSlot(location, options.slot), options.json, out);
+    else {
+      const SlotRead read = ReadSlot(location, options.slot);
+      // On stderr, so that what scripts read stays as it is.
+      for (const std::string& note : ReadNotes(read, options.slot)) err << note << '\n';
+      PrintRead(read, options.json, out);
+    }
     return 0;
   }
   // The changes that take --force say so where copies disagree.

@@ -2,6 +2,7 @@
 
 #include "operations/Checks.h"
 #include "operations/SlotCopies.h"
+#include "save/LoadCheck.h"
 #include "save/SaveText.h"
 
 namespace quillmarch {
@@ -11,9 +12,22 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
   const SlotCopies copies(store, location, slot);
   copies.CheckCopiesAgree();
   SlotRead read;
-  copies.WithLoadedDocument([&](SaveDocument& save) { read.values = ScanFields(save.Lookup()); });
+  copies.WithLoadedDocument([&](SaveDocument& save) {
+    read.values = ScanFields(save.Lookup());
+    read.newerFormat = NewerFormat(save);
+    read.mods = ModsOf(save.Lookup());
+  });
   read.readFrom = copies.LoadedFile();
   return read;
+}
+
+std::vector<std::string> ReadNotes(const SlotRead& read, Slot slot) {
+  const std::string whose = "Slot " + std::string(SlotName(slot)) + "'s save";
+  std::vector<std::string> notes;
+  if (read.newerFormat)
+    notes.push_back(whose + " was " + NewerFormatWords(*read.newerFormat) + ".");
+  if (!read.mods.empty()) notes.push_back(whose + " was made with " + ModsWords(read.mods) + ".");
+  return notes;
 }
 
 void WithSlotSave(const StoreLocation& location, Slot slot,

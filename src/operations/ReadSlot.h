@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,13 @@ namespace quillmarch {
 struct SlotRead {
   FieldValues values;
   std::string readFrom;
+  std::optional<std::string> newerFormat;  // a newer game's save format (NewerFormat)
+  std::vector<std::string> mods;           // the mods the save was made with (ModsOf)
 };
+
+// What a Read says beside the values, a sentence each: that a newer game wrote the save (so
+// that nothing changes it), and the mods it was made with.
+std::vector<std::string> ReadNotes(const SlotRead& read, Slot slot);
 
 // Read: the values of the save the game would load for the slot: with a Steam Cloud folder,
 // its copy of the slot where it can be read, else the store's. Fails when the store cannot be

@@ -230,6 +230,11 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
 PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
                       const std::string& backupRoot, WriteMode mode,
                       CopiesThatDisagree disagreeing) {
+  {
+    // Moving a save edits its slot numbers: a newer game's save is not edited.
+    JsonLookup lookup({package.main.save, TextEncoding::kUtf8});
+    RefuseNewerFormat(lookup, "The save to put into slot " + std::string(SlotName(target)));
+  }
   std::array<EntryTexts, 1 + kSnapshotLevels> texts = TextsInSlot(std::move(package), target);
   PlaceResult result;
   result.company = CompanyOf(texts[0].header, texts[0].save);

@@ -49,6 +49,7 @@ void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, 
 EditedSave EditLoadedSave(const SlotCopies& copies, const SaveEdits& edits, WriteResult& result) {
   EditedSave edited;
   copies.WithLoadedDocument([&](SaveDocument& document) {
+    RefuseNewerFormat(document, "Slot " + std::string(SlotName(copies.slot())) + "'s save");
     JsonLookup& lookup = document.Lookup();
     if (!HoldsCash(lookup)) throw NoKnownSave(copies.slot());
     SaveEdit edit(lookup);

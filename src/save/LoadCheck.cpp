@@ -18,6 +18,7 @@ namespace quillmarch {
 namespace {
 
 using Severity = LoadFinding::Severity;
+using Mend = LoadFinding::Mend;
 
 // Members Company.load reads with .map and no guard: each must be an array.
 constexpr auto kRequiredArrays = std::to_array<std::string_view>(
@@ -29,6 +30,19 @@ constexpr std::array<std::size_t, 4> kOfficeStaff{1, 5, 5, 7};
 
 std::string Indexed(std::string_view path, std::size_t index) {
   return std::string(path) + '[' + std::to_string(index) + ']';
+}
+
+// The format the save at `top` names where it is a whole number above kNewestFormat.
+std::optional<std::string> NewerFormatAt(JsonLookup& lookup, JsonSpan top) {
+  const std::vector<JsonMember>* members = lookup.MembersAt(top);
+  const JsonMember* version = members == nullptr ? nullptr : LastMemberNamed(*members, "version");
+  if (version == nullptr || KindAt(lookup.Text(), version->Value()) != JsonKind::kNumber)
+    return std::nullopt;
+  std::string text = lookup.Utf8(version->Value());
+  const double value = JsonNumberValue(text);
+  if (!std::isfinite(value) || value <= kNewestFormat || value != std::floor(value))
+    return std::nullopt;
+  return text;
 }
 
 // The check over one save, read through the one lookup of its document: every member and
@@ -44,6 +58,12 @@ class Checker {
       return std::move(findings_);
     }
     top_ = whole->span;
+    // A newer game's save follows rules this check does not know: it is said to be one, and
+    // nothing else is judged.
+    if (const std::optional<std::string> newer = NewerFormatAt(lookup_, top_)) {
+      findings_.push_back({Severity::kNewerGame, "version", NewerFormatWords(*newer)});
+      return std::move(findings_);
+    }
     CheckVersion();
     const std::optional<JsonSpan> company = Member(top_, "company");
     if (!company || Kind(*company) != JsonKind::kObject) {
@@ -99,8 +119,8 @@ class Checker {
     return id ? TextValue(Json(*id)) : std::nullopt;
   }
 
-  void Error(std::string path, std::string message) {
-    findings_.push_back({Severity::kError, std::move(path), std::move(message)});
+  void Error(std::string path, std::string message, Mend mend = Mend::kNone) {
+    findings_.push_back({Severity::kError, std::move(path), std::move(message), mend});
   }
   void Warning(std::string path, std::string message) {
     findings_.push_back({Severity::kWarning, std::move(path), std::move(message)});
@@ -135,19 +155,22 @@ class Checker {
   void CheckVersion() {
     const std::optional<JsonSpan> version = Member(top_, "version");
     const double value = Number(version).value_or(std::nan(""));
-    if (!(value >= 1 && value <= 8 && value == std::floor(value)))
+    if (!(value >= 1 && value <= kNewestFormat && value == std::floor(value)))
       Error("version", (version ? Json(*version) : std::string("nothing")) +
-                           " is no save format the game loads: it loads 1 to 8");
+                           " is no save format the game loads: it loads 1 to " +
+                           std::to_string(kNewestFormat));
   }
 
   void CheckRequiredArrays() {
     for (const std::string_view name : kRequiredArrays) {
       const std::optional<JsonSpan> value = Company(name);
+      // An empty staff is no sound answer: the game reads the founder as its first member.
+      const Mend mend = name == "staff" ? Mend::kNone : Mend::kEmptyArray;
       if (!value)
-        Error("company." + std::string(name), "missing: the game reads it as an array");
+        Error("company." + std::string(name), "missing: the game reads it as an array", mend);
       else if (Kind(*value) != JsonKind::kArray)
         Error("company." + std::string(name),
-              "is " + AKindName(Kind(*value)) + ": the game reads it as an array");
+              "is " + AKindName(Kind(*value)) + ": the game reads it as an array", mend);
     }
   }
 
@@ -166,8 +189,10 @@ class Checker {
       const std::string at = Indexed(path, i);
       const JsonKind kind = Kind(elements[i]);
       if (unknown == Unknown::kKept && kind != JsonKind::kObject) {
-        Error(at, "is " + AKindName(kind) + ": the game reads each " + std::string(what) +
-                      " as an object with an id, and likely fails in play");
+        Error(at,
+              "is " + AKindName(kind) + ": the game reads each " + std::string(what) +
+                  " as an object with an id, and likely fails in play",
+              Mend::kRemoveElement);
         continue;
       }
       // A custom console is stored whole, with an id of its own.
@@ -179,11 +204,13 @@ class Checker {
       std::string message = id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
                                : "holds no " + std::string(what) + " id";
       if (unknown == Unknown::kDropped) {
-        Warning(at, message + ": the game drops it without a word");
+        findings_.push_back({Severity::kWarning, at, message + ": the game drops it without a word",
+                             Mend::kNone, id.has_value()});
       } else {
         findings_.push_back({unknown_, at,
                              message + ": the game keeps an empty entry in its place and likely "
-                                       "fails in play"});
+                                       "fails in play",
+                             Mend::kRemoveElement, id.has_value()});
       }
     }
   }
@@ -218,7 +245,9 @@ class Checker {
       const std::optional<JsonSpan> parts =
           Kind(engines[i]) == JsonKind::kObject ? Member(engines[i], "parts") : std::nullopt;
       if (!parts || Kind(*parts) != JsonKind::kArray) {
-        Error(path, "is no array: the game reads an engine's parts as one");
+        // Made an empty array only where the engine is an object to hold it.
+        Error(path, "is no array: the game reads an engine's parts as one",
+              Kind(engines[i]) == JsonKind::kObject ? Mend::kEmptyArray : Mend::kNone);
         continue;
       }
       CheckList(path, Elements(parts), {research}, "research", kDropped);
@@ -255,7 +284,8 @@ class Checker {
       findings_.push_back({unknown_, at,
                            (id ? "\"" + *id + "\" is no " + std::string(what) + " the game knows"
                                : "holds no " + std::string(what)) +
-                               ": the game likely fails in play"});
+                               ": the game likely fails in play",
+                           Mend::kNone, id.has_value()});
     };
     check("genre", Genres(), "genre", true);
     check("secondGenre", Genres(), "genre", false);
@@ -361,6 +391,63 @@ std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked) {
 
 std::vector<LoadFinding> CheckSave(std::string_view save) {
   return CheckSave(EncodedText{save, TextEncoding::kUtf8});
+}
+
+std::optional<std::string> NewerFormat(SaveDocument& save) {
+  if (save.Fault()) return std::nullopt;
+  return NewerFormat(save.Lookup());
+}
+
+std::optional<std::string> NewerFormat(JsonLookup& lookup) {
+  const std::optional<FoundValue> whole = lookup.TryFind({});
+  if (!whole || KindAt(lookup.Text(), whole->span) != JsonKind::kObject) return std::nullopt;
+  return NewerFormatAt(lookup, whole->span);
+}
+
+std::vector<std::string> ModsOf(JsonLookup& lookup) {
+  const std::optional<FoundValue> mods = lookup.TryFind(ParseJsonPath("company.mods"));
+  const std::vector<JsonSpan>* elements = mods ? lookup.ElementsAt(mods->span) : nullptr;
+  std::vector<std::string> names;
+  if (elements == nullptr) return names;
+  for (const JsonSpan element : *elements) {
+    std::optional<std::string> name;
+    if (const std::vector<JsonMember>* members = lookup.MembersAt(element)) {
+      for (const std::string_view key : {"id", "name"}) {
+        const JsonMember* member = LastMemberNamed(*members, key);
+        if (member != nullptr && !name) name = TextValue(lookup.Utf8(member->Value()));
+      }
+    }
+    names.push_back(name.value_or(lookup.Utf8(element)));
+  }
+  return names;
+}
+
+std::string ModsWords(const std::vector<std::string>& mods) {
+  std::string words = mods.size() == 1 ? "the mod " : "the mods ";
+  for (std::size_t i = 0; i < mods.size(); ++i) {
+    if (i > 0) words += i + 1 == mods.size() ? " and " : ", ";
+    words += mods[i];
+  }
+  return words;
+}
+
+std::string NewerFormatWords(std::string_view format) {
+  return "written by a newer version of the game: save format " + std::string(format) +
+         "; this editor knows formats 1 to " + std::to_string(kNewestFormat) +
+         ", so it changes nothing in it";
+}
+
+void RefuseNewerFormat(JsonLookup& lookup, std::string_view whose) {
+  if (const std::optional<std::string> newer = NewerFormat(lookup)) {
+    // Refused before any file is touched, wherever it is asked.
+    NewerSaveFormat refused(std::string(whose) + " was " + NewerFormatWords(*newer));
+    refused.SayNothingChanged();
+    throw refused;
+  }
+}
+
+void RefuseNewerFormat(SaveDocument& save, std::string_view whose) {
+  if (!save.Fault()) RefuseNewerFormat(save.Lookup(), whose);
 }
 
 bool HasErrors(const std::vector<LoadFinding>& findings) {

@@ -16,10 +16,19 @@ namespace quillmarch {
 // running it: an error where it would fail to load or break soon after, a warning where it
 // would go on but lose or keep something odd.
 struct LoadFinding {
-  enum class Severity { kError, kWarning };
+  // kNewerGame: the save's format is above kNewestFormat, the one finding of such a save.
+  enum class Severity { kError, kWarning, kNewerGame };
   Severity severity;
   std::string path;  // the value's path, dotted ("company.topics[3]"); "" the whole save
   std::string message;
+  // The one sound answer to the finding, where it has one (a rescue's mends):
+  // - kRemoveElement: an element of a list where the game keeps an empty entry for what it
+  //   cannot place (an unknown platform or topic, an element that is no object);
+  // - kEmptyArray: a list the game reads without a guard that is missing or no array.
+  enum class Mend { kNone, kRemoveElement, kEmptyArray };
+  Mend mend = Mend::kNone;
+  // An id the game does not know: it may come from a mod the save was made with.
+  bool unknownId = false;
   friend bool operator==(const LoadFinding&, const LoadFinding&) = default;
 };
 
@@ -36,6 +45,36 @@ std::vector<LoadFinding> CheckSave(EncodedText save, GrammarChecked checked = Gr
 std::vector<LoadFinding> CheckSave(SaveDocument& save);
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
+
+// The mods a save was made with (`company.mods`), each named by its id (else its name, else
+// its JSON text), in the save's order; none where it lists none.
+std::vector<std::string> ModsOf(JsonLookup& lookup);
+// "the mod gdt-modAPI", "the mods gdt-modAPI and cheats": how the mods are named in a sentence.
+std::string ModsWords(const std::vector<std::string>& mods);
+// What ids the game does not know are said to be where the save was made with mods.
+inline constexpr std::string_view kLikelyFromAMod = "likely from a mod that is not installed";
+
+// The newest save format this program knows; the game migrates 1 to 7 up to it on load.
+inline constexpr int kNewestFormat = 8;
+
+// The format a save names where it is a whole number above kNewestFormat, as the save writes
+// it: a newer game wrote it (the game that wrote format 8 refuses every other one, and whether
+// a newer build writes 9 is not known), not a damaged one. None for any other save.
+std::optional<std::string> NewerFormat(SaveDocument& save);
+// The same through a lookup of a text known to be JSON.
+std::optional<std::string> NewerFormat(JsonLookup& lookup);
+// What is said of such a save, wherever it is shown: "written by a newer version of the game:
+// save format 9; this editor knows formats 1 to 8, so it changes nothing in it".
+std::string NewerFormatWords(std::string_view format);
+
+// The refusal of a change to such a save: no option writes it, --force included.
+class NewerSaveFormat : public Failure {
+ public:
+  using Failure::Failure;
+};
+// Throws NewerSaveFormat for a save of a newer format, naming `whose` ("Slot 1's save").
+void RefuseNewerFormat(SaveDocument& save, std::string_view whose);
+void RefuseNewerFormat(JsonLookup& lookup, std::string_view whose);
 
 // An edit after which the game would not load the save; each front end says how to write it
 // anyway.

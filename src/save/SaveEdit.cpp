@@ -72,6 +72,37 @@ bool SaveEdit::RemoveMember(const JsonPath& object, std::string_view name) {
   return true;
 }
 
+bool SaveEdit::RemoveElements(const JsonPath& array, std::vector<std::size_t> indexes) {
+  const std::optional<FoundValue> found = lookup_.TryFind(array);
+  const std::vector<JsonSpan>* elements = found ? lookup_.ElementsAt(found->span) : nullptr;
+  if (elements == nullptr) return false;
+  std::sort(indexes.begin(), indexes.end());
+  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+  std::erase_if(indexes, [&](std::size_t index) { return index >= elements->size(); });
+  if (indexes.empty()) return false;
+  // As RemoveMember: the elements from the first to the last, each kept one after the first
+  // kept with the comma and spacing that stood before it.
+  std::string kept;
+  bool first = true;
+  auto removed = indexes.begin();
+  for (std::size_t i = 0; i < elements->size(); ++i) {
+    if (removed != indexes.end() && *removed == i) {
+      ++removed;
+      continue;
+    }
+    if (!first) kept.append(lookup_.Bytes({(*elements)[i - 1].end, (*elements)[i].begin}));
+    kept.append(lookup_.Bytes((*elements)[i]));
+    first = false;
+  }
+  JsonPath at = array;
+  at.push_back({std::to_string(indexes.front()), true});
+  std::vector<bool> stepIndexes = found->indexes;
+  stepIndexes.resize(array.size(), false);
+  stepIndexes.push_back(true);
+  Add({elements->front().begin, elements->back().end, std::move(kept), PathText(at, stepIndexes)});
+  return true;
+}
+
 std::optional<std::string> SaveEdit::Result() const {
   if (edits_.empty()) return std::nullopt;
   const std::string_view text = lookup_.Text().bytes;

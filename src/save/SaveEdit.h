@@ -37,6 +37,9 @@ class SaveEdit {
   // Removes every member `name` of the object at `object`, the commas between the members kept
   // right; false where it has none.
   bool RemoveMember(const JsonPath& object, std::string_view name);
+  // Removes the elements of the array at `array` whose indexes `indexes` lists (in any order,
+  // each once), the commas between the others kept right; false where none is there.
+  bool RemoveElements(const JsonPath& array, std::vector<std::size_t> indexes);
 
   // Whether anything would change: a dry run's answer.
   bool Changes() const { return !edits_.empty(); }

@@ -91,8 +91,8 @@ CommandTarget Presenter::ChooseTarget(const WindowState& state, Outcome& outcome
   return target;
 }
 
-std::string Presenter::ReadInto(const CommandTarget& target, const WindowState& state,
-                                Outcome& outcome) {
+std::vector<std::string> Presenter::ReadInto(const CommandTarget& target, const WindowState& state,
+                                             Outcome& outcome) {
   const SlotRead read = ReadSlot(target.location, target.slot);
   PerField<std::string> shown = state.boxes;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -102,16 +102,18 @@ std::string Presenter::ReadInto(const CommandTarget& target, const WindowState& 
     outcome.boxes[i] = *read.values[i];
   }
   lastRead_.Remember(target, shown);
-  return read.readFrom;
+  std::vector<std::string> lines{"Read from " + read.readFrom};
+  for (std::string& note : ReadNotes(read, target.slot)) lines.push_back(std::move(note));
+  return lines;
 }
 
 Outcome Presenter::Read(const WindowState& state) {
   bool readFailed = false;
   Outcome read = ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
-    std::string readFrom;
+    std::vector<std::string> details;
     try {
-      readFrom = ReadInto(target, state, outcome);
+      details = ReadInto(target, state, outcome);
     } catch (const std::exception&) {
       // The boxes keep what the player sees (typed, or read before), and the report says that
       // they show no value read now; a Write needs a Read that works.
@@ -119,7 +121,6 @@ Outcome Presenter::Read(const WindowState& state) {
       readFailed = true;
       throw;
     }
-    std::vector<std::string> details{"Read from " + readFrom};
     AddCloudNote(target, details);
     outcome.report = Report::Done("DONE", Lines(details));
   });

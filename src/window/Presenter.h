@@ -103,7 +103,10 @@ class Presenter {
   // What a command works on; throws kNoSlotTicked without a checked slot.
   CommandTarget ChooseTarget(const WindowState& state, Outcome& outcome) const;
   // Reads the target's values into the outcome's boxes and remembers them as read.
-  std::string ReadInto(const CommandTarget& target, const WindowState& state, Outcome& outcome);
+  // Reads the slot into the boxes; gives the file read and what the Read says beside the
+  // values (ReadNotes), a line each.
+  std::vector<std::string> ReadInto(const CommandTarget& target, const WindowState& state,
+                                    Outcome& outcome);
   Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;
   // After a change to `changed`: where the boxes were read from it, they show its save now.
   void ShowSaveNow(const CommandTarget& changed, Outcome& outcome);

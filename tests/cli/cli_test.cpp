@@ -550,6 +550,76 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: company: the save holds no company\n"}),
     [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
 
+// A save of a newer game is read and shown with one note, and no change touches it, --force
+// included; check says what it is instead of calling it damaged.
+TEST_F(CliTest, ANewerGamesSaveIsShownAndNeverChanged) {
+  const std::string store = dir_.File("newer.localstorage");
+  CreateStore(store, {{"slot_1", Utf16(R"({"version":9,"company":{"name":"N","cash":1,)"
+                                       R"("topics":[{"id":"Elves"}]}})")},
+                      {"slot_2", Utf16(R"({"company":{"name":"Two","cash":2}})")}});
+  const std::string before = test::ReadFileBytes(store);
+  const std::string note =
+      "Slot 1's save was written by a newer version of the game: save format 9; this editor "
+      "knows formats 1 to 8, so it changes nothing in it.";
+  const Outcome read = Run({"read", "--path", store});
+  EXPECT_EQ(read.code, 0);
+  EXPECT_EQ(read.out, "cash: 1\nname: N\n");
+  EXPECT_EQ(read.err, note + "\n");
+  EXPECT_NE(Run({"read", "--json", "--path", store}).out.find(R"("newerFormat":9})"),
+            std::string::npos);
+  const Outcome checked = Run({"check", "--path", store});
+  EXPECT_EQ(checked.code, 0) << checked.err;
+  EXPECT_EQ(checked.out, note + "\n");
+
+  const std::string exported = dir_.File("newer.gdtsave");
+  ASSERT_EQ(Run({"export", "--path", store, "--out", exported}).code, 0);
+  for (std::vector<std::string> door : std::vector<std::vector<std::string>>{
+           {"write", "--cash", "5", "--force"},
+           {"set", "company.cash=5", "--force"},
+           {"unlock", "--all-topics", "--force"},
+           {"write", "--staff", "0", "--level", "2", "--force"},
+           {"copy", "--to", "3", "--force"},
+           {"import", exported, "--slot", "2", "--replace", "--force"}}) {
+    const std::string name = door[0];
+    door.insert(door.end(), {"--path", store});
+    const Outcome refused = Run(door);
+    EXPECT_EQ(refused.code, 1) << name;
+    EXPECT_NE(refused.err.find("written by a newer version of the game: save format 9; this "
+                               "editor knows formats 1 to 8, so it changes nothing in it. " +
+                               std::string(kNothingChanged)),
+              std::string::npos)
+        << name << ": " << refused.err;
+  }
+  EXPECT_EQ(test::ReadFileBytes(store), before);
+  EXPECT_TRUE(ListBackups(BackupRoot(home_)).empty());
+}
+
+// The mods a save was made with are named by read and check, and the ids the game does not
+// know are set apart as likely a missing mod's.
+TEST_F(CliTest, ReadAndCheckNameTheModsASaveWasMadeWith) {
+  const std::string store = dir_.File("modded.localstorage");
+  CreateStore(store,
+              {{"slot_1", Utf16(test::Loadable(
+                              R"({"company":{"name":"M","cash":1,"mods":[{"id":"gdt-modAPI"},)"
+                              R"({"id":"elves"}],"topics":[{"id":"Elves"}]}})"))}});
+  const Outcome read = Run({"read", "--path", store});
+  EXPECT_EQ(read.code, 0);
+  EXPECT_EQ(read.err, "Slot 1's save was made with the mods gdt-modAPI and elves.\n");
+  EXPECT_NE(Run({"read", "--json", "--path", store}).out.find(R"("mods":["gdt-modAPI","elves"]})"),
+            std::string::npos);
+  const Outcome checked = Run({"check", "--path", store});
+  EXPECT_EQ(checked.code, 0) << checked.out;
+  EXPECT_NE(checked.out.find("Ids the game does not know, likely from a mod that is not installed "
+                             "(the save was made with the mods gdt-modAPI and elves"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("\n  warning: company.topics[0]: \"Elves\" is no topic"),
+            std::string::npos)
+      << checked.out;
+  const Outcome json = Run({"check", "--json", "--path", store});
+  EXPECT_NE(json.out.find(R"("likelyFromAMod":true)"), std::string::npos) << json.out;
+}
+
 // A name holding '=' is set through its quoted form; the '=' after a plain path still splits
 // the assignment there, and never reaches into another member.
 TEST_F(CliTest, SetTakesANameHoldingEqualsQuoted) {

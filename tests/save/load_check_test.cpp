@@ -13,12 +13,18 @@ namespace quillmarch {
 namespace {
 
 using Severity = LoadFinding::Severity;
+// The mends a finding carries, and whether its id may be a mod's.
+constexpr auto kNoMend = LoadFinding::Mend::kNone;
+constexpr auto kRemove = LoadFinding::Mend::kRemoveElement;
+constexpr auto kEmpty = LoadFinding::Mend::kEmptyArray;
+constexpr bool kUnknownId = true;
 
 }  // namespace
 
 void PrintTo(const LoadFinding& finding, std::ostream* os) {
   *os << (finding.severity == Severity::kError ? "error " : "warning ") << finding.path << ": "
-      << finding.message;
+      << finding.message << " (mend " << static_cast<int>(finding.mend)
+      << (finding.unknownId ? ", unknown id)" : ")");
 }
 
 namespace {
@@ -66,32 +72,51 @@ TEST_P(LoadCheck, SaysWhatTheGameDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadCheck,
     testing::Values(
+        CheckCase{"NewerFormat",
+                  R"("version":8)",
+                  R"("version":9)",
+                  {{Severity::kNewerGame, "version",
+                    "written by a newer version of the game: save format 9; this editor knows "
+                    "formats 1 to 8, so it changes nothing in it"}}},
+        // A format that is no whole number, or no number, is no format at all.
+        CheckCase{"FormatNoWholeNumber",
+                  R"("version":8)",
+                  R"("version":9.5)",
+                  {{Severity::kError, "version",
+                    "9.5 is no save format the game loads: it loads 1 to 8"}}},
+        CheckCase{"FormatAsText",
+                  R"("version":8)",
+                  R"("version":"9")",
+                  {{Severity::kError, "version",
+                    "\"9\" is no save format the game loads: it loads 1 to 8"}}},
+        // The game reads the founder as the first of the staff: no list is a sound answer.
         CheckCase{
-            "NewerFormat",
-            R"("version":8)",
-            R"("version":9)",
-            {{Severity::kError, "version", "9 is no save format the game loads: it loads 1 to 8"}}},
+            "StaffNoArray",
+            R"("staff":[{"id":0,"slot":0},{"id":"b","slot":4}])",
+            R"("staff":{})",
+            {{Severity::kError, "company.staff", "is an object: the game reads it as an array"}}},
         CheckCase{"RequiredArrayMissing",
                   R"("notifications":[],)",
                   "",
                   {{Severity::kError, "company.notifications",
-                    "missing: the game reads it as an array"}}},
-        CheckCase{
-            "RequiredArrayNull",
-            R"("engineParts":[{"id":"Savegame"}])",
-            R"("engineParts":null)",
-            {{Severity::kError, "company.engineParts", "is null: the game reads it as an array"}}},
+                    "missing: the game reads it as an array", kEmpty}}},
+        CheckCase{"RequiredArrayNull",
+                  R"("engineParts":[{"id":"Savegame"}])",
+                  R"("engineParts":null)",
+                  {{Severity::kError, "company.engineParts",
+                    "is null: the game reads it as an array", kEmpty}}},
         CheckCase{"EnginePartsNoArray",
                   R"("parts":[{"id":"Text Based"}])",
                   R"("parts":{})",
                   {{Severity::kError, "company.engines[0].parts",
-                    "is no array: the game reads an engine's parts as one"}}},
+                    "is no array: the game reads an engine's parts as one", kEmpty}}},
         // Research the game does not know is dropped without a word: a warning.
         CheckCase{"UnknownResearch",
                   R"("Custom Engine","Grid")",
                   R"("Custom Engine","Warp")",
                   {{Severity::kWarning, "company.researchCompleted[1]",
-                    "\"Warp\" is no research the game knows: the game drops it without a word"}}},
+                    "\"Warp\" is no research the game knows: the game drops it without a word",
+                    kNoMend, kUnknownId}}},
         CheckCase{"NullResearch",
                   R"("Custom Engine","Grid")",
                   R"("Custom Engine",null)",
@@ -101,34 +126,40 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(["New Topic"])",
                   R"(["MMO"])",
                   {{Severity::kWarning, "company.availableResearch[0]",
-                    "\"MMO\" is no research the game knows: the game drops it without a word"}}},
+                    "\"MMO\" is no research the game knows: the game drops it without a word",
+                    kNoMend, kUnknownId}}},
         CheckCase{"UnknownTopic",
                   R"("topics":[{"id":"Fantasy"}])",
                   R"("topics":[{"id":"Elves"}])",
                   {{Severity::kError, "company.topics[0]",
                     "\"Elves\" is no topic the game knows: the game keeps an empty entry in its "
-                    "place and likely fails in play"}}},
+                    "place and likely fails in play",
+                    kRemove, kUnknownId}}},
         CheckCase{"TopicAsText",
                   R"("topics":[{"id":"Fantasy"}])",
                   R"("topics":["Fantasy"])",
                   {{Severity::kError, "company.topics[0]",
                     "is a text: the game reads each topic as an object with an id, and likely "
-                    "fails in play"}}},
+                    "fails in play",
+                    kRemove}}},
         CheckCase{"UnknownPlatform",
                   R"([{"id":"G64"}])",
                   R"([{"id":"Dreambox"}])",
                   {{Severity::kError, "company.availablePlatforms[0]",
                     "\"Dreambox\" is no platform the game knows: the game keeps an empty entry "
-                    "in its place and likely fails in play"}}},
+                    "in its place and likely fails in play",
+                    kRemove, kUnknownId}}},
         CheckCase{"PlatformAsText",
                   R"({"id":"own","isCustom":true}])",
                   R"("TES"])",
                   {{Severity::kError, "company.licencedPlatforms[1]",
                     "is a text: the game reads each platform as an object with an id, and "
-                    "likely fails in play"},
+                    "likely fails in play",
+                    kRemove},
                    {Severity::kError, "company.gameLog[0].platforms[1]",
                     "\"own\" is no platform the game knows: the game keeps an empty entry in its "
-                    "place and likely fails in play"}}},
+                    "place and likely fails in play",
+                    kRemove, kUnknownId}}},
         CheckCase{"PlatformInBothLists",
                   R"([{"id":"G64"}])",
                   R"([{"id":"PC"}])",
@@ -144,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("genre":"RPG")",
                   R"("genre":"Puzzle")",
                   {{Severity::kError, "company.gameLog[0].genre",
-                    "\"Puzzle\" is no genre the game knows: the game likely fails in play"}}},
+                    "\"Puzzle\" is no genre the game knows: the game likely fails in play", kNoMend,
+                    kUnknownId}}},
         CheckCase{"NullGenre",
                   R"("genre":"RPG")",
                   R"("genre":null)",
@@ -155,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("genre":"Casual")",
                   R"("genre":"Puzzle")",
                   {{Severity::kError, "company.currentGame.genre",
-                    "\"Puzzle\" is no genre the game knows: the game likely fails in play"}}},
+                    "\"Puzzle\" is no genre the game knows: the game likely fails in play", kNoMend,
+                    kUnknownId}}},
         CheckCase{"GameAsNull",
                   R"("gameLog":[{"title":"G",)",
                   R"("gameLog":[null,{"title":"G",)",
@@ -172,17 +205,20 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"id":"Dreambox"}])",
                   {{Severity::kError, "company.gameLog[0].platforms[1]",
                     "\"Dreambox\" is no platform the game knows: the game keeps an empty entry "
-                    "in its place and likely fails in play"}}},
+                    "in its place and likely fails in play",
+                    kRemove, kUnknownId}}},
         CheckCase{"UnknownFeatureOfAGame",
                   R"("features":[{"id":"Savegame"}],"engine_id")",
                   R"("features":[{"id":"Warp"}],"engine_id")",
                   {{Severity::kWarning, "company.gameLog[0].features[0]",
-                    "\"Warp\" is no research the game knows: the game drops it without a word"}}},
+                    "\"Warp\" is no research the game knows: the game drops it without a word",
+                    kNoMend, kUnknownId}}},
         CheckCase{"UnknownSpecialItem",
                   R"("specialItems":[])",
                   R"("specialItems":[{"id":"Warp"}])",
                   {{Severity::kWarning, "company.specialItems[0]",
-                    "\"Warp\" is no research the game knows: the game drops it without a word"}}},
+                    "\"Warp\" is no research the game knows: the game drops it without a word",
+                    kNoMend, kUnknownId}}},
         CheckCase{"EngineNeverBuilt",
                   R"("engine_id":1)",
                   R"("engine_id":2)",
@@ -228,7 +264,8 @@ TEST(LoadCheckOf, AnUnknownIdIsAWarningWhereTheSaveListsMods) {
   EXPECT_EQ(CheckSave(modded),
             (std::vector<LoadFinding>{{Severity::kWarning, "company.topics[0]",
                                        "\"Elves\" is no topic the game knows: the game keeps an "
-                                       "empty entry in its place and likely fails in play"}}));
+                                       "empty entry in its place and likely fails in play",
+                                       kRemove, kUnknownId}}));
   EXPECT_FALSE(HasErrors(CheckSave(modded)));
 }
 
@@ -246,7 +283,7 @@ TEST(LoadCheckOf, AnEditIsRefusedOnlyForTheErrorsItBrings) {
   }
   const std::string dropped = Replaced(kSave, R"(["New Topic"])", R"(["New Topic","Warp"])");
   EXPECT_NO_THROW(CheckEditLoads(dropped, Replaced(dropped, R"("New Topic",)", "")));
-  const std::string broken = Replaced(kSave, R"("version":8)", R"("version":9)");
+  const std::string broken = Replaced(kSave, R"("version":8)", R"("version":0)");
   EXPECT_NO_THROW(CheckEditLoads(broken, Replaced(broken, R"("name":"Co")", R"("name":"Co2")")));
   EXPECT_THROW(CheckEditLoads(kSave, Replaced(kSave, R"("slot":4)", R"("slot":0)")),
                UnloadableEdit);

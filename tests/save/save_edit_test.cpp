@@ -80,7 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"OnlyMemberRemoved", R"({"4":1})", [](SaveEdit& e) { e.RemoveMember({}, "4"); },
                  "{}"},
         EditCase{"NoMemberToRemove", R"({"a":1})",
-                 [](SaveEdit& e) { EXPECT_FALSE(e.RemoveMember({}, "4")); }, nullptr}));
+                 [](SaveEdit& e) { EXPECT_FALSE(e.RemoveMember({}, "4")); }, nullptr},
+        EditCase{"ElementsRemovedCommasKeptRight", R"({"t":[ 1 , {"x":[2]} , 3 , 4 ]})",
+                 [](SaveEdit& e) {
+                   e.RemoveElements(P("t"), {3, 1, 1});
+                 },
+                 R"({"t":[ 1 , 3 ]})"},
+        EditCase{"FirstAndLastElementsRemoved", R"({"t":[null,"a",null]})",
+                 [](SaveEdit& e) {
+                   e.RemoveElements(P("t"), {0, 2});
+                 },
+                 R"({"t":["a"]})"},
+        EditCase{"EveryElementRemoved", "{\"t\":[ 1,\n 2 ]}",
+                 [](SaveEdit& e) {
+                   e.RemoveElements(P("t"), {0, 1});
+                 },
+                 "{\"t\":[  ]}"},
+        EditCase{"ElementsOfANestedArray", R"({"g":[{"p":[1,2]}]})",
+                 [](SaveEdit& e) { e.RemoveElements(P("g[0].p"), {0}); }, R"({"g":[{"p":[2]}]})"},
+        EditCase{"NoElementToRemove", R"({"t":[1],"o":{}})",
+                 [](SaveEdit& e) {
+                   EXPECT_FALSE(e.RemoveElements(P("t"), {1}));
+                   EXPECT_FALSE(e.RemoveElements(P("o"), {0}));
+                   EXPECT_FALSE(e.RemoveElements(P("nothing"), {0}));
+                 },
+                 nullptr}));
 
 // Two edits of one place would lose one of them: the second is refused, naming both; a path
 // not there is refused as the lookup refuses it.

@@ -257,6 +257,33 @@ class PresenterTest : public testing::Test {
   WindowState state_ = WindowState::Initial();
 };
 
+// A newer game's save is shown with its note and the mods it was made with; its Write is
+// refused in the same words, and nothing changes.
+TEST_F(PresenterTest, ANewerGamesSaveIsReadWithItsNoteAndNeverWritten) {
+  std::string newer = test::kStudioSave;
+  newer.insert(1, R"("version":9,)");
+  newer.insert(newer.find(R"("company":{)") + 11, R"("mods":[{"id":"elves"}],)");
+  Store(path_).SetValue("slot_1", Utf16(newer));
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome read = presenter_.Read(state_);
+  ShowBoxes(read);
+  ASSERT_TRUE(read.report);
+  EXPECT_EQ(read.report->text, "DONE");
+  EXPECT_EQ(read.report->details,
+            "Read from " + path_ +
+                "\nSlot 1's save was written by a newer version of the game: save format 9; this "
+                "editor knows formats 1 to 8, so it changes nothing in it.\nSlot 1's save was made "
+                "with the mod elves.");
+  state_.boxes[kCashField] = "5";
+  const Outcome refused = presenter_.Write(state_);
+  ASSERT_TRUE(refused.report);
+  EXPECT_EQ(refused.report->kind, Report::Kind::kFailure);
+  EXPECT_NE(refused.report->text.find("so it changes nothing in it. Nothing was changed."),
+            std::string::npos)
+      << refused.report->text;
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+}
+
 // Read of a save cut in half fails with the sentence every door says, never DONE: the boxes
 // keep what they showed, the report says so, and a Write needs a Read that works.
 TEST_F(PresenterTest, ReadOfADamagedSaveFailsAndSaysWhatTheBoxesShow) {
