@@ -16,6 +16,7 @@
 #include "operations/Checks.h"
 #include "operations/Journal.h"
 #include "operations/ReadSlot.h"
+#include "operations/Rescue.h"
 #include "operations/Restore.h"
 #include "operations/SlotDiff.h"
 #include "operations/SlotPackage.h"
@@ -76,6 +77,8 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli copy    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         --to 1|2|3|4|5 [--to-offline | --to-path FILE] [--replace]\n"
     "                         [--dry-run] [--force] [--json]\n"
+    "  quillmarch-cli rescue  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
+    "                         [--from COPY] [--mend] [--dry-run] [--json]\n"
     "  quillmarch-cli where   [--json]\n"
     "  quillmarch-cli backups [--json]\n"
     "  quillmarch-cli restore [ID] [--force]\n"
@@ -111,6 +114,11 @@ constexpr std::string_view kUsage =
     "`import` puts such a file into a slot, `copy` one slot into another (of the same store,\n"
     "the Offline one or a store file), as the game itself takes a shared save: a slot that\n"
     "holds a save is replaced only with --replace, and `restore` undoes either.\n"
+    "`rescue` lists every copy this machine keeps of a slot (the store's, the Steam Cloud's,\n"
+    "the game's level snapshots L1 to L4 and autosave of the same company, the backups), each\n"
+    "checked as the game loads it, and puts the newest one that loads (or the one --from\n"
+    "names) into every copy the game reads; --mend mends the copy the game loads (or the one\n"
+    "named) where a fault has one sound answer, and restore undoes either.\n"
     "`backups` lists the backups, newest first;\n"
     "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
     "it, and refuses a slot the game has saved since unless --force is given.\n"
@@ -139,10 +147,11 @@ enum class Command {
   kSet,
   kCheck,
   kUnlock,
-  kDiff
+  kDiff,
+  kRescue
 };
 
-constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 17> kCommands{{
     {"read", Command::kRead},
     {"get", Command::kGet},
     {"tree", Command::kTree},
@@ -159,6 +168,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
     {"where", Command::kWhere},
     {"backups", Command::kBackups},
     {"restore", Command::kRestore},
+    {"rescue", Command::kRescue},
 }};
 
 struct UsageError {
@@ -193,6 +203,8 @@ struct Options {
   std::optional<StoreSource> toSource;  // copy --to-offline
   std::optional<std::string> toPath;    // copy --to-path
   bool replace = false;
+  std::optional<std::string> from;  // rescue --from
+  bool mend = false;                // rescue --mend
 };
 
 // One option of the command line: its name, whether it takes a value, the commands it
@@ -214,9 +226,10 @@ constexpr unsigned kWriteCommands =
     Bit(Command::kWrite) | Bit(Command::kSet) | Bit(Command::kUnlock);
 constexpr unsigned kStoreCommands = Bit(Command::kRead) | kWriteCommands | Bit(Command::kSlots) |
                                     Bit(Command::kExport) | Bit(Command::kImport) |
-                                    Bit(Command::kCopy) | kValueCommands;
+                                    Bit(Command::kCopy) | kValueCommands | Bit(Command::kRescue);
 constexpr unsigned kSlotCommands = Bit(Command::kRead) | kWriteCommands | Bit(Command::kExport) |
-                                   Bit(Command::kImport) | Bit(Command::kCopy) | kValueCommands;
+                                   Bit(Command::kImport) | Bit(Command::kCopy) | kValueCommands |
+                                   Bit(Command::kRescue);
 constexpr unsigned kPlaceCommands = Bit(Command::kImport) | Bit(Command::kCopy);
 
 // The staff values of `write`: the four skills in kStaffSkills' order, then the level.
@@ -265,7 +278,7 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--json", false,
      Bit(Command::kRead) | Bit(Command::kWhere) | Bit(Command::kBackups) | Bit(Command::kSlots) |
          Bit(Command::kExport) | kPlaceCommands | kValueCommands | Bit(Command::kSet) |
-         Bit(Command::kUnlock),
+         Bit(Command::kUnlock) | Bit(Command::kRescue),
      [](Options& o, const std::string&) { o.json = true; }},
     {"--against-backup", false, Bit(Command::kDiff),
      [](Options& o, const std::string&) { o.against = DiffAgainst{}; }},
@@ -301,7 +314,10 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--to-path", true, Bit(Command::kCopy),
      [](Options& o, const std::string& value) { o.toPath = value; }},
     {"--replace", false, kPlaceCommands, [](Options& o, const std::string&) { o.replace = true; }},
-    {"--dry-run", false, kWriteCommands | kPlaceCommands,
+    {"--from", true, Bit(Command::kRescue),
+     [](Options& o, const std::string& value) { o.from = value; }},
+    {"--mend", false, Bit(Command::kRescue), [](Options& o, const std::string&) { o.mend = true; }},
+    {"--dry-run", false, kWriteCommands | kPlaceCommands | Bit(Command::kRescue),
      [](Options& o, const std::string&) { o.dryRun = true; }},
     {"--out", true, Bit(Command::kExport),
      [](Options& o, const std::string& value) { o.out = value; }},
@@ -851,6 +867,101 @@ void PrintValueChanges(const std::vector<ValueChange>& changes, bool json, std::
   out << ']';
 }
 
+std::string VerdictName(RescueSource::Verdict verdict) {
+  switch (verdict) {
+    case RescueSource::Verdict::kLoads:
+      return "loads";
+    case RescueSource::Verdict::kWarnings:
+      return "warnings";
+    case RescueSource::Verdict::kDamaged:
+      return "damaged";
+    case RescueSource::Verdict::kNewerGame:
+      break;
+  }
+  return "newer";
+}
+
+void PrintJsonList(const std::vector<std::string>& lines, std::ostream& out) {
+  out << '[';
+  for (std::size_t i = 0; i < lines.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(lines[i]);
+  out << ']';
+}
+
+void PrintRescueJson(const RescueResult& rescued, bool dryRun, std::ostream& out) {
+  out << "{\"sources\":[";
+  for (std::size_t i = 0; i < rescued.sources.size(); ++i) {
+    const RescueSource& source = rescued.sources[i];
+    out << (i == 0 ? "" : ",") << "{\"name\":" << JsonText(source.name)
+        << ",\"where\":" << JsonText(source.where) << ",\"savedAt\":" << JsonText(source.savedAt)
+        << ",\"gameDate\":" << JsonText(source.gameDate)
+        << ",\"company\":" << JsonText(source.company) << ",\"verdict\":\""
+        << VerdictName(source.verdict) << "\",\"words\":" << JsonText(source.verdictWords)
+        << ",\"loadedNow\":" << (source.loadedNow ? "true" : "false") << '}';
+  }
+  out << "],\"chosen\":"
+      << (rescued.chosen ? JsonText(rescued.sources[*rescued.chosen].name) : "null")
+      << ",\"why\":" << JsonText(rescued.why) << ",\"mends\":";
+  PrintJsonList(rescued.mends, out);
+  out << ",\"leftAlone\":";
+  PrintJsonList(rescued.leftAlone, out);
+  out << ",\"changes\":";
+  if (rescued.changes)
+    PrintValueChanges(*rescued.changes, true, out);
+  else
+    out << "null";
+  out << ",\"dryRun\":" << (dryRun ? "true" : "false") << ",\"changed\":";
+  PrintJsonList(rescued.changedFiles, out);
+  out << ",\"backup\":" << (rescued.backup ? JsonText(rescued.backup->folder) : "null") << "}\n";
+}
+
+void PrintRescueSources(const RescueResult& rescued, Slot slot, std::ostream& out) {
+  out << "Copies of slot " << SlotName(slot) << ", the newest first:\n";
+  std::size_t width = 0;
+  for (const RescueSource& source : rescued.sources) width = std::max(width, source.name.size());
+  for (const RescueSource& source : rescued.sources) {
+    out << "  " << source.name << std::string(width - source.name.size() + 2, ' ');
+    if (source.savedAt) out << "saved " << *source.savedAt << ", ";
+    if (source.gameDate) out << "game date " << *source.gameDate << ", ";
+    if (source.company) out << '"' << *source.company << "\", ";
+    out << source.verdictWords << (source.loadedNow ? " (the game loads this one)" : "") << '\n';
+    out << "  " << std::string(width + 2, ' ') << source.where << '\n';
+  }
+}
+
+// rescue: the newest copy of a slot the game loads (or the one named, mended where asked) put
+// into every copy the game reads.
+int RunRescueCommand(const Options& options, const StoreLocation& location, std::ostream& out,
+                     const Environment& environment) {
+  const RescueRequest request{options.slot, options.from, options.mend,
+                              options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite};
+  const RescueResult rescued = RescueSlot(location, request, BackupRoot(environment));
+  if (options.json) {
+    PrintRescueJson(rescued, options.dryRun, out);
+  } else {
+    PrintRescueSources(rescued, options.slot, out);
+    if (rescued.chosen) {
+      out << "Rescue from " << rescued.sources[*rescued.chosen].name << ": " << rescued.why
+          << ".\n";
+    }
+    const bool mending = options.mend || !rescued.chosen;
+    for (const std::string& mend : rescued.mends)
+      out << (options.mend ? "mend: " : "--mend would: ") << mend << '\n';
+    if (mending) {
+      for (const std::string& left : rescued.leftAlone) out << "left alone: " << left << '\n';
+    }
+  }
+  if (!rescued.chosen) throw Failure(NoCopyLoads(rescued, options.slot)).NothingChanged();
+  if (options.json) return 0;
+  if (rescued.alreadyLoads || rescued.changedFiles.empty()) {
+    out << "Slot " << SlotName(options.slot) << " loads as it is: nothing to rescue.\n";
+    return 0;
+  }
+  if (rescued.changes) PrintValueChanges(*rescued.changes, false, out);
+  PrintChanges({}, rescued.changedFiles,
+               options.dryRun ? "would change: " : "changed: ", rescued.backup, out);
+  return 0;
+}
+
 // The outcome of a set as one JSON object: each value's JSON text before and after.
 void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out) {
   out << "{\"dryRun\":" << (dryRun ? "true" : "false") << ",\"changes\":";
@@ -1048,6 +1159,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     return 0;
   }
   if (options.command == Command::kDiff) return RunDiffCommand(options, location, out, environment);
+  if (options.command == Command::kRescue)
+    return RunRescueCommand(options, location, out, environment);
   if ((Bit(options.command) & kValueCommands) != 0)
     return RunValueCommand(options, location, out, err);
   if (options.command == Command::kRead) {

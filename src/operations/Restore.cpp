@@ -278,6 +278,11 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
   std::array<const BackupFile*, 1 + kSnapshotLevels> cloudSaves{};
   for (std::size_t i = 0; i < entries.size(); ++i)
     cloudSaves[i] = BackupCloudFile(chosen, EntryKey(entries[i]));
+  // A backup whose copies have digests was checked whole; it may hold a slot the game refused
+  // (a rescue's or a mend's backup), which its undo puts back as it was.
+  const bool digests =
+      std::all_of(chosen.files.begin(), chosen.files.end(),
+                  [](const BackupFile& file) { return file.absent || !file.digest.empty(); });
   EntryStates saved;
   {
     Store backupStore = OpenStore(CopyPath(chosen, storeFile));
@@ -285,7 +290,7 @@ RestoreResult RestoreBackup(const std::string& backupRoot, const RestoreRequest&
       saved[i] = ReadEntries(SlotCopies(backupStore, CopyPath(chosen, storeFile), entries[i],
                                         {copy(cloudSaves[i]), copy(cloudGeneral)}));
       saved[i].cloudAbsent = cloudSaves[i] != nullptr && cloudSaves[i]->absent;
-      CheckEntriesAreJson(saved[i], chosen, entries[i]);
+      if (!digests) CheckEntriesAreJson(saved[i], chosen, entries[i]);
     }
   }
 

@@ -257,6 +257,12 @@ std::optional<SlotCopies::Header> SlotCopies::ShownHeader() const {
   return std::nullopt;
 }
 
+std::optional<std::string> SlotCopies::StoreHeader() const {
+  if (std::optional<std::string> inStore = HeaderIn(storeGeneral_)) return inStore;
+  if (plainHeader_ && !plainHeader_->empty()) return StoredValue(*plainHeader_).ToUtf8();
+  return std::nullopt;
+}
+
 SlotCopies::Disagreement SlotCopies::HowCopiesDisagree() const {
   const std::optional<std::string> local = HeaderIn(storeGeneral_);
   const std::optional<std::string> cloud = HeaderIn(cloudGeneral_);

@@ -99,6 +99,10 @@ class SlotCopies {
     std::string file;
   };
   std::optional<Header> ShownHeader() const;
+  // The header each copy has (UTF-8): the store's in its `general`, else its plain key; the
+  // cloud's in the cloud's `general`. None where that copy holds none.
+  std::optional<std::string> StoreHeader() const;
+  std::optional<std::string> CloudHeader() const { return HeaderIn(cloudGeneral_); }
 
   // How the store's and the Steam Cloud's copies of the slot disagree: both `general` copies
   // hold header n with different dates (the game would ask which to load), or with the same

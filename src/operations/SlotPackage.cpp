@@ -101,7 +101,7 @@ ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
                     std::array<EntryTexts, 1 + kSnapshotLevels>& texts) {
   ChangeSet planned;
   GeneralEdits generals(copies[0]);
-  for (std::size_t i = 0; i < texts.size(); ++i) PlanEntry(copies[i], texts[i], generals, planned);
+  for (std::size_t i = 0; i < copies.size(); ++i) PlanEntry(copies[i], texts[i], generals, planned);
   generals.Plan(planned);
   return planned;
 }
@@ -228,8 +228,8 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
 }
 
 PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
-                      const std::string& backupRoot, WriteMode mode,
-                      CopiesThatDisagree disagreeing) {
+                      const std::string& backupRoot, WriteMode mode, CopiesThatDisagree disagreeing,
+                      Snapshots snapshots) {
   {
     // Moving a save edits its slot numbers: a newer game's save is not edited.
     JsonLookup lookup({package.main.save, TextEncoding::kUtf8});
@@ -241,7 +241,8 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport pac
   ChangeOutcome outcome = ChangeGameFiles(
       location.storePath, {backupRoot, target, BackupReason::kWrite}, mode, [&](Store& store) {
         std::vector<SlotCopies> copies;
-        for (int level = 0; level <= kSnapshotLevels; ++level)
+        const int levels = snapshots == Snapshots::kKept ? 0 : kSnapshotLevels;
+        for (int level = 0; level <= levels; ++level)
           copies.emplace_back(store, location, SlotEntry{target, level});
         copies[0].CheckCopiesAgree(disagreeing);
         if (!copies[0].Empty()) {

@@ -81,8 +81,12 @@ struct PlaceResult {
 // folder writable), then a backup of the target's entries (restore puts them back, or empties
 // the slot again); a failure leaves every file as it was. It takes the package, so that a big
 // save is not held twice.
+// `snapshots` kKept leaves the target's level snapshots as they are (a rescue puts back the
+// slot's own save only).
+enum class Snapshots { kFromPackage, kKept };
 PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
                       const std::string& backupRoot, WriteMode mode = WriteMode::kWrite,
-                      CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse);
+                      CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse,
+                      Snapshots snapshots = Snapshots::kFromPackage);
 
 }  // namespace quillmarch

@@ -620,6 +620,43 @@ TEST_F(CliTest, ReadAndCheckNameTheModsASaveWasMadeWith) {
   EXPECT_NE(json.out.find(R"("likelyFromAMod":true)"), std::string::npos) << json.out;
 }
 
+// rescue lists the slot's copies with their verdicts, takes one that loads (a backup among
+// them), says what --mend would do where none loads, and restore undoes it.
+TEST_F(CliTest, RescueTakesACopyThatLoadsAndSaysWhatMendWouldDo) {
+  const std::string store = dir_.File("rescue.localstorage");
+  const std::string save = test::Loadable(R"({"company":{"uid":"u","name":"R","cash":1}})");
+  CreateStore(store, {{"slot_1", Utf16(save)}});
+  ASSERT_EQ(Run({"write", "--cash", "2", "--path", store}).code, 0);
+  const std::string backup = ListBackups(BackupRoot(home_)).front().id;
+  Store(store).SetValue(
+      "slot_1", Utf16(test::Replaced(save, R"("topics":[])", R"("topics":[{"id":"Elves"}])")));
+  const Outcome none = Run({"rescue", "--path", store, "--from", "store"});
+  EXPECT_EQ(none.code, 1);
+  const Outcome listed = Run({"rescue", "--path", store, "--dry-run"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out.rfind("Copies of slot 1, the newest first:\n  store", 0), 0U) << listed.out;
+  EXPECT_NE(listed.out.find("  backup:" + backup + "  \"R\", loads\n"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("Rescue from backup:" + backup +
+                            ": the newest copy the game loads.\n"
+                            "--mend would: company.topics[0]: removed ("),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("would change: " + store), std::string::npos) << listed.out;
+  const Outcome json = Run({"rescue", "--path", store, "--json", "--dry-run"});
+  EXPECT_NE(json.out.find(R"("chosen":"backup:)" + backup + "\""), std::string::npos) << json.out;
+
+  const Outcome mended = Run({"rescue", "--path", store, "--mend"});
+  EXPECT_EQ(mended.code, 0) << mended.err;
+  EXPECT_NE(mended.out.find("mend: company.topics[0]: removed"), std::string::npos) << mended.out;
+  EXPECT_EQ(Run({"check", "--path", store}).out, "The game would load slot 1.\n");
+  EXPECT_EQ(Run({"rescue", "--path", store})
+                .out.substr(Run({"rescue", "--path", store}).out.rfind("Slot 1")),
+            "Slot 1 loads as it is: nothing to rescue.\n");
+  EXPECT_EQ(Run({"restore"}).code, 0);
+  EXPECT_EQ(Run({"check", "--path", store}).code, 1);
+}
+
 // A name holding '=' is set through its quoted form; the '=' after a plain path still splits
 // the assignment there, and never reaches into another member.
 TEST_F(CliTest, SetTakesANameHoldingEqualsQuoted) {

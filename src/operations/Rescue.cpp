@@ -1,0 +1,433 @@
+#include "operations/Rescue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "common/Failure.h"
+#include "operations/Checks.h"
+#include "operations/SlotCopies.h"
+#include "operations/SlotPackage.h"
+#include "save/JsonDiff.h"
+#include "save/JsonPath.h"
+#include "save/LoadCheck.h"
+#include "save/SaveDocument.h"
+#include "save/SaveEdit.h"
+#include "save/SaveText.h"
+#include "save/SlotHeader.h"
+#include "save/SlotMove.h"
+#include "save/StoredValue.h"
+#include "system/Files.h"
+
+namespace quillmarch {
+namespace {
+
+using Verdict = RescueSource::Verdict;
+
+// A source with the way to its texts, read again for the one taken.
+struct Candidate {
+  RescueSource source;
+  std::function<std::optional<SaveWithHeader>()> read;
+  std::optional<std::string> uid;  // the company's `company.uid`, where it can be read
+};
+
+std::string Plural(std::size_t count, std::string_view word) {
+  return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
+}
+
+std::string FindingText(const LoadFinding& finding) {
+  return (finding.path.empty() ? std::string("the save") : finding.path) + ": " + finding.message;
+}
+
+// The verdict, company, dates and uid of one copy, from its texts.
+void Judge(Candidate& candidate, const SaveWithHeader& texts) {
+  RescueSource& source = candidate.source;
+  SaveDocument document({texts.save, TextEncoding::kUtf8});
+  const std::vector<LoadFinding> findings = CheckSave(document);
+  const auto error = std::find_if(findings.begin(), findings.end(), [](const LoadFinding& f) {
+    return f.severity == LoadFinding::Severity::kError;
+  });
+  if (!findings.empty() && findings.front().severity == LoadFinding::Severity::kNewerGame) {
+    source.verdict = Verdict::kNewerGame;
+    source.verdictWords = findings.front().message;
+  } else if (error != findings.end()) {
+    source.verdict = Verdict::kDamaged;
+    source.verdictWords = "damaged: " + FindingText(*error);
+  } else if (!findings.empty()) {
+    source.verdict = Verdict::kWarnings;
+    source.verdictWords = "loads with " + Plural(findings.size(), "warning");
+  } else {
+    source.verdictWords = "loads";
+  }
+  const HeaderFacts header = texts.header ? ReadHeaderFacts(*texts.header) : HeaderFacts{};
+  source.savedAt = header.date;
+  std::optional<double> week = header.currentWeek;
+  source.company = header.name;
+  if (!document.Fault()) {
+    JsonLookup& lookup = document.Lookup();
+    if (!source.company) source.company = ScanFields(lookup)[kNameField];
+    const std::optional<FoundValue> current = lookup.TryFind(ParseJsonPath("company.currentWeek"));
+    if (current && KindAt(lookup.Text(), current->span) == JsonKind::kNumber)
+      week = JsonNumberValue(lookup.Utf8(current->span));
+    candidate.uid = CompanyUid(texts.save);
+  }
+  if (week && std::isfinite(*week) && *week >= 0) {
+    const GameDate date = GameDateOf(*week);
+    source.gameDate = std::to_string(date.year) + "/" + std::to_string(date.month) + "/" +
+                      std::to_string(date.week);
+  }
+}
+
+// The loaded save and shown header of one entry of a store; none where it holds no save.
+std::optional<SaveWithHeader> LoadedTexts(const SlotCopies& copies) {
+  if (copies.Empty()) return std::nullopt;
+  SaveWithHeader texts;
+  texts.save = copies.LoadedSaveUtf8(DamagedSaves::kTake);
+  if (const std::optional<SlotCopies::Header> header = copies.ShownHeader())
+    texts.header = header->text;
+  return texts;
+}
+
+// Adds a candidate whose texts `read` gives, where it holds a save; one that cannot be read
+// at all (a stored text that is no UTF-16) is listed as damaged.
+void AddCandidate(std::vector<Candidate>& candidates, RescueSource source,
+                  std::function<std::optional<SaveWithHeader>()> read) {
+  std::optional<SaveWithHeader> texts;
+  try {
+    texts = read();
+  } catch (const Failure& failure) {
+    source.verdict = Verdict::kDamaged;
+    source.verdictWords = "damaged: " + failure.Message();
+    candidates.push_back({std::move(source), std::move(read), std::nullopt});
+    return;
+  }
+  if (!texts || texts->save.empty()) return;
+  Candidate candidate{std::move(source), std::move(read), std::nullopt};
+  Judge(candidate, *texts);
+  candidates.push_back(std::move(candidate));
+}
+
+// The copies in the live store and its cloud: the slot's own two, its level snapshots and the
+// autosave.
+void AddLiveCopies(std::vector<Candidate>& candidates, Store& store, const StoreLocation& location,
+                   Slot slot) {
+  auto copies = std::make_shared<SlotCopies>(store, location, slot);
+  const SaveCopy loaded = copies->Loaded();
+  const std::string key = EntryKey(slot);
+  if (copies->CloudSavePath()) {
+    AddCandidate(candidates,
+                 {.name = "cloud",
+                  .where = *copies->CloudSavePath(),
+                  .loadedNow = loaded == SaveCopy::kCloud},
+                 [copies]() -> std::optional<SaveWithHeader> {
+                   std::optional<std::string> save = copies->CloudSave();
+                   if (!save) return std::nullopt;
+                   return SaveWithHeader{copies->CloudHeader(), std::move(*save)};
+                 });
+  }
+  AddCandidate(candidates,
+               {.name = "store",
+                .where = location.storePath + " (" + key + ")",
+                .loadedNow = loaded == SaveCopy::kStore},
+               [copies]() -> std::optional<SaveWithHeader> {
+                 const std::optional<std::string> bytes = copies->StoreSaveBytes();
+                 if (!bytes) return std::nullopt;
+                 return SaveWithHeader{copies->StoreHeader(), StoredValue(*bytes).ToUtf8()};
+               });
+  if (slot != Slot::kAuto) {
+    auto autosave = std::make_shared<SlotCopies>(store, location, Slot::kAuto);
+    AddCandidate(
+        candidates,
+        {.name = "auto", .where = autosave->LoadedFile() + " (" + SlotKey(Slot::kAuto) + ")"},
+        [autosave] { return LoadedTexts(*autosave); });
+  }
+  for (int level = kSnapshotLevels; level >= 1; --level) {
+    auto snapshot = std::make_shared<SlotCopies>(store, location, SlotEntry{slot, level});
+    AddCandidate(candidates,
+                 {.name = "L" + std::to_string(level),
+                  .where = snapshot->LoadedFile() + " (" + EntryKey({slot, level}) + ")"},
+                 [snapshot] { return LoadedTexts(*snapshot); });
+  }
+}
+
+// The cloud file of `name` a backup kept; none where it kept none.
+std::optional<std::string> BackupCloudFile(const Backup& backup, std::string_view name) {
+  for (const BackupFile& file : backup.files) {
+    if (file.kind != BackupFile::Kind::kCloud || file.absent) continue;
+    if (std::filesystem::path(PathFromUtf8(file.originalPath)).filename() ==
+        PathFromUtf8(std::string(name)))
+      return CopyPath(backup, file);
+  }
+  return std::nullopt;
+}
+
+// This program's backups of the slot of this store, the newest first: what the game would
+// load from each.
+void AddBackups(std::vector<Candidate>& candidates, const StoreLocation& location, Slot slot,
+                const std::string& backupRoot) {
+  const std::string store = AbsolutePath(location.storePath);
+  for (const Backup& backup : ListBackups(backupRoot)) {
+    const BackupFile* copy = StoreFileOf(backup);
+    if (backup.damage || backup.unfinished || backup.slot != slot || copy == nullptr ||
+        copy->originalPath != store)
+      continue;
+    RescueSource source{.name = "backup:" + backup.id, .where = backup.folder};
+    try {
+      CheckBackupWhole(backup);
+    } catch (const Failure& failure) {
+      source.verdict = Verdict::kDamaged;
+      source.verdictWords = "damaged: " + failure.Message();
+      candidates.push_back(
+          {std::move(source), [] { return std::optional<SaveWithHeader>(); }, std::nullopt});
+      continue;
+    }
+    const std::string path = CopyPath(backup, *copy);
+    const SlotCopies::CloudFiles cloud{BackupCloudFile(backup, EntryKey(slot)),
+                                       BackupCloudFile(backup, kGeneralKey)};
+    AddCandidate(candidates, std::move(source), [path, cloud, slot] {
+      Store kept = OpenStoreToRead(path);
+      return LoadedTexts(SlotCopies(kept, path, slot, cloud));
+    });
+  }
+}
+
+// Which candidates are the slot's own company: by `company.uid` where a copy of the slot
+// tells it, else by the name its load screen shows. The slot's own copies and its backups are
+// listed whoever they hold; the autosave and the snapshots only where they are of the company.
+void MarkCompanies(std::vector<Candidate>& candidates,
+                   const std::optional<std::string>& shownName) {
+  std::optional<std::string> uid;
+  for (const Candidate& candidate : candidates) {
+    if ((candidate.source.name == "cloud" || candidate.source.name == "store") && candidate.uid) {
+      uid = candidate.uid;
+      break;
+    }
+  }
+  for (Candidate& candidate : candidates) {
+    RescueSource& source = candidate.source;
+    if (uid)
+      source.sameCompany = candidate.uid == uid;
+    else if (shownName)
+      source.sameCompany = source.company == shownName;
+    else
+      source.sameCompany = source.name != "auto";
+  }
+  std::erase_if(candidates, [](const Candidate& candidate) {
+    const std::string& name = candidate.source.name;
+    return !candidate.source.sameCompany && (name == "auto" || name.starts_with("L"));
+  });
+}
+
+// The mends of one save: what has one sound answer, made through one edit, and what has none.
+struct Mends {
+  std::vector<std::string> done;
+  std::vector<std::string> leftAlone;
+  std::optional<std::string> result;  // the mended text; none where nothing is mended
+};
+
+// A finding's path split into the container above it and its own last step.
+std::pair<JsonPath, JsonPathStep> Parent(const std::string& path) {
+  JsonPath steps = ParseJsonPath(path);
+  JsonPathStep last = steps.back();
+  steps.pop_back();
+  return {std::move(steps), std::move(last)};
+}
+
+Mends MendSave(const std::string& save) {
+  Mends mends;
+  SaveDocument document({save, TextEncoding::kUtf8});
+  if (document.Fault()) {
+    // A text JSON.parse refuses has no one sound answer: only another copy serves it.
+    mends.leftAlone.push_back(FindingText(CheckSave(document).front()) +
+                              " (no JSON text is ever guessed at: take another copy)");
+    return mends;
+  }
+  SaveEdit edit(document.Lookup());
+  std::map<std::string, std::pair<JsonPath, std::vector<std::size_t>>> removals;
+  for (const LoadFinding& finding : CheckSave(document)) {
+    switch (finding.mend) {
+      case LoadFinding::Mend::kRemoveElement: {
+        auto [array, index] = Parent(finding.path);
+        auto& removal = removals[PathText(array, std::vector<bool>(array.size(), false))];
+        removal.first = array;
+        removal.second.push_back(std::stoul(index.name));
+        mends.done.push_back(finding.path + ": removed (" + finding.message + ")");
+        break;
+      }
+      case LoadFinding::Mend::kEmptyArray: {
+        const auto [object, member] = Parent(finding.path);
+        edit.SetMember(object, member.name, "[]");
+        mends.done.push_back(finding.path + ": made an empty list (" + finding.message + ")");
+        break;
+      }
+      case LoadFinding::Mend::kNone:
+        if (finding.severity != LoadFinding::Severity::kWarning)
+          mends.leftAlone.push_back(FindingText(finding));
+        break;
+    }
+  }
+  for (auto& [name, removal] : removals) edit.RemoveElements(removal.first, removal.second);
+  mends.result = edit.Result();
+  return mends;
+}
+
+std::size_t Choose(const std::vector<Candidate>& candidates, const RescueRequest& request,
+                   std::string& why) {
+  const auto named = [&](std::string_view name) {
+    return std::find_if(candidates.begin(), candidates.end(),
+                        [&](const Candidate& c) { return c.source.name == name; });
+  };
+  if (request.from) {
+    const auto found = named(*request.from);
+    if (found == candidates.end()) {
+      std::string names;
+      for (const Candidate& candidate : candidates)
+        names += (names.empty() ? "" : ", ") + candidate.source.name;
+      throw Failure("Slot " + std::string(SlotName(request.slot)) + " has no copy \"" +
+                    *request.from + "\": its copies are " +
+                    (names.empty() ? std::string("none") : names))
+          .NothingChanged();
+    }
+    why = "named with --from";
+    return static_cast<std::size_t>(found - candidates.begin());
+  }
+  if (request.mend) {
+    const auto loaded = std::find_if(candidates.begin(), candidates.end(),
+                                     [](const Candidate& c) { return c.source.loadedNow; });
+    if (loaded == candidates.end()) throw NoSave(request.slot);
+    why = "the copy the game loads, mended";
+    return static_cast<std::size_t>(loaded - candidates.begin());
+  }
+  // A slot the game loads as it is keeps its save: a newer autosave is no reason to replace it.
+  const auto loaded = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
+    return c.source.loadedNow && c.source.Loads();
+  });
+  if (loaded != candidates.end()) {
+    why = "the copy the game loads now, which loads";
+    return static_cast<std::size_t>(loaded - candidates.begin());
+  }
+  const auto newest = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
+    return c.source.Loads() && c.source.sameCompany;
+  });
+  why = "the newest copy the game loads";
+  return newest == candidates.end() ? candidates.size()
+                                    : static_cast<std::size_t>(newest - candidates.begin());
+}
+
+}  // namespace
+
+RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& request,
+                        const std::string& backupRoot) {
+  RescueResult result;
+  const std::string slotName(SlotName(request.slot));
+  std::optional<SaveWithHeader> taken;
+  std::optional<std::string> loadedNow;
+  {
+    Store store = OpenStoreToRead(location.storePath);
+    std::vector<Candidate> candidates;
+    AddLiveCopies(candidates, store, location, request.slot);
+    AddBackups(candidates, location, request.slot, backupRoot);
+    const std::optional<SlotCopies::Header> shown =
+        SlotCopies(store, location, request.slot).ShownHeader();
+    MarkCompanies(candidates, shown ? ReadHeaderFacts(shown->text).name : std::nullopt);
+    // The newest first, by the header's date (ISO 8601 sorts as text); those without one last.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) {
+                       return a.source.savedAt.value_or("") > b.source.savedAt.value_or("");
+                     });
+    if (candidates.empty()) throw NoSave(request.slot);
+    for (const Candidate& candidate : candidates) result.sources.push_back(candidate.source);
+    const std::size_t chosen = Choose(candidates, request, result.why);
+    std::optional<std::size_t> now;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (candidates[i].source.loadedNow) now = i;
+    }
+    if (now) {
+      if (std::optional<SaveWithHeader> texts = candidates[*now].read())
+        loadedNow = std::move(texts->save);
+    }
+    // What --mend does to the copy it would take, said whether or not it was asked.
+    const std::optional<std::size_t> toMend = request.from ? std::optional(chosen) : now;
+    if (toMend) {
+      const std::optional<SaveWithHeader> texts =
+          toMend == now ? std::optional<SaveWithHeader>() : candidates[*toMend].read();
+      const std::optional<std::string>& save = toMend == now ? loadedNow : std::nullopt;
+      if (texts || save) {
+        Mends mends = MendSave(texts ? texts->save : *save);
+        result.mends = std::move(mends.done);
+        result.leftAlone = std::move(mends.leftAlone);
+      }
+    }
+    if (chosen == candidates.size()) return result;
+    result.chosen = chosen;
+    const RescueSource& source = candidates[chosen].source;
+    if (!request.mend && source.verdict == Verdict::kNewerGame)
+      throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
+          .NothingChanged();
+    if (!request.mend && !source.Loads()) {
+      throw Failure("The copy " + source.name + " of slot " + slotName + " is " +
+                    source.verdictWords + "; the game would not load it" +
+                    (result.mends.empty() ? "" : ": add --mend to mend it"))
+          .NothingChanged();
+    }
+    taken = candidates[chosen].read();
+  }
+  if (!taken) throw NoSave(request.slot);
+  const RescueSource& source = result.sources[*result.chosen];
+  if (request.mend) {
+    if (source.verdict == Verdict::kNewerGame)
+      throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
+          .NothingChanged();
+    if (SaveDocument({taken->save, TextEncoding::kUtf8}).Fault()) {
+      throw Failure("The copy " + source.name + " of slot " + slotName + " is " +
+                    source.verdictWords +
+                    ". --mend never guesses at a text that is no JSON: name another copy with "
+                    "--from")
+          .NothingChanged();
+    }
+    Mends mends = MendSave(taken->save);
+    if (mends.result) taken->save = std::move(*mends.result);
+    // What has no sound answer, or what a mend did not answer, keeps the save from loading.
+    const std::vector<LoadFinding> after = CheckSave(taken->save);
+    const auto error = std::find_if(after.begin(), after.end(), [](const LoadFinding& f) {
+      return f.severity == LoadFinding::Severity::kError;
+    });
+    if (error != after.end())
+      throw Failure("The copy " + source.name + " of slot " + slotName +
+                    " would still not load once mended: " + FindingText(*error))
+          .NothingChanged();
+  }
+  const bool mendedAny = request.mend && !result.mends.empty();
+  if (source.loadedNow && !mendedAny) {
+    result.alreadyLoads = true;
+    result.company = source.company.value_or("");
+    return result;
+  }
+  if (loadedNow && !FindSaveDamage({*loadedNow, TextEncoding::kUtf8}))
+    result.changes = DiffJson(*loadedNow, taken->save);
+  SlotExport package;
+  package.slot = request.slot;
+  package.main = std::move(*taken);
+  PlaceResult placed = PlaceSlot(location, request.slot, std::move(package), true, backupRoot,
+                                 request.mode, CopiesThatDisagree::kWriteOver, Snapshots::kKept);
+  result.company = std::move(placed.company);
+  result.changedFiles = std::move(placed.changedFiles);
+  result.backup = std::move(placed.backup);
+  return result;
+}
+
+std::string NoCopyLoads(const RescueResult& result, Slot slot) {
+  std::string words = "No copy of slot " + std::string(SlotName(slot)) + " would load";
+  if (!result.mends.empty() && result.leftAlone.empty())
+    words += "; rescue --mend would mend the copy the game loads: " +
+             std::to_string(result.mends.size()) +
+             (result.mends.size() == 1 ? " fault" : " faults");
+  else if (!result.mends.empty())
+    words += "; rescue --mend would mend " + Plural(result.mends.size(), "fault") +
+             " of the copy the game loads and leave " + Plural(result.leftAlone.size(), "fault");
+  return words;
+}
+
+}  // namespace quillmarch
