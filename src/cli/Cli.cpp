@@ -998,6 +998,67 @@ int RunWriteCommand(const Options& options, const StoreLocation& location, std::
   return 0;
 }
 
+std::string_view SeverityName(LoadFinding::Severity severity) {
+  switch (severity) {
+    case LoadFinding::Severity::kError:
+      return "error";
+    case LoadFinding::Severity::kWarning:
+      return "warning";
+    case LoadFinding::Severity::kNewerGame:
+      break;
+  }
+  return "newer";
+}
+
+// An id the game does not know, in a save made with mods: likely a missing mod's.
+bool LikelyFromAMod(const LoadFinding& finding, const std::vector<std::string>& mods) {
+  return finding.unknownId && !mods.empty();
+}
+
+void PrintCheckJson(const std::vector<LoadFinding>& findings, const std::vector<std::string>& mods,
+                    std::ostream& out) {
+  out << "{\"loads\":" << (HasErrors(findings) ? "false" : "true") << ",\"findings\":[";
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    out << (i == 0 ? "" : ",") << "{\"severity\":\"" << SeverityName(findings[i].severity)
+        << "\",\"path\":" << JsonText(findings[i].path)
+        << ",\"message\":" << JsonText(findings[i].message);
+    if (LikelyFromAMod(findings[i], mods)) out << ",\"likelyFromAMod\":true";
+    out << '}';
+  }
+  out << ']';
+  if (!mods.empty()) {
+    out << ",\"mods\":[";
+    for (std::size_t i = 0; i < mods.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(mods[i]);
+    out << ']';
+  }
+  out << "}\n";
+}
+
+void PrintCheckText(const std::vector<LoadFinding>& findings, const std::vector<std::string>& mods,
+                    Slot slot, std::ostream& out) {
+  const auto print = [&](const LoadFinding& finding, std::string_view indent) {
+    out << indent << SeverityName(finding.severity) << ": "
+        << (finding.path.empty() ? "the save" : finding.path) << ": " << finding.message << '\n';
+  };
+  if (!findings.empty() && findings.front().severity == LoadFinding::Severity::kNewerGame) {
+    out << "Slot " << SlotName(slot) << "'s save was " << findings.front().message << ".\n";
+    return;
+  }
+  for (const LoadFinding& finding : findings) {
+    if (!LikelyFromAMod(finding, mods)) print(finding, "");
+  }
+  bool modsSaid = false;
+  for (const LoadFinding& finding : findings) {
+    if (!LikelyFromAMod(finding, mods)) continue;
+    if (!modsSaid)
+      out << "Ids the game does not know, " << kLikelyFromAMod << " (the save was made with "
+          << ModsWords(mods) << "; rescue --mend takes out those the game keeps empty):\n";
+    modsSaid = true;
+    print(finding, "  ");
+  }
+  if (!HasErrors(findings)) out << "The game would load slot " << SlotName(slot) << ".\n";
+}
+
 // check: the game's load check of the slot's save; 1 where the game would not load it. Where
 // the save was made with mods, the ids the game does not know are told apart as likely theirs.
 int PrintCheck(const Options& options, SaveDocument& save, const std::string& readFrom,
@@ -1005,63 +1066,13 @@ int PrintCheck(const Options& options, SaveDocument& save, const std::string& re
   const std::vector<LoadFinding> findings = CheckSave(save);
   const std::vector<std::string> mods =
       save.Fault() ? std::vector<std::string>() : ModsOf(save.Lookup());
-  const auto severity = [](const LoadFinding& finding) {
-    switch (finding.severity) {
-      case LoadFinding::Severity::kError:
-        return "error";
-      case LoadFinding::Severity::kWarning:
-        return "warning";
-      case LoadFinding::Severity::kNewerGame:
-        break;
-    }
-    return "newer";
-  };
-  const auto fromAMod = [&](const LoadFinding& finding) {
-    return finding.unknownId && !mods.empty();
-  };
-  const bool loads = !HasErrors(findings);
-  const std::string slot = "slot " + std::string(SlotName(options.slot));
-  if (options.json) {
-    out << "{\"loads\":" << (loads ? "true" : "false") << ",\"findings\":[";
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-      out << (i == 0 ? "" : ",") << "{\"severity\":\"" << severity(findings[i])
-          << "\",\"path\":" << JsonText(findings[i].path)
-          << ",\"message\":" << JsonText(findings[i].message);
-      if (fromAMod(findings[i])) out << ",\"likelyFromAMod\":true";
-      out << '}';
-    }
-    out << ']';
-    if (!mods.empty()) {
-      out << ",\"mods\":[";
-      for (std::size_t i = 0; i < mods.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(mods[i]);
-      out << ']';
-    }
-    out << "}\n";
-  } else {
-    const auto print = [&](const LoadFinding& finding, std::string_view indent) {
-      out << indent << severity(finding) << ": "
-          << (finding.path.empty() ? "the save" : finding.path) << ": " << finding.message << '\n';
-    };
-    bool modsSaid = false;
-    for (const LoadFinding& finding : findings) {
-      if (finding.severity == LoadFinding::Severity::kNewerGame) {
-        out << "Slot " << SlotName(options.slot) << "'s save was " << finding.message << ".\n";
-        return 0;
-      }
-      if (!fromAMod(finding)) print(finding, "");
-    }
-    for (const LoadFinding& finding : findings) {
-      if (!fromAMod(finding)) continue;
-      if (!modsSaid)
-        out << "Ids the game does not know, " << kLikelyFromAMod << " (the save was made with "
-            << ModsWords(mods) << "; rescue --mend takes them out):\n";
-      modsSaid = true;
-      print(finding, "  ");
-    }
-    if (loads) out << "The game would load " << slot << ".\n";
-  }
-  if (!loads) err << "The game would not load " << slot << " of " << readFrom << ".\n";
-  return loads ? 0 : 1;
+  if (options.json)
+    PrintCheckJson(findings, mods, out);
+  else
+    PrintCheckText(findings, mods, options.slot, out);
+  if (!HasErrors(findings)) return 0;
+  err << "The game would not load slot " << SlotName(options.slot) << " of " << readFrom << ".\n";
+  return 1;
 }
 
 // diff: what differs from a backup, an export file or another slot.

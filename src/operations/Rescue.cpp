@@ -316,100 +316,118 @@ std::size_t Choose(const std::vector<Candidate>& candidates, const RescueRequest
                                     : static_cast<std::size_t>(newest - candidates.begin());
 }
 
+// Every copy of the slot, the newest first, each judged; the slot's own company marked.
+std::vector<Candidate> Survey(Store& store, const StoreLocation& location, Slot slot,
+                              const std::string& backupRoot) {
+  std::vector<Candidate> candidates;
+  AddLiveCopies(candidates, store, location, slot);
+  AddBackups(candidates, location, slot, backupRoot);
+  const std::optional<SlotCopies::Header> shown = SlotCopies(store, location, slot).ShownHeader();
+  MarkCompanies(candidates, shown ? ReadHeaderFacts(shown->text).name : std::nullopt);
+  // The newest first, by the header's date (ISO 8601 sorts as text); those without one last.
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return a.source.savedAt.value_or("") > b.source.savedAt.value_or("");
+                   });
+  if (candidates.empty()) throw NoSave(slot);
+  return candidates;
+}
+
+// What a rescue takes, read while the store is open: the copy chosen, and the copy the game
+// loads now (to compare with).
+struct Taken {
+  std::optional<SaveWithHeader> texts;
+  std::optional<std::string> loadedNow;
+};
+
+// A copy taken without --mend must load as it is.
+void RefuseUnloadable(const RescueSource& source, const RescueResult& result,
+                      std::string_view slot) {
+  if (source.verdict == Verdict::kNewerGame)
+    throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
+        .NothingChanged();
+  if (!source.Loads()) {
+    throw Failure("The copy " + source.name + " of slot " + std::string(slot) + " is " +
+                  source.verdictWords + "; the game would not load it" +
+                  (result.mends.empty() ? "" : ": add --mend to mend it"))
+        .NothingChanged();
+  }
+}
+
+Taken ChooseAndRead(const StoreLocation& location, const RescueRequest& request,
+                    const std::string& backupRoot, RescueResult& result) {
+  Taken taken;
+  Store store = OpenStoreToRead(location.storePath);
+  const std::vector<Candidate> candidates = Survey(store, location, request.slot, backupRoot);
+  for (const Candidate& candidate : candidates) result.sources.push_back(candidate.source);
+  const std::size_t chosen = Choose(candidates, request, result.why);
+  const auto now = std::find_if(candidates.begin(), candidates.end(),
+                                [](const Candidate& c) { return c.source.loadedNow; });
+  if (now != candidates.end()) {
+    if (std::optional<SaveWithHeader> texts = now->read()) taken.loadedNow = std::move(texts->save);
+  }
+  // What --mend does to the copy it would take, said whether or not it was asked.
+  std::optional<std::string> toMend = taken.loadedNow;
+  if (request.from && !candidates[chosen].source.loadedNow) {
+    const std::optional<SaveWithHeader> texts = candidates[chosen].read();
+    toMend = texts ? std::optional(texts->save) : std::nullopt;
+  }
+  if (toMend) {
+    Mends mends = MendSave(*toMend);
+    result.mends = std::move(mends.done);
+    result.leftAlone = std::move(mends.leftAlone);
+  }
+  if (chosen == candidates.size()) return taken;
+  result.chosen = chosen;
+  if (!request.mend) RefuseUnloadable(candidates[chosen].source, result, SlotName(request.slot));
+  taken.texts = candidates[chosen].read();
+  if (!taken.texts) throw NoSave(request.slot);
+  return taken;
+}
+
+// Mends the save taken; refuses where it would still not load.
+void MendTaken(const RescueSource& source, std::string& save, std::string_view slot) {
+  if (source.verdict == Verdict::kNewerGame)
+    throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
+        .NothingChanged();
+  const std::string copy = "The copy " + source.name + " of slot " + std::string(slot);
+  if (SaveDocument({save, TextEncoding::kUtf8}).Fault()) {
+    throw Failure(copy + " is " + source.verdictWords +
+                  ". --mend never guesses at a text that is no JSON: name another copy with "
+                  "--from")
+        .NothingChanged();
+  }
+  Mends mends = MendSave(save);
+  if (mends.result) save = std::move(*mends.result);
+  // What has no sound answer, or what a mend did not answer, keeps the save from loading.
+  const std::vector<LoadFinding> after = CheckSave(save);
+  const auto error = std::find_if(after.begin(), after.end(), [](const LoadFinding& f) {
+    return f.severity == LoadFinding::Severity::kError;
+  });
+  if (error != after.end())
+    throw Failure(copy + " would still not load once mended: " + FindingText(*error))
+        .NothingChanged();
+}
+
 }  // namespace
 
 RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& request,
                         const std::string& backupRoot) {
   RescueResult result;
-  const std::string slotName(SlotName(request.slot));
-  std::optional<SaveWithHeader> taken;
-  std::optional<std::string> loadedNow;
-  {
-    Store store = OpenStoreToRead(location.storePath);
-    std::vector<Candidate> candidates;
-    AddLiveCopies(candidates, store, location, request.slot);
-    AddBackups(candidates, location, request.slot, backupRoot);
-    const std::optional<SlotCopies::Header> shown =
-        SlotCopies(store, location, request.slot).ShownHeader();
-    MarkCompanies(candidates, shown ? ReadHeaderFacts(shown->text).name : std::nullopt);
-    // The newest first, by the header's date (ISO 8601 sorts as text); those without one last.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) {
-                       return a.source.savedAt.value_or("") > b.source.savedAt.value_or("");
-                     });
-    if (candidates.empty()) throw NoSave(request.slot);
-    for (const Candidate& candidate : candidates) result.sources.push_back(candidate.source);
-    const std::size_t chosen = Choose(candidates, request, result.why);
-    std::optional<std::size_t> now;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      if (candidates[i].source.loadedNow) now = i;
-    }
-    if (now) {
-      if (std::optional<SaveWithHeader> texts = candidates[*now].read())
-        loadedNow = std::move(texts->save);
-    }
-    // What --mend does to the copy it would take, said whether or not it was asked.
-    const std::optional<std::size_t> toMend = request.from ? std::optional(chosen) : now;
-    if (toMend) {
-      const std::optional<SaveWithHeader> texts =
-          toMend == now ? std::optional<SaveWithHeader>() : candidates[*toMend].read();
-      const std::optional<std::string>& save = toMend == now ? loadedNow : std::nullopt;
-      if (texts || save) {
-        Mends mends = MendSave(texts ? texts->save : *save);
-        result.mends = std::move(mends.done);
-        result.leftAlone = std::move(mends.leftAlone);
-      }
-    }
-    if (chosen == candidates.size()) return result;
-    result.chosen = chosen;
-    const RescueSource& source = candidates[chosen].source;
-    if (!request.mend && source.verdict == Verdict::kNewerGame)
-      throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
-          .NothingChanged();
-    if (!request.mend && !source.Loads()) {
-      throw Failure("The copy " + source.name + " of slot " + slotName + " is " +
-                    source.verdictWords + "; the game would not load it" +
-                    (result.mends.empty() ? "" : ": add --mend to mend it"))
-          .NothingChanged();
-    }
-    taken = candidates[chosen].read();
-  }
-  if (!taken) throw NoSave(request.slot);
+  Taken taken = ChooseAndRead(location, request, backupRoot, result);
+  if (!result.chosen) return result;
   const RescueSource& source = result.sources[*result.chosen];
-  if (request.mend) {
-    if (source.verdict == Verdict::kNewerGame)
-      throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
-          .NothingChanged();
-    if (SaveDocument({taken->save, TextEncoding::kUtf8}).Fault()) {
-      throw Failure("The copy " + source.name + " of slot " + slotName + " is " +
-                    source.verdictWords +
-                    ". --mend never guesses at a text that is no JSON: name another copy with "
-                    "--from")
-          .NothingChanged();
-    }
-    Mends mends = MendSave(taken->save);
-    if (mends.result) taken->save = std::move(*mends.result);
-    // What has no sound answer, or what a mend did not answer, keeps the save from loading.
-    const std::vector<LoadFinding> after = CheckSave(taken->save);
-    const auto error = std::find_if(after.begin(), after.end(), [](const LoadFinding& f) {
-      return f.severity == LoadFinding::Severity::kError;
-    });
-    if (error != after.end())
-      throw Failure("The copy " + source.name + " of slot " + slotName +
-                    " would still not load once mended: " + FindingText(*error))
-          .NothingChanged();
-  }
-  const bool mendedAny = request.mend && !result.mends.empty();
-  if (source.loadedNow && !mendedAny) {
+  if (request.mend) MendTaken(source, taken.texts->save, SlotName(request.slot));
+  if (source.loadedNow && !(request.mend && !result.mends.empty())) {
     result.alreadyLoads = true;
     result.company = source.company.value_or("");
     return result;
   }
-  if (loadedNow && !FindSaveDamage({*loadedNow, TextEncoding::kUtf8}))
-    result.changes = DiffJson(*loadedNow, taken->save);
+  if (taken.loadedNow && !FindSaveDamage({*taken.loadedNow, TextEncoding::kUtf8}))
+    result.changes = DiffJson(*taken.loadedNow, taken.texts->save);
   SlotExport package;
   package.slot = request.slot;
-  package.main = std::move(*taken);
+  package.main = std::move(*taken.texts);
   PlaceResult placed = PlaceSlot(location, request.slot, std::move(package), true, backupRoot,
                                  request.mode, CopiesThatDisagree::kWriteOver, Snapshots::kKept);
   result.company = std::move(placed.company);
