@@ -50,6 +50,7 @@ constexpr std::string_view kUsage =
     "                         [--next-game-hype V]\n"
     "                         [--staff N [--design P] [--technology P] [--speed P]\n"
     "                          [--research P] [--level L]] [--dry-run] [--force]\n"
+    "                         [--keep-achievements]\n"
     "  quillmarch-cli get     PATH [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--json]\n"
     "  quillmarch-cli tree    [PATH] [--offline | --online | --path FILE]\n"
@@ -58,11 +59,11 @@ constexpr std::string_view kUsage =
     "                         [--slot 1|2|3|4|5|auto] [--json]\n"
     "  quillmarch-cli set     PATH=VALUE... [--offline | --online | --path FILE]\n"
     "                         [--slot 1|2|3|4|5|auto] [--change-type] [--dry-run]\n"
-    "                         [--force] [--json]\n"
+    "                         [--force] [--keep-achievements] [--json]\n"
     "  quillmarch-cli unlock  [--research ID]... [--platform ID]... [--topic ID]...\n"
     "                         [--all-research] [--all-platforms] [--all-topics]\n"
     "                         [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
-    "                         [--dry-run] [--force] [--json]\n"
+    "                         [--dry-run] [--force] [--keep-achievements] [--json]\n"
     "  quillmarch-cli diff    --against-backup [ID] | --against-file EXPORT |\n"
     "                         --against-slot 1|2|3|4|5|auto\n"
     "                         [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
@@ -103,6 +104,10 @@ constexpr std::string_view kUsage =
     "`set` changes values by their paths as one write (one backup, one restore): VALUE is\n"
     "JSON (plain text where a text is there now), of the kind there now (a whole number\n"
     "stays whole) unless --change-type; a member that is not there is never made.\n"
+    "A change whose result meets a Steam achievement the save did not (a staff level of 5 or\n"
+    "10, a seventh staff member, an engine's costs, units sold, reviews ...) says so on\n"
+    "stderr and goes on: the game unlocks it once its clock runs; --keep-achievements refuses\n"
+    "such a change instead.\n"
     "`check` tells whether the game would load the slot's save, naming each error (and\n"
     "warning); set and unlock refuse a change the game could not load unless --force.\n"
     "`unlock` does as the game does: research done (a lab project with its flags), a platform\n"
@@ -205,6 +210,7 @@ struct Options {
   bool replace = false;
   std::optional<std::string> from;  // rescue --from
   bool mend = false;                // rescue --mend
+  bool keepAchievements = false;    // refuse a change that meets achievements
 };
 
 // One option of the command line: its name, whether it takes a value, the commands it
@@ -314,6 +320,8 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--to-path", true, Bit(Command::kCopy),
      [](Options& o, const std::string& value) { o.toPath = value; }},
     {"--replace", false, kPlaceCommands, [](Options& o, const std::string&) { o.replace = true; }},
+    {"--keep-achievements", false, kWriteCommands,
+     [](Options& o, const std::string&) { o.keepAchievements = true; }},
     {"--from", true, Bit(Command::kRescue),
      [](Options& o, const std::string& value) { o.from = value; }},
     {"--mend", false, Bit(Command::kRescue), [](Options& o, const std::string&) { o.mend = true; }},
@@ -509,7 +517,14 @@ long long WholeNumber(const std::string& text, std::string_view what) {
 }
 
 SaveEdits EditsOf(const Options& options) {
-  SaveEdits edits{options.edits, {}, {}, options.changeType, options.unlock, options.force};
+  SaveEdits edits{options.edits,
+                  {},
+                  {},
+                  options.changeType,
+                  options.unlock,
+                  options.force,
+                  options.keepAchievements ? SaveEdits::NewAchievements::kRefuse
+                                           : SaveEdits::NewAchievements::kGoOn};
   for (const std::string& assignment : options.assignments) {
     auto [path, value] = *SplitAssignment(assignment);
     edits.values.push_back({std::move(path), std::move(value)});
@@ -972,15 +987,24 @@ void PrintWrittenJson(const WriteResult& written, bool dryRun, std::ostream& out
   out << "],\"changed\":[";
   for (std::size_t f = 0; f < written.changedFiles.size(); ++f)
     out << (f == 0 ? "" : ",") << JsonText(written.changedFiles[f]);
-  out << "],\"backup\":" << (written.backup ? JsonText(written.backup->folder) : "null") << "}\n";
+  out << "],\"backup\":" << (written.backup ? JsonText(written.backup->folder) : "null");
+  if (!written.achievements.empty()) {
+    out << ",\"achievements\":[";
+    for (std::size_t i = 0; i < written.achievements.size(); ++i)
+      out << (i == 0 ? "" : ",") << JsonText(std::string(written.achievements[i].name));
+    out << ']';
+  }
+  out << "}\n";
 }
 
 // write and set: the values and staff given, into every copy of the slot.
 int RunWriteCommand(const Options& options, const StoreLocation& location, std::ostream& out,
-                    const Environment& environment) {
+                    std::ostream& err, const Environment& environment) {
   const WriteMode mode = options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite;
   const WriteResult written = WriteSlot(location, options.slot, EditsOf(options),
                                         BackupRoot(environment), mode, Disagreeing(options));
+  // On stderr, so that what scripts read stays as it is.
+  if (!written.achievements.empty()) err << AchievementsSentence(written.achievements) << '\n';
   if (options.json) {
     PrintWrittenJson(written, options.dryRun, out);
     return 0;
@@ -1189,7 +1213,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   try {
     if (options.command == Command::kImport || options.command == Command::kCopy)
       return RunPlaceCommand(options, location, out, err, environment);
-    return RunWriteCommand(options, location, out, environment);
+    return RunWriteCommand(options, location, out, err, environment);
   } catch (const DisagreeingCopies& failure) {
     throw failure.Adding(kForceOverCopies).NothingChanged();
   } catch (const UnloadableEdit& failure) {

@@ -42,6 +42,27 @@ void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, 
   save.storeValue = std::move(bytes);
 }
 
+// The achievements the edited save newly meets, and what the Write does about them: refuses,
+// or turns them off for the save through the game's own switch (the result made again).
+void JudgeAchievements(SaveDocument& document, SaveEdit& edit,
+                       SaveEdits::NewAchievements asked, std::optional<std::string>& after,
+                       WriteResult& result) {
+  {
+    JsonLookup edited({*after, document.Text().encoding});
+    result.achievements = NewlyMet(document.Lookup(), edited);
+  }
+  if (result.achievements.empty()) return;
+  const bool knowsSwitch = KnowsAchievementSwitch(document.Lookup());
+  if (asked == SaveEdits::NewAchievements::kRefuse)
+    throw AchievementsWouldUnlock(AchievementsSentence(result.achievements), knowsSwitch);
+  if (asked != SaveEdits::NewAchievements::kTurnOff) return;
+  if (!knowsSwitch)
+    throw Failure("This save is of a game without the switch that turns achievements off");
+  edit.SetMember(ParseJsonPath("flags"), "achievementsDisabled", "true");
+  after = edit.Result();
+  result.achievementsTurnedOff = true;
+}
+
 // Makes every edit of a Write in the save the game loads, where it lies: the fields, the staff,
 // the values set and what is unlocked, gathered into one SaveEdit against the save as it is and
 // made in one pass over its text, where the game would load the result. The other copy takes
@@ -65,6 +86,7 @@ EditedSave EditLoadedSave(const SlotCopies& copies, const SaveEdits& edits, Writ
     std::optional<std::string> after = edit.Result();
     if (!after) return;
     const EncodedText save = document.Text();
+    JudgeAchievements(document, edit, edits.achievements, after, result);
     // The door's document checked the save; the values set are checked JSON.
     if ((!result.valueChanges.empty() || !result.unlocked.empty()) && !edits.unloadable)
       CheckEditLoads(document, {*after, save.encoding});

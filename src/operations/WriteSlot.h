@@ -8,6 +8,7 @@
 #include "operations/Backups.h"
 #include "operations/GameFiles.h"
 #include "operations/SlotCopies.h"
+#include "save/Achievements.h"
 #include "save/SaveFields.h"
 #include "save/Slot.h"
 #include "save/Staff.h"
@@ -27,6 +28,24 @@ struct SaveEdits {
   bool changeType = false;
   UnlockRequest unlock;     // research, licences and topics, after the values
   bool unloadable = false;  // values set even where the game would not load the result
+  // What a Write whose result newly meets Steam achievements does: go on (the result says
+  // which), refuse (AchievementsWouldUnlock), or go on and set the game's own switch that turns
+  // achievements off for this save (kAchievementSwitch; only in a save that knows it).
+  enum class NewAchievements { kGoOn, kRefuse, kTurnOff };
+  NewAchievements achievements = NewAchievements::kGoOn;
+};
+
+// The refusal of a Write that would meet achievements, where it was asked to keep them: its
+// message is AchievementsSentence's.
+class AchievementsWouldUnlock : public Failure {
+ public:
+  AchievementsWouldUnlock(const std::string& message, bool knowsSwitch)
+      : Failure(message), knowsSwitch_(knowsSwitch) {}
+  // Whether the save knows the game's switch, so that the Write may turn achievements off.
+  bool KnowsSwitch() const { return knowsSwitch_; }
+
+ private:
+  bool knowsSwitch_;
 };
 
 struct WriteResult {
@@ -38,6 +57,10 @@ struct WriteResult {
   // lagging): what it shows now, as the Write rewrote it from the save ("The load screen now
   // shows ..."). None where the header showed the save.
   std::optional<std::string> headerNote;
+  // The achievements the result meets that the save did not (AchievementsSentence says so),
+  // and whether the Write turned achievements off for the save instead.
+  std::vector<AchievementMet> achievements;
+  bool achievementsTurnedOff = false;
   std::vector<std::string> changedFiles;  // in the order they were (or would be) written
   std::optional<Backup> backup;           // taken before the first byte changed
 };

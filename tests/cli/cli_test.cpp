@@ -657,6 +657,28 @@ TEST_F(CliTest, RescueTakesACopyThatLoadsAndSaysWhatMendWouldDo) {
   EXPECT_EQ(Run({"check", "--path", store}).code, 1);
 }
 
+// A change that meets an achievement says so and goes on; --keep-achievements refuses it.
+TEST_F(CliTest, AChangeThatMeetsAnAchievementSaysSo) {
+  const std::string store = dir_.File("achieve.localstorage");
+  CreateStore(
+      store, {{"slot_1", Utf16(test::Loadable(R"({"company":{"name":"A","cash":1,"staff":[{"id":0,)"
+                                              R"("experience":0,"qualityF":0.2}]}})"))}});
+  const std::string before = test::ReadFileBytes(store);
+  const std::string sentence =
+      "This change meets Legend (a staff member at level 10): the game unlocks it on Steam as "
+      "soon as its clock runs.";
+  const Outcome kept =
+      Run({"write", "--staff", "0", "--level", "10", "--keep-achievements", "--path", store});
+  EXPECT_EQ(kept.code, 1);
+  EXPECT_EQ(kept.err, sentence + " " + std::string(kNothingChanged) + "\n");
+  EXPECT_EQ(test::ReadFileBytes(store), before);
+  const Outcome written = Run({"write", "--staff", "0", "--level", "10", "--path", store});
+  EXPECT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(written.err, sentence + "\n");
+  // Met already: said no more.
+  EXPECT_EQ(Run({"set", "company.cash=2", "--keep-achievements", "--path", store}).code, 0);
+}
+
 // A name holding '=' is set through its quoted form; the '=' after a plain path still splits
 // the assignment there, and never reaches into another member.
 TEST_F(CliTest, SetTakesANameHoldingEqualsQuoted) {
