@@ -74,12 +74,14 @@ constexpr std::string_view kUsage =
     "  quillmarch-cli export  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         [--out FILE] [--json]\n"
     "  quillmarch-cli import  FILE [--offline | --online | --path FILE] --slot 1|2|3|4|5\n"
-    "                         [--replace] [--dry-run] [--force] [--json]\n"
+    "                         [--replace] [--dry-run] [--force] [--keep-achievements]\n"
+    "                         [--json]\n"
     "  quillmarch-cli copy    [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
     "                         --to 1|2|3|4|5 [--to-offline | --to-path FILE] [--replace]\n"
-    "                         [--dry-run] [--force] [--json]\n"
+    "                         [--dry-run] [--force] [--keep-achievements] [--json]\n"
     "  quillmarch-cli rescue  [--offline | --online | --path FILE] [--slot 1|2|3|4|5|auto]\n"
-    "                         [--from COPY] [--mend] [--dry-run] [--json]\n"
+    "                         [--from COPY] [--mend] [--dry-run] [--keep-achievements]\n"
+    "                         [--json]\n"
     "  quillmarch-cli where   [--json]\n"
     "  quillmarch-cli backups [--json]\n"
     "  quillmarch-cli restore [ID] [--force]\n"
@@ -320,7 +322,7 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--to-path", true, Bit(Command::kCopy),
      [](Options& o, const std::string& value) { o.toPath = value; }},
     {"--replace", false, kPlaceCommands, [](Options& o, const std::string&) { o.replace = true; }},
-    {"--keep-achievements", false, kWriteCommands,
+    {"--keep-achievements", false, kWriteCommands | kPlaceCommands | Bit(Command::kRescue),
      [](Options& o, const std::string&) { o.keepAchievements = true; }},
     {"--from", true, Bit(Command::kRescue),
      [](Options& o, const std::string& value) { o.from = value; }},
@@ -835,12 +837,14 @@ int RunPlaceCommand(const Options& options, const StoreLocation& source, std::os
   const bool compacted = package.compacted;
   PlaceResult placed;
   try {
-    placed = PlaceSlot(target, targetSlot, std::move(package), options.replace,
-                       BackupRoot(environment), mode, Disagreeing(options));
+    placed =
+        PlaceSlot(target, targetSlot, std::move(package), options.replace, BackupRoot(environment),
+                  mode, Disagreeing(options), Snapshots::kFromPackage, options.keepAchievements);
   } catch (const SlotHoldsASave& failure) {
     throw failure.Continued(": add --replace to replace it").NothingChanged();
   }
   const std::string into(SlotName(targetSlot));
+  if (!placed.achievements.empty()) err << AchievementsSentence(placed.achievements) << '\n';
   if (options.json) {
     PrintPlacedJson(placed, into, options.dryRun, compacted, out);
     return 0;
@@ -946,10 +950,12 @@ void PrintRescueSources(const RescueResult& rescued, Slot slot, std::ostream& ou
 // rescue: the newest copy of a slot the game loads (or the one named, mended where asked) put
 // into every copy the game reads.
 int RunRescueCommand(const Options& options, const StoreLocation& location, std::ostream& out,
-                     const Environment& environment) {
+                     std::ostream& err, const Environment& environment) {
   const RescueRequest request{options.slot, options.from, options.mend,
-                              options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite};
+                              options.dryRun ? WriteMode::kDryRun : WriteMode::kWrite,
+                              options.keepAchievements};
   const RescueResult rescued = RescueSlot(location, request, BackupRoot(environment));
+  if (!rescued.achievements.empty()) err << AchievementsSentence(rescued.achievements) << '\n';
   if (options.json) {
     PrintRescueJson(rescued, options.dryRun, out);
   } else {
@@ -1195,7 +1201,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
   }
   if (options.command == Command::kDiff) return RunDiffCommand(options, location, out, environment);
   if (options.command == Command::kRescue)
-    return RunRescueCommand(options, location, out, environment);
+    return RunRescueCommand(options, location, out, err, environment);
   if ((Bit(options.command) & kValueCommands) != 0)
     return RunValueCommand(options, location, out, err);
   if (options.command == Command::kRead) {

@@ -428,8 +428,10 @@ RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& requ
   SlotExport package;
   package.slot = request.slot;
   package.main = std::move(*taken.texts);
-  PlaceResult placed = PlaceSlot(location, request.slot, std::move(package), true, backupRoot,
-                                 request.mode, CopiesThatDisagree::kWriteOver, Snapshots::kKept);
+  PlaceResult placed =
+      PlaceSlot(location, request.slot, std::move(package), true, backupRoot, request.mode,
+                CopiesThatDisagree::kWriteOver, Snapshots::kKept, request.keepAchievements);
+  result.achievements = std::move(placed.achievements);
   result.company = std::move(placed.company);
   result.changedFiles = std::move(placed.changedFiles);
   result.backup = std::move(placed.backup);

@@ -8,6 +8,7 @@
 #include "locate/StoreLocation.h"
 #include "operations/Backups.h"
 #include "operations/GameFiles.h"
+#include "save/Achievements.h"
 #include "save/Slot.h"
 #include "save/ValueEdit.h"
 
@@ -38,6 +39,7 @@ struct RescueRequest {
   std::optional<std::string> from{};  // a source's name; none: the newest copy the game loads
   bool mend = false;                  // mend the copy taken (the one the game loads, or `from`)
   WriteMode mode = WriteMode::kWrite;
+  bool keepAchievements = false;  // refuse a rescue that meets achievements (PlaceSlot's)
 };
 
 struct RescueResult {
@@ -55,6 +57,7 @@ struct RescueResult {
   std::optional<std::vector<ValueChange>> changes;
   bool alreadyLoads = false;  // the copy the game loads is the one taken, unmended: nothing to do
   std::string company;        // the company the slot holds after
+  std::vector<AchievementMet> achievements;  // met by the save put in, not by the one before
   std::vector<std::string> changedFiles;
   std::optional<Backup> backup;
 };

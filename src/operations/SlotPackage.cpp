@@ -7,7 +7,9 @@
 #include "operations/Checks.h"
 #include "operations/GeneralEdits.h"
 #include "operations/SlotCopies.h"
+#include "save/Achievements.h"
 #include "save/LoadCheck.h"
+#include "save/SaveDocument.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
@@ -104,6 +106,20 @@ ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
   for (std::size_t i = 0; i < copies.size(); ++i) PlanEntry(copies[i], texts[i], generals, planned);
   generals.Plan(planned);
   return planned;
+}
+
+// What a save put into a slot meets beyond the slot's save before (none for an empty or
+// damaged one).
+std::vector<AchievementMet> NewlyMetInSlot(const SlotCopies& slot, const std::string& save) {
+  JsonLookup after({save, TextEncoding::kUtf8});
+  std::vector<AchievementMet> met;
+  if (slot.Empty()) return AchievementsMet(after);
+  slot.WithLoadedDocument(
+      [&](SaveDocument& before) {
+        met = before.Damage() ? AchievementsMet(after) : NewlyMet(before.Lookup(), after);
+      },
+      DamagedSaves::kTake);
+  return met;
 }
 
 bool KeptInName(unsigned char c) {
@@ -229,7 +245,7 @@ ExportResult ExportSlot(const StoreLocation& location, Slot slot, const std::str
 
 PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
                       const std::string& backupRoot, WriteMode mode, CopiesThatDisagree disagreeing,
-                      Snapshots snapshots) {
+                      Snapshots snapshots, bool keepAchievements) {
   {
     // Moving a save edits its slot numbers: a newer game's save is not edited.
     JsonLookup lookup({package.main.save, TextEncoding::kUtf8});
@@ -257,6 +273,12 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport pac
           if (!replace)
             throw SlotHoldsASave("Slot " + std::string(SlotName(target)) + " holds a save of \"" +
                                  *result.replaced + "\"");
+        }
+        result.achievements = NewlyMetInSlot(copies[0], texts[0].save);
+        if (keepAchievements && !result.achievements.empty()) {
+          JsonLookup placed({texts[0].save, TextEncoding::kUtf8});
+          throw AchievementsWouldUnlock(AchievementsSentence(result.achievements),
+                                        KnowsAchievementSwitch(placed));
         }
         ChangeSet planned = PlanPlace(copies, texts);
         if (texts[0].header) planned.headerDateAfter = HeaderDate(*texts[0].header);

@@ -7,6 +7,8 @@
 #include "operations/Backups.h"
 #include "operations/GameFiles.h"
 #include "operations/SlotCopies.h"
+#include "operations/WriteSlot.h"
+#include "save/Achievements.h"
 #include "save/Slot.h"
 #include "save/SlotExport.h"
 
@@ -69,6 +71,8 @@ struct PlaceResult {
   std::optional<std::string> replaced;    // the company it held before, where it held a save
   std::vector<std::string> changedFiles;  // in the order they were (or would be) written
   std::optional<Backup> backup;
+  // The Steam achievements the save put in meets that the slot's save before did not.
+  std::vector<AchievementMet> achievements;
 };
 
 // Puts a packed slot into slot `target` (1 to 5) of the store at `location`, as the game takes
@@ -81,12 +85,13 @@ struct PlaceResult {
 // folder writable), then a backup of the target's entries (restore puts them back, or empties
 // the slot again); a failure leaves every file as it was. It takes the package, so that a big
 // save is not held twice.
-// `snapshots` kKept leaves the target's level snapshots as they are (a rescue puts back the
-// slot's own save only).
+// `keepAchievements` refuses a save that meets achievements the slot's save did not
+// (AchievementsWouldUnlock). `snapshots` kKept leaves the target's level snapshots as they are (a
+// rescue puts back the slot's own save only).
 enum class Snapshots { kFromPackage, kKept };
 PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport package, bool replace,
                       const std::string& backupRoot, WriteMode mode = WriteMode::kWrite,
                       CopiesThatDisagree disagreeing = CopiesThatDisagree::kRefuse,
-                      Snapshots snapshots = Snapshots::kFromPackage);
+                      Snapshots snapshots = Snapshots::kFromPackage, bool keepAchievements = false);
 
 }  // namespace quillmarch

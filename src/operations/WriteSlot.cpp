@@ -44,9 +44,8 @@ void TakeEditedText(EditedSave& save, std::string bytes, TextEncoding encoding, 
 
 // The achievements the edited save newly meets, and what the Write does about them: refuses,
 // or turns them off for the save through the game's own switch (the result made again).
-void JudgeAchievements(SaveDocument& document, SaveEdit& edit,
-                       SaveEdits::NewAchievements asked, std::optional<std::string>& after,
-                       WriteResult& result) {
+void JudgeAchievements(SaveDocument& document, SaveEdit& edit, SaveEdits::NewAchievements asked,
+                       std::optional<std::string>& after, WriteResult& result) {
   {
     JsonLookup edited({*after, document.Text().encoding});
     result.achievements = NewlyMet(document.Lookup(), edited);

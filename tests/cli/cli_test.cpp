@@ -677,6 +677,13 @@ TEST_F(CliTest, AChangeThatMeetsAnAchievementSaysSo) {
   EXPECT_EQ(written.err, sentence + "\n");
   // Met already: said no more.
   EXPECT_EQ(Run({"set", "company.cash=2", "--keep-achievements", "--path", store}).code, 0);
+  // A save put into a slot is judged against the slot's save before: an empty slot met none.
+  const std::string moved = test::ReadFileBytes(store);
+  const Outcome copied = Run({"copy", "--to", "2", "--keep-achievements", "--path", store});
+  EXPECT_EQ(copied.code, 1);
+  EXPECT_EQ(copied.err.rfind("This change meets Legend", 0), 0U) << copied.err;
+  EXPECT_EQ(test::ReadFileBytes(store), moved);
+  EXPECT_EQ(Run({"copy", "--to", "2", "--path", store}).err, sentence + "\n");
 }
 
 // A name holding '=' is set through its quoted form; the '=' after a plain path still splits
