@@ -277,8 +277,7 @@ PlaceResult PlaceSlot(const StoreLocation& location, Slot target, SlotExport pac
         result.achievements = NewlyMetInSlot(copies[0], texts[0].save);
         if (keepAchievements && !result.achievements.empty()) {
           JsonLookup placed({texts[0].save, TextEncoding::kUtf8});
-          throw AchievementsWouldUnlock(AchievementsSentence(result.achievements),
-                                        KnowsAchievementSwitch(placed));
+          throw AchievementsWouldUnlock(result.achievements, KnowsAchievementSwitch(placed));
         }
         ChangeSet planned = PlanPlace(copies, texts);
         if (texts[0].header) planned.headerDateAfter = HeaderDate(*texts[0].header);

@@ -53,7 +53,7 @@ void JudgeAchievements(SaveDocument& document, SaveEdit& edit, SaveEdits::NewAch
   if (result.achievements.empty()) return;
   const bool knowsSwitch = KnowsAchievementSwitch(document.Lookup());
   if (asked == SaveEdits::NewAchievements::kRefuse)
-    throw AchievementsWouldUnlock(AchievementsSentence(result.achievements), knowsSwitch);
+    throw AchievementsWouldUnlock(result.achievements, knowsSwitch);
   if (asked != SaveEdits::NewAchievements::kTurnOff) return;
   if (!knowsSwitch)
     throw Failure("This save is of a game without the switch that turns achievements off");

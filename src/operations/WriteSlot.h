@@ -39,12 +39,14 @@ struct SaveEdits {
 // message is AchievementsSentence's.
 class AchievementsWouldUnlock : public Failure {
  public:
-  AchievementsWouldUnlock(const std::string& message, bool knowsSwitch)
-      : Failure(message), knowsSwitch_(knowsSwitch) {}
+  AchievementsWouldUnlock(std::vector<AchievementMet> met, bool knowsSwitch)
+      : Failure(AchievementsSentence(met)), met_(std::move(met)), knowsSwitch_(knowsSwitch) {}
+  const std::vector<AchievementMet>& Met() const { return met_; }
   // Whether the save knows the game's switch, so that the Write may turn achievements off.
   bool KnowsSwitch() const { return knowsSwitch_; }
 
  private:
+  std::vector<AchievementMet> met_;
   bool knowsSwitch_;
 };
 

@@ -326,6 +326,8 @@ void AllValuesDialog::Submit() {
     accept();
     return;
   }
+  // A question answered No leaves the dialog as it is: nothing was refused.
+  if (!outcome.report) return;
   MarkRefused(outcome.refusedValue, Text(outcome.report->text));
   ShowReport(this, *outcome.report);
 }

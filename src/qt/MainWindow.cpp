@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -143,7 +145,14 @@ void MainWindow::OnStaffClicked() {
   Show(opened);
   if (!opened.staff) return;
   const std::optional<window::Outcome> written = EditStaff(
-      *opened.staff, [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); },
+      *opened.staff,
+      [this](const auto& rows) {
+        return Answering(
+            [&](window::AchievementAnswer answer) {
+              return presenter_.WriteStaff(State(), rows, answer);
+            },
+            QApplication::activeWindow());
+      },
       this);
   if (!written) return;  // Cancel changes nothing
   ShowChange(*written);
@@ -156,7 +165,11 @@ void MainWindow::OnAllValuesClicked() {
   const std::optional<window::Outcome> written = EditAllValues(
       std::move(*opened.allValues),
       [this](const window::AllValuesEdits& edits) {
-        return presenter_.WriteAllValues(State(), edits);
+        return Answering(
+            [&](window::AchievementAnswer answer) {
+              return presenter_.WriteAllValues(State(), edits, answer);
+            },
+            QApplication::activeWindow());
       },
       this);
   if (!written) return;  // Cancel changes nothing
@@ -290,7 +303,21 @@ bool MainWindow::Show(const window::Outcome& outcome) {
 
 void MainWindow::OnReadClicked() { Show(presenter_.Read(State())); }
 
-void MainWindow::OnWriteClicked() { ShowChange(presenter_.Write(State())); }
+void MainWindow::OnWriteClicked() {
+  ShowChange(Answering(
+      [this](window::AchievementAnswer answer) { return presenter_.Write(State(), answer); },
+      this));
+}
+
+window::Outcome MainWindow::Answering(
+    const std::function<window::Outcome(window::AchievementAnswer)>& write, QWidget* owner) {
+  window::Outcome outcome = write(window::AchievementAnswer::kAsk);
+  if (!outcome.achievementQuestion) return outcome;
+  const std::optional<window::AchievementAnswer> answer =
+      AskAboutAchievements(owner != nullptr ? owner : this, *outcome.achievementQuestion);
+  if (!answer) return outcome;  // No: nothing is written
+  return write(*answer);
+}
 
 void MainWindow::OnMyPathToggled() {
   QWidget* path = Widget(Control::kPathEdit);

@@ -52,6 +52,10 @@ class MainWindow : public QWidget {
   void OnSlotMenu(Slot slot, const QPoint& at);
   // A copy or import: asks before replacing a save, then offers Undo.
   void Place(const std::function<window::Outcome(bool replace)>& command);
+  // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
+  // with the answer (the outcome that asked where the answer is No).
+  window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
+                            QWidget* owner);
   void UpdateSlotTips();
   void OnBannerClicked();
 

@@ -102,6 +102,23 @@ bool AskYesNo(QWidget* owner, const std::string& question) {
   return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
+std::optional<window::AchievementAnswer> AskAboutAchievements(
+    QWidget* owner, const window::AchievementQuestion& question) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(window::kWindowTitle.data()),
+                  QString::fromStdString(question.text), QMessageBox::Yes | QMessageBox::No, owner);
+  QPushButton* off =
+      question.offersTurnOff
+          ? box.addButton(QString::fromUtf8(window::kTurnAchievementsOffCaption.data()),
+                          QMessageBox::AcceptRole)
+          : nullptr;
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  ShowReport(box);
+  if (off != nullptr && box.clickedButton() == off) return window::AchievementAnswer::kTurnOff;
+  if (box.clickedButton() == box.button(QMessageBox::Yes)) return window::AchievementAnswer::kGoOn;
+  return std::nullopt;
+}
+
 void ReportFailures(QWidget* owner, const std::function<void()>& handler) {
   window::Report report{window::Report::Kind::kFailure, "", "", false, ""};
   try {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "window/Presenter.h"
 
@@ -25,6 +26,12 @@ bool ShowReport(QWidget* owner, const window::Report& report);
 
 // Asks a yes-or-no question (No is the default and Escape); gives whether Yes was pressed.
 bool AskYesNo(QWidget* owner, const std::string& question);
+
+// Asks before a Write that would meet achievements: Yes writes anyway, No (the default and
+// Escape) writes nothing, and where the save knows the game's switch a third button writes
+// with achievements off. None for No.
+std::optional<window::AchievementAnswer> AskAboutAchievements(
+    QWidget* owner, const window::AchievementQuestion& question);
 
 // Tests take the place of the modal loop here, so that no test blocks on a report.
 using ReportHook = std::function<void(QMessageBox&)>;

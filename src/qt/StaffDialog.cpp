@@ -112,6 +112,8 @@ void StaffDialog::Submit() {
     accept();
     return;
   }
+  // A question answered No leaves the dialog as it is: nothing was refused.
+  if (!outcome.report) return;
   MarkRefused(outcome.refusedCell, Text(outcome.report->text));
   ShowReport(this, *outcome.report);
 }

@@ -106,7 +106,8 @@ std::optional<window::Outcome> RunModal(
       written = std::move(outcome);
       break;
     }
-    refused(outcome);
+    // A question answered No leaves the dialog as it is: nothing was refused.
+    if (outcome.report) refused(outcome);
   }
   // The owner takes the focus back before the dialog goes, so that no other window gets it.
   EnableWindow(owner, TRUE);

@@ -258,7 +258,9 @@ void MainWindow::OnCommand(Control control) {
       Show(presenter_.Read(State()));
       break;
     case Control::kWriteButton:
-      ShowChange(presenter_.Write(State()));
+      ShowChange(Answering(
+          [this](window::AchievementAnswer answer) { return presenter_.Write(State(), answer); },
+          window_));
       break;
     case Control::kStaffButton:
       OnStaff();
@@ -302,8 +304,13 @@ void MainWindow::OnStaff() {
   Show(opened);
   if (!opened.staff) return;
   const std::optional<window::Outcome> written =
-      EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff,
-                [this](const auto& rows) { return presenter_.WriteStaff(State(), rows); });
+      EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff, [this](const auto& rows) {
+        return Answering(
+            [&](window::AchievementAnswer answer) {
+              return presenter_.WriteStaff(State(), rows, answer);
+            },
+            GetActiveWindow());
+      });
   if (!written) return;  // Cancel changes nothing
   ShowChange(*written);
 }
@@ -315,7 +322,11 @@ void MainWindow::OnAllValues() {
   const std::optional<window::Outcome> written =
       EditAllValues(window_, font_, static_cast<int>(dpi_), *opened.allValues,
                     [this](const window::AllValuesEdits& edits) {
-                      return presenter_.WriteAllValues(State(), edits);
+                      return Answering(
+                          [&](window::AchievementAnswer answer) {
+                            return presenter_.WriteAllValues(State(), edits, answer);
+                          },
+                          GetActiveWindow());
                     });
   if (!written) return;  // Cancel changes nothing
   ShowChange(*written);
@@ -348,6 +359,16 @@ void MainWindow::OnSlotMenu(Slot slot, POINT at) {
       Place([&](bool replace) { return presenter_.CopySlot(State(), slot, choice->to, replace); });
       return;
   }
+}
+
+window::Outcome MainWindow::Answering(
+    const std::function<window::Outcome(window::AchievementAnswer)>& write, HWND owner) {
+  window::Outcome outcome = write(window::AchievementAnswer::kAsk);
+  if (!outcome.achievementQuestion) return outcome;
+  const std::optional<window::AchievementAnswer> answer =
+      AskAboutAchievements(owner != nullptr ? owner : window_, *outcome.achievementQuestion);
+  if (!answer) return outcome;  // No: nothing is written
+  return write(*answer);
 }
 
 void MainWindow::Place(const std::function<window::Outcome(bool replace)>& command) {

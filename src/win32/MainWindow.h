@@ -47,6 +47,10 @@ class MainWindow {
   bool Show(const window::Outcome& outcome);
   // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
   void ShowChange(const window::Outcome& outcome);
+  // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
+  // with the answer (the outcome that asked where the answer is No).
+  window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
+                            HWND owner);
   void SetTip(window::Control control, const std::string& tip);
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();

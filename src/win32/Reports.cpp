@@ -65,6 +65,34 @@ bool ShowReport(HWND owner, const window::Report& report) {
   return pressed == kUndoButton;
 }
 
+std::optional<window::AchievementAnswer> AskAboutAchievements(
+    HWND owner, const window::AchievementQuestion& question) {
+  constexpr int kTurnOffButton = 101;
+  const std::wstring title = Wide(window::kWindowTitle);
+  const std::wstring text = Wide(question.text);
+  const std::wstring turnOff = Wide(window::kTurnAchievementsOffCaption);
+  TASKDIALOG_BUTTON off{kTurnOffButton, turnOff.c_str()};
+  TASKDIALOGCONFIG dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.hwndParent = owner;
+  dialog.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
+  dialog.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
+  dialog.nDefaultButton = IDNO;
+  dialog.pszWindowTitle = title.c_str();
+  dialog.pszMainIcon = TD_WARNING_ICON;
+  dialog.pszContent = text.c_str();
+  if (question.offersTurnOff) {
+    dialog.pButtons = &off;
+    dialog.cButtons = 1;
+  }
+  int pressed = IDNO;
+  const FocusKept focus;
+  TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr);
+  if (pressed == kTurnOffButton) return window::AchievementAnswer::kTurnOff;
+  if (pressed == IDYES) return window::AchievementAnswer::kGoOn;
+  return std::nullopt;
+}
+
 bool AskYesNo(HWND owner, const std::string& question) {
   const FocusKept focus;
   return MessageBoxW(owner, Wide(question).c_str(), Wide(window::kWindowTitle).c_str(),

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "window/Presenter.h"
@@ -15,5 +16,11 @@ bool ShowReport(HWND owner, const window::Report& report);
 
 // Asks a yes-or-no question over `owner` (No is the default); gives whether Yes was pressed.
 bool AskYesNo(HWND owner, const std::string& question);
+
+// Asks before a Write that would meet achievements: Yes writes anyway, No (the default) writes
+// nothing, and where the save knows the game's switch a third button writes with achievements
+// off. None for No.
+std::optional<window::AchievementAnswer> AskAboutAchievements(
+    HWND owner, const window::AchievementQuestion& question);
 
 }  // namespace quillmarch::win32

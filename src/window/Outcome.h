@@ -26,6 +26,17 @@ inline constexpr std::string_view kCauseCaption = "Details";
 inline constexpr std::string_view kNothingRead =
     "Nothing was read: the boxes keep what they showed before. Write needs a Read that works.";
 
+// The answer to a Write whose result meets Steam achievements the save did not: ask first,
+// write anyway, or write and turn achievements off for the save (the game's own switch).
+enum class AchievementAnswer { kAsk, kGoOn, kTurnOff };
+// The question the view asks before such a Write, No by default.
+struct AchievementQuestion {
+  std::string text;
+  bool offersTurnOff = false;  // the save knows the game's switch
+};
+inline constexpr std::string_view kTurnAchievementsOffCaption =
+    "Write, achievements off / Записать без достижений";
+
 // What the window reports after a command.
 struct Report {
   enum class Kind { kDone, kFailure };
@@ -64,9 +75,13 @@ struct Outcome {
   std::optional<AllValues> allValues;
   // After the All values dialog's Write: the typed value refused, for the dialog to mark.
   std::optional<RefusedValue> refusedValue;
+  // A Write that would meet achievements, asked before anything changes: the view asks the
+  // player and gives the command again with the answer.
+  std::optional<AchievementQuestion> achievementQuestion;
 };
 
-// Whether the Staff or All values dialog closes after its Write: only when it is done. Where the
+// Whether the Staff or All values dialog closes after its Write: only when it is done (not
+// when it was refused, nor when it asked about achievements and the player said no). Where the
 // Write is refused the dialog stays open with every value the player typed, showing the reason.
 bool DialogCloses(const Outcome& written);
 

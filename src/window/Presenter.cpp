@@ -128,11 +128,15 @@ Outcome Presenter::Read(const WindowState& state) {
   return read;
 }
 
-Outcome Presenter::Write(const WindowState& state) {
+Outcome Presenter::Write(const WindowState& state, AchievementAnswer answer) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
     const FieldEdits edits = lastRead_.EditsFor(target, state.boxes);
-    WriteAndReport(target, SaveEdits{edits, {}, {}, false, {}, false}, outcome);
+    SaveEdits saveEdits;
+    saveEdits.fields = edits;
+    WriteAndReport(target, saveEdits, answer, outcome);
+    // Asked, nothing written: the boxes keep their edits for the Write that follows.
+    if (outcome.achievementQuestion) return;
     PerField<std::string> shown = state.boxes;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       if (outcome.boxes[i]) shown[i] = *outcome.boxes[i];
@@ -141,10 +145,20 @@ Outcome Presenter::Write(const WindowState& state) {
   });
 }
 
-void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edits,
-                               Outcome& outcome) {
-  const WriteResult written =
-      WriteSlot(target.location, target.slot, edits, BackupRoot(environment_));
+void Presenter::WriteAndReport(const CommandTarget& target, SaveEdits edits,
+                               AchievementAnswer answer, Outcome& outcome) {
+  using NewAchievements = SaveEdits::NewAchievements;
+  edits.achievements = answer == AchievementAnswer::kAsk    ? NewAchievements::kRefuse
+                       : answer == AchievementAnswer::kGoOn ? NewAchievements::kGoOn
+                                                            : NewAchievements::kTurnOff;
+  WriteResult written;
+  try {
+    written = WriteSlot(target.location, target.slot, edits, BackupRoot(environment_));
+  } catch (const AchievementsWouldUnlock& met) {
+    outcome.achievementQuestion = AchievementQuestion{
+        AchievementsSentence(met.Met()) + " Write it anyway?", met.KnowsSwitch()};
+    return;
+  }
   // What changed first, as the player typed it in the game's form; then where.
   std::vector<std::string> details;
   for (const FieldChange& change : written.changes) {
@@ -164,6 +178,9 @@ void Presenter::WriteAndReport(const CommandTarget& target, const SaveEdits& edi
   for (const ValueChange& change : written.valueChanges) details.push_back(ChangeLine(change));
   for (const std::string& unlocked : written.unlocked) details.push_back("Unlocked " + unlocked);
   if (written.headerNote) details.push_back(*written.headerNote);
+  if (written.achievementsTurnedOff)
+    details.push_back("Achievements are off for this save (" + std::string(kAchievementSwitch) +
+                      "): the game awards none while it is loaded.");
   for (const std::string& file : written.changedFiles) details.push_back("Written: " + file);
   if (details.empty()) details.push_back("Nothing changed in " + target.location.storePath);
   if (written.backup) details.push_back("Backup: " + written.backup->folder);
@@ -219,7 +236,8 @@ Outcome Presenter::OpenStaff(const WindowState& state) {
   });
 }
 
-Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows) {
+Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows,
+                              AchievementAnswer answer) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
     lastRead_.EditsFor(target, state.boxes);
@@ -229,7 +247,7 @@ Outcome Presenter::WriteStaff(const WindowState& state, const std::vector<StaffC
           StaffEditOf(staffShown_[i], rows[i], i, outcome.refusedCell);
       if (edit) edits.staff.push_back(*edit);
     }
-    WriteAndReport(target, edits, outcome);
+    WriteAndReport(target, edits, answer, outcome);
   });
 }
 
@@ -242,11 +260,13 @@ Outcome Presenter::OpenAllValues(const WindowState& state) {
   });
 }
 
-Outcome Presenter::WriteAllValues(const WindowState& state, const AllValuesEdits& edits) {
+Outcome Presenter::WriteAllValues(const WindowState& state, const AllValuesEdits& edits,
+                                  AchievementAnswer answer) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
     lastRead_.EditsFor(target, state.boxes);
-    WriteAndReport(target, SaveEditsOf(allValuesShown_, edits, outcome.refusedValue), outcome);
+    WriteAndReport(target, SaveEditsOf(allValuesShown_, edits, outcome.refusedValue), answer,
+                   outcome);
   });
 }
 

@@ -53,7 +53,9 @@ class Presenter {
 
   Outcome Read(const WindowState& state);
   // Writes the boxes changed since the last Read, to where that Read read them.
-  Outcome Write(const WindowState& state);
+  // A Write whose result meets achievements the save did not asks first (kAsk): it changes
+  // nothing and gives Outcome::achievementQuestion; the view gives the answer again.
+  Outcome Write(const WindowState& state, AchievementAnswer answer = AchievementAnswer::kAsk);
   // Restores the backup of the last Write that offered Undo, and reads the slot again.
   Outcome Undo(const WindowState& state);
   // The slot boxes' tooltips for the chosen source's store.
@@ -63,14 +65,16 @@ class Presenter {
   Outcome OpenStaff(const WindowState& state);
   // Writes what the player changed in the Staff dialog (each row's cells, in the order the
   // dialog showed), through the same Write: checks, backup, every copy, Undo.
-  Outcome WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows);
+  Outcome WriteStaff(const WindowState& state, const std::vector<StaffCells>& rows,
+                     AchievementAnswer answer = AchievementAnswer::kAsk);
 
   // The whole save of the slot the boxes were read from, for the All values dialog: as Write,
   // only where the boxes hold values read from the present source, store and slot.
   Outcome OpenAllValues(const WindowState& state);
   // Writes what the player changed in the All values dialog as one change through the same
   // Write: the load check first, a backup, every copy, and Undo that puts all of it back.
-  Outcome WriteAllValues(const WindowState& state, const AllValuesEdits& edits);
+  Outcome WriteAllValues(const WindowState& state, const AllValuesEdits& edits,
+                         AchievementAnswer answer = AchievementAnswer::kAsk);
 
   // The slot menu's commands, on the chosen source's store, as the command line's copy,
   // export and import: every check of a Write, a backup and Undo. A copy or import over a save
@@ -102,7 +106,6 @@ class Presenter {
   CommandTarget ChooseStore(const WindowState& state, Outcome& outcome) const;
   // What a command works on; throws kNoSlotTicked without a checked slot.
   CommandTarget ChooseTarget(const WindowState& state, Outcome& outcome) const;
-  // Reads the target's values into the outcome's boxes and remembers them as read.
   // Reads the slot into the boxes; gives the file read and what the Read says beside the
   // values (ReadNotes), a line each.
   std::vector<std::string> ReadInto(const CommandTarget& target, const WindowState& state,
@@ -115,8 +118,10 @@ class Presenter {
   // the slot holds a save and `replace` is false.
   void PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package, bool replace,
                       const std::string& what, Outcome& outcome);
-  // The Write shared by the boxes and the Staff dialog.
-  void WriteAndReport(const CommandTarget& target, const SaveEdits& edits, Outcome& outcome);
+  // The Write shared by the boxes and the Staff dialog; asks about achievements as `answer`
+  // says.
+  void WriteAndReport(const CommandTarget& target, SaveEdits edits, AchievementAnswer answer,
+                      Outcome& outcome);
   std::array<std::string, kSlotChecks.size()> TipsFor(const StoreLocation& location) const;
 
   Environment environment_;

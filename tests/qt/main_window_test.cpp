@@ -490,6 +490,34 @@ class MainWindowTest : public QObject {
     QVERIFY(!importEnabled);
   }
 
+  void staffDialogAsksBeforeMeetingAnAchievement() {
+    const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
+    if (!path) QSKIP("shared fixtures absent (../shared/fixtures): the staff are not edited");
+    UseStore(*path);
+    const std::string before = quillmarch::test::ReadFileBytes(*path);
+    quillmarch::qt::SetStaffDialogHook([&](quillmarch::qt::StaffDialog& dialog) {
+      auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("staffTable"));
+      table->item(1, 1)->setText(QStringLiteral("10"));
+      // No, the default: nothing is written and the dialog stays open with what was typed.
+      dialog.Submit();
+      QVERIFY(!dialog.Written());
+      QCOMPARE(reports_.back().icon, QMessageBox::Question);
+      QVERIFY(reports_.back().text.startsWith(QStringLiteral("This change meets Legend")));
+      QCOMPARE(reports_.back().defaultButton, QStringLiteral("&No"));
+      QCOMPARE(quillmarch::test::ReadFileBytes(*path), before);
+      QCOMPARE(table->item(1, 1)->text(), QStringLiteral("10"));
+      answerYes_ = true;
+      dialog.Submit();
+      QVERIFY(dialog.Written());
+    });
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("staffButton"), Qt::LeftButton);
+    quillmarch::qt::SetStaffDialogHook({});
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QCOMPARE(quillmarch::ReadSlotStaff({*path, std::nullopt}, quillmarch::Slot::k1).at(1).level,
+             10);
+  }
+
   void staffDialogEditsAMemberThroughTheWrite() {
     const std::optional<std::string> path = quillmarch::test::CopyOfSharedStore(*dir_);
     if (!path) QSKIP("shared fixtures absent (../shared/fixtures): the staff are not edited");

@@ -284,6 +284,44 @@ TEST_F(PresenterTest, ANewerGamesSaveIsReadWithItsNoteAndNeverWritten) {
   EXPECT_EQ(test::ReadFileBytes(path_), before);
 }
 
+// A Write that would meet an achievement asks first and changes nothing; the answer gives
+// it again: anyway, or with achievements off where the save knows the game's switch.
+TEST_F(PresenterTest, AWriteThatMeetsAnAchievementAsksFirst) {
+  std::string save = test::Replaced(test::kStudioSave, R"({"speedF")",
+                                    R"({"experience":0,"qualityF":0.2,"speedF")");
+  save.insert(1, R"("flags":{},)");
+  Store(path_).SetValue("slot_1", Utf16(save));
+  ShowBoxes(presenter_.Read(state_));
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome opened = presenter_.OpenStaff(state_);
+  ASSERT_TRUE(opened.staff);
+  StaffCells founder = CellsOf(opened.staff->at(0));
+  founder[0] = "10";
+  const Outcome asked = presenter_.WriteStaff(state_, {founder});
+  ASSERT_TRUE(asked.achievementQuestion);
+  EXPECT_EQ(asked.achievementQuestion->text,
+            "This change meets Legend (a staff member at level 10): the game unlocks it on Steam "
+            "as soon as its clock runs. Write it anyway?");
+  EXPECT_TRUE(asked.achievementQuestion->offersTurnOff);
+  EXPECT_FALSE(asked.report);
+  EXPECT_FALSE(DialogCloses(asked));
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+
+  const Outcome off = presenter_.WriteStaff(state_, {founder}, AchievementAnswer::kTurnOff);
+  ASSERT_TRUE(off.report);
+  EXPECT_EQ(off.report->text, "DONE") << off.report->details;
+  EXPECT_NE(off.report->details.find("Achievements are off for this save"), std::string::npos)
+      << off.report->details;
+  EXPECT_NE(
+      ReadSlotText(test::At(path_), Slot::k1).save.find(R"("flags":{"achievementsDisabled":true})"),
+      std::string::npos);
+  // Off, the save meets none: nothing more is asked.
+  state_.boxes[kCashField] = "5";
+  const Outcome written = presenter_.Write(state_);
+  EXPECT_FALSE(written.achievementQuestion);
+  EXPECT_EQ(written.report->text, "DONE");
+}
+
 // Read of a save cut in half fails with the sentence every door says, never DONE: the boxes
 // keep what they showed, the report says so, and a Write needs a Read that works.
 TEST_F(PresenterTest, ReadOfADamagedSaveFailsAndSaysWhatTheBoxesShow) {
