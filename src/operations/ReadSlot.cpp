@@ -16,6 +16,12 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
     read.values = ScanFields(save.Lookup());
     read.newerFormat = NewerFormat(save);
     read.mods = ModsOf(save.Lookup());
+    for (const LoadFinding& finding : CheckSave(save)) {
+      if (finding.severity != LoadFinding::Severity::kError) continue;
+      read.loadError =
+          (finding.path.empty() ? std::string("the save") : finding.path) + ": " + finding.message;
+      break;
+    }
   });
   read.readFrom = copies.LoadedFile();
   return read;

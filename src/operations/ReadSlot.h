@@ -21,10 +21,14 @@ struct SlotRead {
   std::string readFrom;
   std::optional<std::string> newerFormat;  // a newer game's save format (NewerFormat)
   std::vector<std::string> mods;           // the mods the save was made with (ModsOf)
+  // The first error of the game's load check, where it finds one: the game would refuse the
+  // slot, or fail soon after.
+  std::optional<std::string> loadError;
 };
 
 // What a Read says beside the values, a sentence each: that a newer game wrote the save (so
-// that nothing changes it), and the mods it was made with.
+// that nothing changes it), and the mods it was made with. (That the game would refuse it is
+// `check`'s to say on the command line, and the window's Read report's.)
 std::vector<std::string> ReadNotes(const SlotRead& read, Slot slot);
 
 // Read: the values of the save the game would load for the slot: with a Steam Cloud folder,

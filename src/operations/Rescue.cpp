@@ -235,7 +235,8 @@ std::pair<JsonPath, JsonPathStep> Parent(const std::string& path) {
   return {std::move(steps), std::move(last)};
 }
 
-Mends MendSave(const std::string& save) {
+// `taken`: which mends are made (all where none is given); each is listed either way.
+Mends MendSave(const std::string& save, const std::optional<std::vector<bool>>& taken = {}) {
   Mends mends;
   SaveDocument document({save, TextEncoding::kUtf8});
   if (document.Fault()) {
@@ -246,8 +247,12 @@ Mends MendSave(const std::string& save) {
   }
   SaveEdit edit(document.Lookup());
   std::map<std::string, std::pair<JsonPath, std::vector<std::size_t>>> removals;
+  std::size_t mendIndex = 0;
   for (const LoadFinding& finding : CheckSave(document)) {
-    switch (finding.mend) {
+    const bool make = finding.mend == LoadFinding::Mend::kNone || !taken ||
+                      (mendIndex < taken->size() && (*taken)[mendIndex]);
+    if (finding.mend != LoadFinding::Mend::kNone) ++mendIndex;
+    switch (make ? finding.mend : LoadFinding::Mend::kNone) {
       case LoadFinding::Mend::kRemoveElement: {
         auto [array, index] = Parent(finding.path);
         auto& removal = removals[PathText(array, std::vector<bool>(array.size(), false))];
@@ -263,7 +268,9 @@ Mends MendSave(const std::string& save) {
         break;
       }
       case LoadFinding::Mend::kNone:
-        if (finding.severity != LoadFinding::Severity::kWarning)
+        if (finding.mend != LoadFinding::Mend::kNone)
+          mends.done.push_back(finding.path + ": left as it is (" + finding.message + ")");
+        else if (finding.severity != LoadFinding::Severity::kWarning)
           mends.leftAlone.push_back(FindingText(finding));
         break;
     }
@@ -354,8 +361,9 @@ void RefuseUnloadable(const RescueSource& source, const RescueResult& result,
   }
 }
 
+// `survey`: list and choose only, neither refusing the copy chosen nor reading it.
 Taken ChooseAndRead(const StoreLocation& location, const RescueRequest& request,
-                    const std::string& backupRoot, RescueResult& result) {
+                    const std::string& backupRoot, RescueResult& result, bool survey = false) {
   Taken taken;
   Store store = OpenStoreToRead(location.storePath);
   const std::vector<Candidate> candidates = Survey(store, location, request.slot, backupRoot);
@@ -379,6 +387,7 @@ Taken ChooseAndRead(const StoreLocation& location, const RescueRequest& request,
   }
   if (chosen == candidates.size()) return taken;
   result.chosen = chosen;
+  if (survey) return taken;
   if (!request.mend) RefuseUnloadable(candidates[chosen].source, result, SlotName(request.slot));
   taken.texts = candidates[chosen].read();
   if (!taken.texts) throw NoSave(request.slot);
@@ -386,7 +395,8 @@ Taken ChooseAndRead(const StoreLocation& location, const RescueRequest& request,
 }
 
 // Mends the save taken; refuses where it would still not load.
-void MendTaken(const RescueSource& source, std::string& save, std::string_view slot) {
+void MendTaken(const RescueSource& source, std::string& save, std::string_view slot,
+               const std::optional<std::vector<bool>>& taken) {
   if (source.verdict == Verdict::kNewerGame)
     throw NewerSaveFormat("The copy " + source.name + " was " + source.verdictWords)
         .NothingChanged();
@@ -397,7 +407,7 @@ void MendTaken(const RescueSource& source, std::string& save, std::string_view s
                   "--from")
         .NothingChanged();
   }
-  Mends mends = MendSave(save);
+  Mends mends = MendSave(save, taken);
   if (mends.result) save = std::move(*mends.result);
   // What has no sound answer, or what a mend did not answer, keeps the save from loading.
   const std::vector<LoadFinding> after = CheckSave(save);
@@ -417,7 +427,8 @@ RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& requ
   Taken taken = ChooseAndRead(location, request, backupRoot, result);
   if (!result.chosen) return result;
   const RescueSource& source = result.sources[*result.chosen];
-  if (request.mend) MendTaken(source, taken.texts->save, SlotName(request.slot));
+  if (request.mend)
+    MendTaken(source, taken.texts->save, SlotName(request.slot), request.mendsTaken);
   if (source.loadedNow && !(request.mend && !result.mends.empty())) {
     result.alreadyLoads = true;
     result.company = source.company.value_or("");
@@ -436,6 +447,23 @@ RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& requ
   result.changedFiles = std::move(placed.changedFiles);
   result.backup = std::move(placed.backup);
   return result;
+}
+
+RescueResult SurveyRescue(const StoreLocation& location, const RescueRequest& request,
+                          const std::string& backupRoot) {
+  RescueResult result;
+  ChooseAndRead(location, request, backupRoot, result, true);
+  return result;
+}
+
+std::string SourceLine(const RescueSource& source) {
+  std::string line = source.name + "  ";
+  if (source.savedAt) line += "saved " + *source.savedAt + ", ";
+  if (source.gameDate) line += "game date " + *source.gameDate + ", ";
+  if (source.company) line += "\"" + *source.company + "\", ";
+  line += source.verdictWords;
+  if (source.loadedNow) line += " (the game loads this one)";
+  return line;
 }
 
 std::string NoCopyLoads(const RescueResult& result, Slot slot) {

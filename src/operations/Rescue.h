@@ -40,6 +40,8 @@ struct RescueRequest {
   bool mend = false;                  // mend the copy taken (the one the game loads, or `from`)
   WriteMode mode = WriteMode::kWrite;
   bool keepAchievements = false;  // refuse a rescue that meets achievements (PlaceSlot's)
+  // With `mend`: which of the mends (RescueResult::mends, in order) are made; none: all.
+  std::optional<std::vector<bool>> mendsTaken{};
 };
 
 struct RescueResult {
@@ -71,6 +73,14 @@ struct RescueResult {
 // (unless mended and then loading), or a mend that would leave the save still not loading.
 RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& request,
                         const std::string& backupRoot);
+
+// The same list, choice and mends without taking anything: nothing is read beyond the copies
+// checks, nothing refused but a name that is no copy.
+RescueResult SurveyRescue(const StoreLocation& location, const RescueRequest& request,
+                          const std::string& backupRoot);
+
+// A source as a line of a list: "L2  saved ..., game date 5/4/4, \"Studio\", loads".
+std::string SourceLine(const RescueSource& source);
 
 // Said where no copy loads: what the player can do next. Empty where --mend has nothing to do.
 std::string NoCopyLoads(const RescueResult& result, Slot slot);

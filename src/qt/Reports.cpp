@@ -120,7 +120,7 @@ std::optional<window::AchievementAnswer> AskAboutAchievements(
 }
 
 void ReportFailures(QWidget* owner, const std::function<void()>& handler) {
-  window::Report report{window::Report::Kind::kFailure, "", "", false, ""};
+  window::Report report = window::Report::Failed("");
   try {
     handler();
     return;

@@ -37,6 +37,23 @@ struct AchievementQuestion {
 inline constexpr std::string_view kTurnAchievementsOffCaption =
     "Write, achievements off / Записать без достижений";
 
+// The Rescue dialog (the slot menu's "Rescue…", or a Read's failure box): the copies of a slot
+// this machine keeps, the one the rescue takes chosen, the mends of that copy as check boxes,
+// and what the slot would become.
+inline constexpr std::string_view kRescueItem = "Rescue\u2026 / Восстановить\u2026";
+inline constexpr std::string_view kRescueTitle = "Rescue / Восстановить";
+inline constexpr std::string_view kRescueCopiesCaption = "Copies / Копии";
+inline constexpr std::string_view kRescueMendsCaption = "Mend / Исправить";
+inline constexpr std::string_view kRescueChangesCaption = "What changes / Что изменится";
+struct RescueChoice {
+  Slot slot = Slot::k1;
+  std::vector<std::string> copies;  // a line each (SourceLine), the newest first
+  std::optional<std::size_t> chosen;
+  std::vector<std::string> mends;      // of the chosen copy: a check box each, none ticked
+  std::vector<std::string> leftAlone;  // its faults that have no sound answer
+  std::string changes;  // what the slot would become, or why the chosen copy cannot be taken
+};
+
 // What the window reports after a command.
 struct Report {
   enum class Kind { kDone, kFailure };
@@ -44,15 +61,17 @@ struct Report {
   std::string text;     // "DONE", or the failure's message
   std::string details;  // the files read or written and the backup, a line each
   bool offersUndo = false;
+  // A Read's failure over a slot the game would refuse: the box offers the Rescue dialog.
+  std::optional<Slot> offersRescue;
   // A failure's cause for a bug report (the call that failed, its code, any temporary file),
   // shown on request: both windows word a refusal alike whichever call met it.
   std::string cause;
 
   static Report Done(std::string text, std::string details = {}, bool offersUndo = false) {
-    return Report{Kind::kDone, std::move(text), std::move(details), offersUndo, {}};
+    return Report{Kind::kDone, std::move(text), std::move(details), offersUndo, {}, {}};
   }
   static Report Failed(std::string text, std::string cause = {}) {
-    return Report{Kind::kFailure, std::move(text), {}, false, std::move(cause)};
+    return Report{Kind::kFailure, std::move(text), {}, false, {}, std::move(cause)};
   }
 };
 
@@ -78,7 +97,12 @@ struct Outcome {
   // A Write that would meet achievements, asked before anything changes: the view asks the
   // player and gives the command again with the answer.
   std::optional<AchievementQuestion> achievementQuestion;
+  // The Rescue dialog to open, or to show again with another copy or mends chosen.
+  std::optional<RescueChoice> rescue;
 };
+
+// The Rescue button of a Read's failure box.
+inline constexpr std::string_view kRescueCaption = "Rescue\u2026";
 
 // Whether the Staff or All values dialog closes after its Write: only when it is done (not
 // when it was refused, nor when it asked about achievements and the player said no). Where the

@@ -92,8 +92,15 @@ CommandTarget Presenter::ChooseTarget(const WindowState& state, Outcome& outcome
 }
 
 std::vector<std::string> Presenter::ReadInto(const CommandTarget& target, const WindowState& state,
-                                             Outcome& outcome) {
+                                             Outcome& outcome, bool* refused) {
   const SlotRead read = ReadSlot(target.location, target.slot);
+  if (refused != nullptr) *refused = read.loadError.has_value();
+  std::vector<std::string> notes = ReadNotes(read, target.slot);
+  if (read.loadError)
+    notes.insert(notes.begin(), "The game would not load " + SlotCaption(target.slot) + ": " +
+                                    *read.loadError +
+                                    ". Rescue takes another copy this computer keeps of it, or "
+                                    "mends it.");
   PerField<std::string> shown = state.boxes;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     // A field the save does not hold leaves its box as it is.
@@ -103,17 +110,26 @@ std::vector<std::string> Presenter::ReadInto(const CommandTarget& target, const 
   }
   lastRead_.Remember(target, shown);
   std::vector<std::string> lines{"Read from " + read.readFrom};
-  for (std::string& note : ReadNotes(read, target.slot)) lines.push_back(std::move(note));
+  for (std::string& note : notes) lines.push_back(std::move(note));
   return lines;
 }
 
 Outcome Presenter::Read(const WindowState& state) {
   bool readFailed = false;
+  // A slot the game would refuse (no JSON, no company, or a fault of its load check): the
+  // report offers the Rescue dialog.
+  std::optional<Slot> rescuable;
   Outcome read = ReportingFailures([&](Outcome& outcome) {
     const CommandTarget target = ChooseTarget(state, outcome);
     std::vector<std::string> details;
+    bool refused = false;
     try {
-      details = ReadInto(target, state, outcome);
+      details = ReadInto(target, state, outcome, &refused);
+    } catch (const DamagedSave&) {
+      lastRead_.Forget();
+      readFailed = true;
+      rescuable = target.slot;
+      throw;
     } catch (const std::exception&) {
       // The boxes keep what the player sees (typed, or read before), and the report says that
       // they show no value read now; a Write needs a Read that works.
@@ -123,8 +139,10 @@ Outcome Presenter::Read(const WindowState& state) {
     }
     AddCloudNote(target, details);
     outcome.report = Report::Done("DONE", Lines(details));
+    if (refused) rescuable = target.slot;
   });
   if (readFailed) read.report->details = std::string(kNothingRead);
+  if (read.report) read.report->offersRescue = rescuable;
   return read;
 }
 
@@ -338,6 +356,113 @@ Outcome Presenter::ExportSlot(const WindowState& state, Slot slot, const std::st
         "DONE", Lines({"Exported " + SlotCaption(slot) + " (\"" + exported.company + "\") with " +
                            std::to_string(exported.snapshots) + " level snapshots",
                        "Written: " + exported.file}));
+  });
+}
+
+namespace {
+
+// What a rescue would do, a line each: the mends it makes, then each value that changes.
+std::string RescueChanges(const RescueResult& rescued) {
+  if (rescued.alreadyLoads) return "The slot loads as it is: nothing to rescue.";
+  std::vector<std::string> lines;
+  if (!rescued.changes) lines.emplace_back("The copy the game loads now cannot be compared.");
+  for (const ValueChange& change : rescued.changes.value_or(std::vector<ValueChange>{}))
+    lines.push_back(ChangeLine(change));
+  if (lines.empty()) lines.emplace_back("No value changes: the copies hold one save.");
+  for (const std::string& file : rescued.changedFiles) lines.push_back("Written: " + file);
+  return Lines(lines);
+}
+
+}  // namespace
+
+RescueRequest Presenter::RescueOf(Slot slot, std::optional<std::size_t> copy,
+                                  const std::vector<bool>& mends, WriteMode mode) const {
+  RescueRequest request;
+  request.slot = slot;
+  request.mode = mode;
+  if (copy && *copy < rescueNames_.size()) request.from = rescueNames_[*copy];
+  request.mend = std::find(mends.begin(), mends.end(), true) != mends.end();
+  if (request.mend) request.mendsTaken = mends;
+  return request;
+}
+
+RescueChoice Presenter::ChoiceOf(Slot slot, const RescueResult& listed,
+                                 std::optional<std::size_t> chosen,
+                                 const std::string& changes) const {
+  RescueChoice choice;
+  choice.slot = slot;
+  for (const RescueSource& source : listed.sources) choice.copies.push_back(SourceLine(source));
+  choice.chosen = chosen;
+  choice.mends = listed.mends;
+  choice.leftAlone = listed.leftAlone;
+  choice.changes = changes;
+  return choice;
+}
+
+Outcome Presenter::OpenRescue(const WindowState& state, Slot slot) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    CheckNoInterruptedChange(environment_, store.location);
+    rescueNames_.clear();
+    const std::string root = BackupRoot(environment_);
+    const RescueResult listed =
+        SurveyRescue(store.location, RescueOf(slot, std::nullopt, {}, WriteMode::kDryRun), root);
+    for (const RescueSource& source : listed.sources) rescueNames_.push_back(source.name);
+    std::string changes = NoCopyLoads(listed, slot) + ".";
+    if (listed.chosen) {
+      changes = RescueChanges(
+          RescueSlot(store.location, RescueOf(slot, listed.chosen, {}, WriteMode::kDryRun), root));
+    }
+    outcome.rescue = ChoiceOf(slot, listed, listed.chosen, changes);
+  });
+}
+
+Outcome Presenter::PreviewRescue(const WindowState& state, Slot slot, std::size_t copy,
+                                 const std::vector<bool>& mends) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    const std::string root = BackupRoot(environment_);
+    // The copy's own mends are listed whatever is ticked; then what it would do, or why not.
+    const RescueResult listed =
+        SurveyRescue(store.location, RescueOf(slot, copy, {}, WriteMode::kDryRun), root);
+    std::string changes;
+    try {
+      changes = RescueChanges(
+          RescueSlot(store.location, RescueOf(slot, copy, mends, WriteMode::kDryRun), root));
+    } catch (const Failure& refused) {
+      changes = ShownMessage(refused);
+    }
+    outcome.rescue = ChoiceOf(slot, listed, copy, changes);
+  });
+}
+
+Outcome Presenter::WriteRescue(const WindowState& state, Slot slot, std::size_t copy,
+                               const std::vector<bool>& mends) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    const RescueResult rescued = RescueSlot(
+        store.location, RescueOf(slot, copy, mends, WriteMode::kWrite), BackupRoot(environment_));
+    if (rescued.changedFiles.empty()) {
+      outcome.report = Report::Done(NothingToChange(slot));
+      return;
+    }
+    std::vector<std::string> details{"Rescued " + SlotCaption(slot) + " (\"" + rescued.company +
+                                     "\") from " + rescued.sources[*rescued.chosen].name};
+    for (std::size_t i = 0; i < rescued.mends.size(); ++i) {
+      if (i < mends.size() && mends[i]) details.push_back("Mended " + rescued.mends[i]);
+    }
+    for (const std::string& file : rescued.changedFiles) details.push_back("Written: " + file);
+    if (rescued.backup) details.push_back("Backup: " + rescued.backup->folder);
+    const std::string met = AchievementsSentence(rescued.achievements);
+    if (!met.empty()) details.push_back(met);
+    CommandTarget target = store;
+    target.slot = slot;
+    AddCloudNote(target, details);
+    ShowSaveNow(target, outcome);
+    undo_.reset();
+    if (rescued.backup) undo_ = Undoable{*rescued.backup, target, false};
+    outcome.report = Report::Done("DONE", Lines(details), undo_.has_value());
+    outcome.slotTips = TipsFor(store.location);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "operations/Backups.h"
+#include "operations/Rescue.h"
 #include "operations/SlotPackage.h"
 #include "operations/WriteSlot.h"
 #include "save/SaveFields.h"
@@ -92,6 +93,19 @@ class Presenter {
     std::string suggested;
   };
   ExportStart StartExport(const WindowState& state, Slot slot) const;
+  // The Rescue dialog of `slot` of the chosen source's store: every copy this machine keeps of
+  // it, each with the load check's verdict, the one a rescue takes chosen, that copy's mends
+  // and what it would change (Outcome::rescue).
+  Outcome OpenRescue(const WindowState& state, Slot slot);
+  // The same with copy `copy` chosen and the mends ticked in `mends`: what that would change,
+  // or why it cannot be taken.
+  Outcome PreviewRescue(const WindowState& state, Slot slot, std::size_t copy,
+                        const std::vector<bool>& mends);
+  // The rescue as the dialog's OK asks it: one change with every check of a Write, a backup,
+  // and Undo.
+  Outcome WriteRescue(const WindowState& state, Slot slot, std::size_t copy,
+                      const std::vector<bool>& mends);
+
   // The folder the Import dialog starts in: the same Documents or home folder.
   std::string ImportFolder() const { return DocumentsFolder(environment_); }
 
@@ -108,8 +122,9 @@ class Presenter {
   CommandTarget ChooseTarget(const WindowState& state, Outcome& outcome) const;
   // Reads the slot into the boxes; gives the file read and what the Read says beside the
   // values (ReadNotes), a line each.
+  // `refused` learns whether the game's load check refuses the save (Rescue is offered).
   std::vector<std::string> ReadInto(const CommandTarget& target, const WindowState& state,
-                                    Outcome& outcome);
+                                    Outcome& outcome, bool* refused = nullptr);
   Outcome ReportingFailures(const std::function<void(Outcome&)>& command) const;
   // After a change to `changed`: where the boxes were read from it, they show its save now.
   void ShowSaveNow(const CommandTarget& changed, Outcome& outcome);
@@ -124,7 +139,16 @@ class Presenter {
                       Outcome& outcome);
   std::array<std::string, kSlotChecks.size()> TipsFor(const StoreLocation& location) const;
 
+  // A rescue of the chosen store's `slot`: `copy` (none: the one a rescue takes) with the mends
+  // ticked, in `mode`.
+  RescueRequest RescueOf(Slot slot, std::optional<std::size_t> copy, const std::vector<bool>& mends,
+                         WriteMode mode) const;
+  // The dialog's view of a rescue's sources, and of what `rescued` does (or `refusal` says).
+  RescueChoice ChoiceOf(Slot slot, const RescueResult& listed, std::optional<std::size_t> chosen,
+                        const std::string& changes) const;
+
   Environment environment_;
+  std::vector<std::string> rescueNames_;  // the copies the Rescue dialog lists, by name
   LastRead lastRead_;
   std::optional<Undoable> undo_;
   std::vector<StaffMember> staffShown_;  // what the Staff dialog opened with

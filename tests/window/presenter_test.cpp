@@ -322,6 +322,58 @@ TEST_F(PresenterTest, AWriteThatMeetsAnAchievementAsksFirst) {
   EXPECT_EQ(written.report->text, "DONE");
 }
 
+// A slot the game would refuse is read with the fault named, and its report offers Rescue, as
+// the failure box of a save that is no JSON does; the Rescue dialog lists the copies, takes the
+// one that loads, and its Write is undone as every change is.
+TEST_F(PresenterTest, ASlotTheGameRefusesOffersRescue) {
+  const std::string good = test::Loadable(test::kStudioSave);
+  Store(path_).SetValue(
+      "slot_1", Utf16(test::Replaced(good, R"("topics":[])", R"("topics":[{"id":"Elves"}])")));
+  Store(path_).SetValue("slot_1L1", Utf16(good));
+  const Outcome read = presenter_.Read(state_);
+  ASSERT_TRUE(read.report);
+  EXPECT_EQ(read.report->offersRescue, Slot::k1);
+  EXPECT_NE(read.report->details.find("The game would not load Slot 1: company.topics[0]: "
+                                      "\"Elves\" is no topic the game knows"),
+            std::string::npos)
+      << read.report->details;
+
+  const Outcome opened = presenter_.OpenRescue(state_, Slot::k1);
+  ASSERT_TRUE(opened.rescue) << (opened.report ? opened.report->text : "");
+  const RescueChoice& choice = *opened.rescue;
+  ASSERT_EQ(choice.copies.size(), 2U);
+  EXPECT_EQ(choice.copies[0].rfind("store  ", 0), 0U) << choice.copies[0];
+  ASSERT_EQ(choice.chosen, 1U);
+  EXPECT_EQ(choice.copies[1].rfind("L1  \"Studio\", loads", 0), 0U) << choice.copies[1];
+  EXPECT_NE(choice.changes.find("company.topics[0]: {\"id\":\"Elves\"} -> (none)"),
+            std::string::npos)
+      << choice.changes;
+  // The copy the game loads, with its one mend ticked: what the mend does.
+  const Outcome store = presenter_.PreviewRescue(state_, Slot::k1, 0, {});
+  ASSERT_TRUE(store.rescue);
+  ASSERT_EQ(store.rescue->mends.size(), 1U);
+  EXPECT_NE(store.rescue->changes.find("add --mend to mend it"), std::string::npos)
+      << store.rescue->changes;
+  const Outcome mended = presenter_.PreviewRescue(state_, Slot::k1, 0, {true});
+  EXPECT_NE(mended.rescue->changes.find("company.topics[0]:"), std::string::npos)
+      << mended.rescue->changes;
+
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome written = presenter_.WriteRescue(state_, Slot::k1, 0, {true});
+  ASSERT_TRUE(written.report);
+  EXPECT_EQ(written.report->text, "DONE") << written.report->details;
+  EXPECT_TRUE(written.report->offersUndo);
+  EXPECT_EQ(written.report->details.rfind("Rescued Slot 1 (\"Studio\") from store\nMended "
+                                          "company.topics[0]: removed",
+                                          0),
+            0U)
+      << written.report->details;
+  EXPECT_FALSE(presenter_.Read(state_).report->offersRescue);
+  presenter_.Undo(state_);
+  EXPECT_EQ(presenter_.Read(state_).report->offersRescue, Slot::k1);
+  (void)before;
+}
+
 // Read of a save cut in half fails with the sentence every door says, never DONE: the boxes
 // keep what they showed, the report says so, and a Write needs a Read that works.
 TEST_F(PresenterTest, ReadOfADamagedSaveFailsAndSaysWhatTheBoxesShow) {
@@ -364,6 +416,7 @@ TEST_F(PresenterTest, UndoOverLaterPlayRefusesWithoutACommandLineFlag) {
 }
 
 TEST_F(PresenterTest, ReadFillsTheBoxesAndReportsTheFileRead) {
+  Store(path_).SetValue("slot_1", Utf16(test::Loadable(test::kStudioSave)));
   const Outcome read = presenter_.Read(state_);
   EXPECT_EQ(read.boxes,
             (PerField<std::optional<std::string>>{"70000", "Studio", "1250", "42", "0.55", "0.5"}));
