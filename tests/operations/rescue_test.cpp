@@ -101,6 +101,8 @@ TEST(Rescue, PutsTheCopyIntoEveryCopyAndRestoreUndoesIt) {
        {"general", Utf16(General(HeaderDated(kDate, "5"), 8))},
        {"slot_1L1", Utf16(SaveOf("u1", "1"))}},
       {{"slot_1", damaged}, {"general", General(HeaderDated("2024-06-18T04:00:00.000Z"), 9)}});
+  const std::string general = CloudFile(*tree.Location().cloudFolder, kGeneralKey);
+  const std::string generalBefore = *ReadWholeFile(general);
   const auto before = tree.Files();
   const RescueResult dry = RescueSlot(
       tree.Location(), {Slot::k1, std::nullopt, false, WriteMode::kDryRun}, tree.Backups());
@@ -121,8 +123,7 @@ TEST(Rescue, PutsTheCopyIntoEveryCopyAndRestoreUndoesIt) {
   }
   RestoreBackup(tree.Backups(), {rescued.backup->id, false});
   EXPECT_EQ(CloudText(tree, "slot_1"), damaged);
-  EXPECT_EQ(tree.Files().at(*tree.Location().cloudFolder + "/general"),
-            before.at(*tree.Location().cloudFolder + "/general"));
+  EXPECT_EQ(*ReadWholeFile(general), generalBefore);
 }
 
 // --mend takes out what has one sound answer, and leaves alone (and refuses) what has none.
