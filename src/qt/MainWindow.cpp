@@ -21,6 +21,7 @@
 #include "Desktop.h"
 #include "Keys.h"
 #include "Reports.h"
+#include "RescueDialog.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
 #include "Text.h"
@@ -185,6 +186,7 @@ void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
   QAction* exportAction = menu.addAction(Text(window::kExportItem));
   QAction* importAction = menu.addAction(Text(window::kImportItem));
   importAction->setEnabled(window::TakesSaves(slot));
+  QAction* rescueAction = menu.addAction(Text(window::kRescueItem));
   QAction* chosen = ChooseFromMenu(menu, at);
   if (chosen == nullptr) return;
   if (chosen == exportAction) {
@@ -197,6 +199,10 @@ void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
     }
     const QString file = AskForSlotFile(this, true, Text(start.suggested));
     if (!file.isEmpty()) Show(presenter_.ExportSlot(State(), slot, file.toStdString()));
+    return;
+  }
+  if (chosen == rescueAction) {
+    OnRescue(slot);
     return;
   }
   if (chosen == importAction) {
@@ -287,7 +293,7 @@ void MainWindow::ShowChange(const window::Outcome& outcome) {
   if (Show(outcome)) Show(presenter_.Undo(State()));
 }
 
-bool MainWindow::Show(const window::Outcome& outcome) {
+bool MainWindow::Show(const window::Outcome& outcome, bool* rescue) {
   for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
     if (outcome.boxes[i]) As<QLineEdit>(window::kValueBoxes[i])->setText(Text(*outcome.boxes[i]));
   }
@@ -298,10 +304,30 @@ bool MainWindow::Show(const window::Outcome& outcome) {
       Widget(window::kSlotChecks[i].first)->setToolTip(Text((*outcome.slotTips)[i]));
   }
   if (!outcome.report) return false;
-  return ShowReport(this, *outcome.report);
+  return ShowReport(this, *outcome.report, rescue);
 }
 
-void MainWindow::OnReadClicked() { Show(presenter_.Read(State())); }
+void MainWindow::OnReadClicked() {
+  const window::Outcome read = presenter_.Read(State());
+  bool rescue = false;
+  Show(read, &rescue);
+  if (rescue && read.report && read.report->offersRescue) OnRescue(*read.report->offersRescue);
+}
+
+void MainWindow::OnRescue(Slot slot) {
+  const window::Outcome opened = presenter_.OpenRescue(State(), slot);
+  Show(opened);
+  if (!opened.rescue) return;
+  const auto call = [this, slot](bool write) {
+    return [this, slot, write](std::size_t copy, const std::vector<bool>& mends) {
+      return write ? presenter_.WriteRescue(State(), slot, copy, mends)
+                   : presenter_.PreviewRescue(State(), slot, copy, mends);
+    };
+  };
+  const std::optional<window::Outcome> written =
+      RunRescue(*opened.rescue, call(false), call(true), this);
+  if (written) ShowChange(*written);
+}
 
 void MainWindow::OnWriteClicked() {
   ShowChange(Answering(

@@ -54,6 +54,8 @@ class MainWindow : public QWidget {
   void Place(const std::function<window::Outcome(bool replace)>& command);
   // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
   // with the answer (the outcome that asked where the answer is No).
+  // The Rescue dialog of `slot`, then its change's report.
+  void OnRescue(Slot slot);
   window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
                             QWidget* owner);
   void UpdateSlotTips();
@@ -62,7 +64,7 @@ class MainWindow : public QWidget {
   // What a command of the presenter reads off the window.
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.
-  bool Show(const window::Outcome& outcome);
+  bool Show(const window::Outcome& outcome, bool* rescue = nullptr);
   // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
   void ShowChange(const window::Outcome& outcome);
   // Only the checked source button and the checked slot box are tab stops.

@@ -1,5 +1,7 @@
 #include "Reports.h"
 
+#include "Text.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -72,24 +74,23 @@ void ShowReport(QMessageBox& report) {
   report.exec();
 }
 
-bool ShowReport(QWidget* owner, const window::Report& report) {
-  if (report.kind == window::Report::Kind::kFailure) {
-    const std::unique_ptr<QMessageBox> box = MakeFailureBox(owner, report.text);
-    // What the failure left as it was, where the report says so (a Read's boxes).
-    if (!report.details.empty()) box->setInformativeText(QString::fromStdString(report.details));
-    // The call that failed and its code, behind Qt's own "Show Details..." button.
-    if (!report.cause.empty()) box->setDetailedText(QString::fromStdString(report.cause));
-    ShowReport(*box);
-    return false;
-  }
+bool ShowReport(QWidget* owner, const window::Report& report, bool* rescue) {
+  const bool failed = report.kind == window::Report::Kind::kFailure;
   const std::unique_ptr<QMessageBox> box =
-      MakeSuccessReport(owner, QString::fromStdString(report.text));
-  box->setInformativeText(QString::fromStdString(report.details));
-  QPushButton* undo =
-      report.offersUndo
-          ? box->addButton(QString::fromUtf8(window::kUndoCaption.data()), QMessageBox::ActionRole)
-          : nullptr;
+      failed ? MakeFailureBox(owner, report.text)
+             : MakeSuccessReport(owner, QString::fromStdString(report.text));
+  // The files and the backup, or what a failure left as it was (a Read's boxes).
+  if (!report.details.empty()) box->setInformativeText(QString::fromStdString(report.details));
+  // The call that failed and its code, behind Qt's own "Show Details..." button.
+  if (!report.cause.empty()) box->setDetailedText(QString::fromStdString(report.cause));
+  QPushButton* undo = report.offersUndo
+                          ? box->addButton(Text(window::kUndoCaption), QMessageBox::ActionRole)
+                          : nullptr;
+  QPushButton* rescueButton =
+      report.offersRescue ? box->addButton(Text(window::kRescueCaption), QMessageBox::ActionRole)
+                          : nullptr;
   ShowReport(*box);
+  if (rescue != nullptr) *rescue = rescueButton != nullptr && box->clickedButton() == rescueButton;
   return undo != nullptr && box->clickedButton() == undo;
 }
 

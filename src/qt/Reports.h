@@ -22,7 +22,8 @@ void ShowReport(QMessageBox& report);
 
 // Shows the presenter's report: "DONE" with its details (and an Undo button where it offers
 // one; OK stays the default), or the failure box. Gives whether Undo was pressed.
-bool ShowReport(QWidget* owner, const window::Report& report);
+// A report that offers Rescue has a button for it too; `rescue` learns whether it was pressed.
+bool ShowReport(QWidget* owner, const window::Report& report, bool* rescue = nullptr);
 
 // Asks a yes-or-no question (No is the default and Escape); gives whether Yes was pressed.
 bool AskYesNo(QWidget* owner, const std::string& question);

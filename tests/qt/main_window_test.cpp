@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 #include "Desktop.h"
 #include "MainWindow.h"
 #include "Reports.h"
+#include "RescueDialog.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
 #include "TestSupport.h"
@@ -429,6 +431,53 @@ class MainWindowTest : public QObject {
     QCOMPARE(Check("slot4Check")->toolTip(), QStringLiteral("No save"));
   }
 
+  // A Read of a slot the game refuses offers Rescue; the dialog lists the copies, ticks a mend
+  // of the copy the game loads, and writes the rescue that Undo puts back.
+  void readOffersRescueAndTheDialogMends() {
+    const std::string path = dir_->File("store.localstorage");
+    const std::string good = quillmarch::test::Loadable(kSave);
+    quillmarch::CreateStore(
+        path, {{"slot_1", Utf16(quillmarch::test::Replaced(good, R"("topics":[])",
+                                                           R"("topics":[{"id":"Elves"}])"))},
+               {"slot_1L1", Utf16(good)}});
+    UseStore(path);
+    int dialogs = 0;
+    quillmarch::qt::SetRescueDialogHook([&](quillmarch::qt::RescueDialog& dialog) {
+      ++dialogs;
+      auto* copies = dialog.findChild<QListWidget*>(QStringLiteral("rescueCopies"));
+      auto* mends = dialog.findChild<QListWidget*>(QStringLiteral("rescueMends"));
+      auto* changes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("rescueChanges"));
+      QCOMPARE(copies->count(), 2);
+      QCOMPARE(copies->currentRow(), 1);  // the snapshot, which loads
+      QVERIFY(copies->item(1)->text().startsWith(QStringLiteral("L1  ")));
+      copies->setCurrentRow(0);  // the copy the game loads: its mend offered
+      QCOMPARE(mends->count(), 1);
+      QVERIFY(changes->toPlainText().contains(QStringLiteral("add --mend")));
+      mends->item(0)->setCheckState(Qt::Checked);
+      QVERIFY(changes->toPlainText().contains(QStringLiteral("company.topics[0]:")));
+      dialog.Submit();
+      QVERIFY(dialog.Written());
+    });
+    // The report's Rescue button opens the dialog.
+    quillmarch::qt::SetReportHook([this](QMessageBox& box) {
+      QStringList texts;
+      for (QAbstractButton* button : box.buttons()) texts << button->text();
+      reports_.push_back({box.windowTitle(), box.text(), box.informativeText(), box.icon(),
+                          static_cast<int>(texts.size()), false, texts, QString()});
+      for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == QStringLiteral("Rescue\u2026")) button->click();
+      }
+    });
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    quillmarch::qt::SetRescueDialogHook({});
+    QCOMPARE(dialogs, 1);
+    QVERIFY(reports_.front().informativeText.contains(QStringLiteral("The game would not load")));
+    QCOMPARE(reports_.back().text, QStringLiteral("DONE"));
+    QVERIFY(reports_.back().buttonTexts.contains(QStringLiteral("Undo")));
+    QVERIFY(reports_.back().informativeText.startsWith(
+        QStringLiteral("Rescued Slot 1 (\"Studio\") from store")));
+  }
+
   // The slot boxes' menu, opened by the context-menu key: a copy to slot 4, its question over a
   // save, an export and an import, each through the presenter's rules.
   void slotMenuCopiesExportsAndImports() {
@@ -733,7 +782,8 @@ class MainWindowTest : public QObject {
 
   void reportsLook() {
     const std::string path = dir_->File("store.localstorage");
-    quillmarch::CreateStore(path, {{"slot_1", Utf16(kSave)}});
+    // A save the game loads: a Read of one it refuses offers Rescue besides OK.
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(quillmarch::test::Loadable(kSave))}});
     UseStore(path);
     QTest::keyClick(Control<QPushButton>("readButton"), Qt::Key_Return);
     QCOMPARE(reports_.size(), 1U);
