@@ -7,6 +7,7 @@
 
 #include "AllValuesDialog.h"
 #include "Reports.h"
+#include "RescueDialog.h"
 #include "Resources.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
@@ -239,7 +240,7 @@ void MainWindow::ShowChange(const window::Outcome& outcome) {
   if (Show(outcome)) Show(presenter_.Undo(State()));
 }
 
-bool MainWindow::Show(const window::Outcome& outcome) {
+bool MainWindow::Show(const window::Outcome& outcome, bool* rescue) {
   for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
     if (outcome.boxes[i])
       SetWindowTextW(Handle(window::kValueBoxes[i]), Wide(*outcome.boxes[i]).c_str());
@@ -249,14 +250,18 @@ bool MainWindow::Show(const window::Outcome& outcome) {
     for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
       SetTip(window::kSlotChecks[i].first, (*outcome.slotTips)[i]);
   }
-  return outcome.report && ShowReport(window_, *outcome.report);
+  return outcome.report && ShowReport(window_, *outcome.report, rescue);
 }
 
 void MainWindow::OnCommand(Control control) {
   switch (control) {
-    case Control::kReadButton:
-      Show(presenter_.Read(State()));
+    case Control::kReadButton: {
+      const window::Outcome read = presenter_.Read(State());
+      bool rescue = false;
+      Show(read, &rescue);
+      if (rescue && read.report && read.report->offersRescue) OnRescue(*read.report->offersRescue);
       break;
+    }
     case Control::kWriteButton:
       ShowChange(Answering(
           [this](window::AchievementAnswer answer) { return presenter_.Write(State(), answer); },
@@ -355,10 +360,28 @@ void MainWindow::OnSlotMenu(Slot slot, POINT at) {
         Place([&](bool replace) { return presenter_.ImportSlot(State(), *file, slot, replace); });
       return;
     }
+    case SlotMenuChoice::Kind::kRescue:
+      OnRescue(slot);
+      return;
     case SlotMenuChoice::Kind::kCopy:
       Place([&](bool replace) { return presenter_.CopySlot(State(), slot, choice->to, replace); });
       return;
   }
+}
+
+void MainWindow::OnRescue(Slot slot) {
+  const window::Outcome opened = presenter_.OpenRescue(State(), slot);
+  Show(opened);
+  if (!opened.rescue) return;
+  const auto call = [this, slot](bool write) {
+    return [this, slot, write](std::size_t copy, const std::vector<bool>& mends) {
+      return write ? presenter_.WriteRescue(State(), slot, copy, mends)
+                   : presenter_.PreviewRescue(State(), slot, copy, mends);
+    };
+  };
+  const std::optional<window::Outcome> written =
+      RunRescue(window_, font_, static_cast<int>(dpi_), *opened.rescue, call(false), call(true));
+  if (written) ShowChange(*written);
 }
 
 window::Outcome MainWindow::Answering(

@@ -44,7 +44,8 @@ class MainWindow {
 
   window::WindowState State() const;
   // Shows an outcome; gives whether its report's Undo was pressed.
-  bool Show(const window::Outcome& outcome);
+  // A report that offers Rescue: `rescue` learns whether its button was pressed.
+  bool Show(const window::Outcome& outcome, bool* rescue = nullptr);
   // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
   void ShowChange(const window::Outcome& outcome);
   // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
@@ -62,6 +63,8 @@ class MainWindow {
   void OnAllValues();
   // The slot box's menu: copy the slot to another, export it, import a file into it.
   void OnSlotMenu(Slot slot, POINT at);
+  // The Rescue dialog of `slot`, then its change's report.
+  void OnRescue(Slot slot);
   // A copy or import: asks before replacing a save, then offers Undo.
   void Place(const std::function<window::Outcome(bool replace)>& command);
   void MoveByArrow(window::Control from, bool forward);

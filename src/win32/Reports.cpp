@@ -1,5 +1,7 @@
 #include "Reports.h"
 
+#include <vector>
+
 #include <commctrl.h>
 
 #include "Text.h"
@@ -24,8 +26,9 @@ class FocusKept {
 
 }  // namespace
 
-bool ShowReport(HWND owner, const window::Report& report) {
+bool ShowReport(HWND owner, const window::Report& report, bool* rescue) {
   constexpr int kUndoButton = 100;
+  constexpr int kRescueButton = 102;
   const std::wstring title = Wide(window::kWindowTitle);
   const std::wstring text = Wide(report.text);
   const std::wstring details = Wide(report.details);
@@ -34,7 +37,10 @@ bool ShowReport(HWND owner, const window::Report& report) {
   const std::wstring cause = Wide(report.cause);
   const std::wstring causeCaption = Wide(window::kCauseCaption);
   const std::wstring undoCaption = Wide(window::kUndoCaption);
-  TASKDIALOG_BUTTON undo{kUndoButton, undoCaption.c_str()};
+  const std::wstring rescueCaption = Wide(window::kRescueCaption);
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  if (report.offersUndo) buttons.push_back({kUndoButton, undoCaption.c_str()});
+  if (report.offersRescue) buttons.push_back({kRescueButton, rescueCaption.c_str()});
   TASKDIALOGCONFIG dialog{};
   dialog.cbSize = sizeof dialog;
   dialog.hwndParent = owner;
@@ -55,13 +61,14 @@ bool ShowReport(HWND owner, const window::Report& report) {
     dialog.pszMainInstruction = text.c_str();
     dialog.pszContent = details.c_str();
   }
-  if (report.offersUndo) {
-    dialog.pButtons = &undo;
-    dialog.cButtons = 1;
+  if (!buttons.empty()) {
+    dialog.pButtons = buttons.data();
+    dialog.cButtons = static_cast<UINT>(buttons.size());
   }
   int pressed = IDOK;
   const FocusKept focus;
   TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr);
+  if (rescue != nullptr) *rescue = pressed == kRescueButton;
   return pressed == kUndoButton;
 }
 

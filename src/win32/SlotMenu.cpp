@@ -16,6 +16,7 @@ using Menu = std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu
 
 constexpr UINT kExport = 1;
 constexpr UINT kImport = 2;
+constexpr UINT kRescue = 3;
 constexpr UINT kFirstCopy = 10;  // plus the target slot
 
 }  // namespace
@@ -32,11 +33,13 @@ std::optional<SlotMenuChoice> ShowSlotMenu(HWND owner, Slot slot, POINT at) {
   AppendMenuW(menu.get(), MF_STRING, kExport, Wide(window::kExportItem).c_str());
   AppendMenuW(menu.get(), MF_STRING | (window::TakesSaves(slot) ? 0U : MF_GRAYED), kImport,
               Wide(window::kImportItem).c_str());
+  AppendMenuW(menu.get(), MF_STRING, kRescue, Wide(window::kRescueItem).c_str());
   const auto chosen = static_cast<UINT>(
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
                      at.y, 0, owner, nullptr));
   if (chosen == kExport) return SlotMenuChoice{SlotMenuChoice::Kind::kExport};
   if (chosen == kImport) return SlotMenuChoice{SlotMenuChoice::Kind::kImport};
+  if (chosen == kRescue) return SlotMenuChoice{SlotMenuChoice::Kind::kRescue};
   if (chosen >= kFirstCopy)
     return SlotMenuChoice{SlotMenuChoice::Kind::kCopy, static_cast<Slot>(chosen - kFirstCopy)};
   return std::nullopt;
