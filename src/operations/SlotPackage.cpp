@@ -108,15 +108,15 @@ ChangeSet PlanPlace(const std::vector<SlotCopies>& copies,
   return planned;
 }
 
-// What a save put into a slot meets beyond the slot's save before (none for an empty or
-// damaged one).
+// What a save put into a slot meets beyond the slot's save before: all it meets, for an empty
+// slot; none for a damaged one, whose company may have met them all (nothing can tell).
 std::vector<AchievementMet> NewlyMetInSlot(const SlotCopies& slot, const std::string& save) {
   JsonLookup after({save, TextEncoding::kUtf8});
   std::vector<AchievementMet> met;
   if (slot.Empty()) return AchievementsMet(after);
   slot.WithLoadedDocument(
       [&](SaveDocument& before) {
-        met = before.Damage() ? AchievementsMet(after) : NewlyMet(before.Lookup(), after);
+        if (!before.Damage()) met = NewlyMet(before.Lookup(), after);
       },
       DamagedSaves::kTake);
   return met;

@@ -369,7 +369,7 @@ std::string RescueChanges(const RescueResult& rescued) {
   for (const ValueChange& change : rescued.changes.value_or(std::vector<ValueChange>{}))
     lines.push_back(ChangeLine(change));
   if (lines.empty()) lines.emplace_back("No value changes: the copies hold one save.");
-  for (const std::string& file : rescued.changedFiles) lines.push_back("Written: " + file);
+  for (const std::string& file : rescued.changedFiles) lines.push_back("Would write: " + file);
   return Lines(lines);
 }
 
