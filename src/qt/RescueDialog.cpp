@@ -79,9 +79,9 @@ std::optional<std::size_t> RescueDialog::Copy() const {
 }
 
 std::vector<bool> RescueDialog::Mends() const {
-  std::vector<bool> ticked;
+  std::vector<bool> ticked(static_cast<std::size_t>(mends_->count()));
   for (int row = 0; row < mends_->count(); ++row)
-    ticked.push_back(mends_->item(row)->checkState() == Qt::Checked);
+    ticked[static_cast<std::size_t>(row)] = mends_->item(row)->checkState() == Qt::Checked;
   return ticked;
 }
 

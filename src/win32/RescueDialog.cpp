@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DialogWindow.h"
@@ -91,10 +92,10 @@ class RescueWindow {
     return row == LB_ERR ? std::nullopt : std::optional(static_cast<std::size_t>(row));
   }
   std::vector<bool> Mends() const {
-    std::vector<bool> ticked;
     const int count = ListView_GetItemCount(mends_);
+    std::vector<bool> ticked(static_cast<std::size_t>(std::max(count, 0)));
     for (int row = 0; row < count; ++row)
-      ticked.push_back(ListView_GetCheckState(mends_, row) != 0);
+      ticked[static_cast<std::size_t>(row)] = ListView_GetCheckState(mends_, row) != 0;
     return ticked;
   }
 
