@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <map>
 
 #include "common/Failure.h"
 #include "operations/Checks.h"
@@ -13,8 +12,8 @@
 #include "save/JsonDiff.h"
 #include "save/JsonPath.h"
 #include "save/LoadCheck.h"
+#include "save/Mend.h"
 #include "save/SaveDocument.h"
-#include "save/SaveEdit.h"
 #include "save/SaveText.h"
 #include "save/SlotHeader.h"
 #include "save/SlotMove.h"
@@ -220,66 +219,6 @@ void MarkCompanies(std::vector<Candidate>& candidates,
   });
 }
 
-// The mends of one save: what has one sound answer, made through one edit, and what has none.
-struct Mends {
-  std::vector<std::string> done;
-  std::vector<std::string> leftAlone;
-  std::optional<std::string> result;  // the mended text; none where nothing is mended
-};
-
-// A finding's path split into the container above it and its own last step.
-std::pair<JsonPath, JsonPathStep> Parent(const std::string& path) {
-  JsonPath steps = ParseJsonPath(path);
-  JsonPathStep last = steps.back();
-  steps.pop_back();
-  return {std::move(steps), std::move(last)};
-}
-
-// `taken`: which mends are made (all where none is given); each is listed either way.
-Mends MendSave(const std::string& save, const std::optional<std::vector<bool>>& taken = {}) {
-  Mends mends;
-  SaveDocument document({save, TextEncoding::kUtf8});
-  if (document.Fault()) {
-    // A text JSON.parse refuses has no one sound answer: only another copy serves it.
-    mends.leftAlone.push_back(FindingText(CheckSave(document).front()) +
-                              " (no JSON text is ever guessed at: take another copy)");
-    return mends;
-  }
-  SaveEdit edit(document.Lookup());
-  std::map<std::string, std::pair<JsonPath, std::vector<std::size_t>>> removals;
-  std::size_t mendIndex = 0;
-  for (const LoadFinding& finding : CheckSave(document)) {
-    const bool make = finding.mend == LoadFinding::Mend::kNone || !taken ||
-                      (mendIndex < taken->size() && (*taken)[mendIndex]);
-    if (finding.mend != LoadFinding::Mend::kNone) ++mendIndex;
-    switch (make ? finding.mend : LoadFinding::Mend::kNone) {
-      case LoadFinding::Mend::kRemoveElement: {
-        auto [array, index] = Parent(finding.path);
-        auto& removal = removals[PathText(array, std::vector<bool>(array.size(), false))];
-        removal.first = array;
-        removal.second.push_back(std::stoul(index.name));
-        mends.done.push_back(finding.path + ": removed (" + finding.message + ")");
-        break;
-      }
-      case LoadFinding::Mend::kEmptyArray: {
-        const auto [object, member] = Parent(finding.path);
-        edit.SetMember(object, member.name, "[]");
-        mends.done.push_back(finding.path + ": made an empty list (" + finding.message + ")");
-        break;
-      }
-      case LoadFinding::Mend::kNone:
-        if (finding.mend != LoadFinding::Mend::kNone)
-          mends.done.push_back(finding.path + ": left as it is (" + finding.message + ")");
-        else if (finding.severity != LoadFinding::Severity::kWarning)
-          mends.leftAlone.push_back(FindingText(finding));
-        break;
-    }
-  }
-  for (auto& [name, removal] : removals) edit.RemoveElements(removal.first, removal.second);
-  mends.result = edit.Result();
-  return mends;
-}
-
 std::size_t Choose(const std::vector<Candidate>& candidates, const RescueRequest& request,
                    std::string& why) {
   const auto named = [&](std::string_view name) {
@@ -381,7 +320,7 @@ Taken ChooseAndRead(const StoreLocation& location, const RescueRequest& request,
     toMend = texts ? std::optional(texts->save) : std::nullopt;
   }
   if (toMend) {
-    Mends mends = MendSave(*toMend);
+    SaveMends mends = MendSave(*toMend);
     result.mends = std::move(mends.done);
     result.leftAlone = std::move(mends.leftAlone);
   }
@@ -407,7 +346,7 @@ void MendTaken(const RescueSource& source, std::string& save, std::string_view s
                   "--from")
         .NothingChanged();
   }
-  Mends mends = MendSave(save, taken);
+  SaveMends mends = MendSave(save, taken);
   if (mends.result) save = std::move(*mends.result);
   // What has no sound answer, or what a mend did not answer, keeps the save from loading.
   const std::vector<LoadFinding> after = CheckSave(save);

@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLMARCH_BUILD_FUZZERS=ON -DQUILLMARCH_SANITIZE=ON -DQUILLMARCH_BUILD_GUI=OFF \
   -DQUILLMARCH_BUILD_TESTS=OFF -DQUILLMARCH_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target convert_fuzz fields_fuzz staff_fuzz store_fuzz export_fuzz set_fuzz \
-  grammar_fuzz
+  grammar_fuzz mend_fuzz
 
 # Damaged stores start from the game's own store where the shared fixtures are there.
 shared=../shared/fixtures/steam-save.localstorage
@@ -19,7 +19,7 @@ shared=../shared/fixtures/steam-save.localstorage
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in convert fields staff store export set grammar; do
+for target in convert fields staff store export set grammar mend; do
   work="$build/corpus-$target"
   mkdir -p "$work"
   echo "== ${target}_fuzz for ${seconds}s"
