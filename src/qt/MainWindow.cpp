@@ -208,25 +208,31 @@ void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
   if (chosen == importAction) {
     const QString file = AskForSlotFile(this, false, Text(presenter_.ImportFolder()));
     if (file.isEmpty()) return;
-    Place([&](bool replace) {
-      return presenter_.ImportSlot(State(), file.toStdString(), slot, replace);
+    Place([&](bool replace, window::AchievementAnswer answer) {
+      return presenter_.ImportSlot(State(), file.toStdString(), slot, replace, answer);
     });
     return;
   }
   for (const auto& [action, to] : copies) {
     if (action == chosen)
-      Place([&, to = to](bool replace) { return presenter_.CopySlot(State(), slot, to, replace); });
+      Place([&, to = to](bool replace, window::AchievementAnswer answer) {
+        return presenter_.CopySlot(State(), slot, to, replace, answer);
+      });
   }
 }
 
-void MainWindow::Place(const std::function<window::Outcome(bool replace)>& command) {
-  window::Outcome outcome = command(false);
+void MainWindow::Place(
+    const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command) {
+  bool replace = false;
+  window::Outcome outcome = command(false, window::AchievementAnswer::kAsk);
   if (outcome.replaceQuestion) {
     Show(outcome);
     if (!AskYesNo(this, *outcome.replaceQuestion)) return;
-    outcome = command(true);
+    replace = true;
+    outcome = command(true, window::AchievementAnswer::kAsk);
   }
-  ShowChange(outcome);
+  ShowChange(Answering([&](window::AchievementAnswer answer) { return command(replace, answer); },
+                       this, std::move(outcome)));
 }
 
 MainWindow::~MainWindow() = default;
@@ -320,8 +326,12 @@ void MainWindow::OnRescue(Slot slot) {
   if (!opened.rescue) return;
   const auto call = [this, slot](bool write) {
     return [this, slot, write](std::size_t copy, const std::vector<bool>& mends) {
-      return write ? presenter_.WriteRescue(State(), slot, copy, mends)
-                   : presenter_.PreviewRescue(State(), slot, copy, mends);
+      if (!write) return presenter_.PreviewRescue(State(), slot, copy, mends);
+      return Answering(
+          [&](window::AchievementAnswer answer) {
+            return presenter_.WriteRescue(State(), slot, copy, mends, answer);
+          },
+          QApplication::activeWindow());
     };
   };
   const std::optional<window::Outcome> written =
@@ -336,8 +346,9 @@ void MainWindow::OnWriteClicked() {
 }
 
 window::Outcome MainWindow::Answering(
-    const std::function<window::Outcome(window::AchievementAnswer)>& write, QWidget* owner) {
-  window::Outcome outcome = write(window::AchievementAnswer::kAsk);
+    const std::function<window::Outcome(window::AchievementAnswer)>& write, QWidget* owner,
+    std::optional<window::Outcome> first) {
+  window::Outcome outcome = first ? std::move(*first) : write(window::AchievementAnswer::kAsk);
   if (!outcome.achievementQuestion) return outcome;
   const std::optional<window::AchievementAnswer> answer =
       AskAboutAchievements(owner != nullptr ? owner : this, *outcome.achievementQuestion);

@@ -51,13 +51,15 @@ class MainWindow : public QWidget {
   // The slot box's menu: copy the slot to another, export it, import a file into it.
   void OnSlotMenu(Slot slot, const QPoint& at);
   // A copy or import: asks before replacing a save, then offers Undo.
-  void Place(const std::function<window::Outcome(bool replace)>& command);
+  void Place(
+      const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command);
   // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
   // with the answer (the outcome that asked where the answer is No).
   // The Rescue dialog of `slot`, then its change's report.
   void OnRescue(Slot slot);
+  // `first`: the outcome of the write already asked (kAsk), where there is one.
   window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
-                            QWidget* owner);
+                            QWidget* owner, std::optional<window::Outcome> first = std::nullopt);
   void UpdateSlotTips();
   void OnBannerClicked();
 

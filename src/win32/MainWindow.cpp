@@ -357,14 +357,18 @@ void MainWindow::OnSlotMenu(Slot slot, POINT at) {
       const std::optional<std::string> file =
           AskForSlotFile(window_, false, presenter_.ImportFolder());
       if (file)
-        Place([&](bool replace) { return presenter_.ImportSlot(State(), *file, slot, replace); });
+        Place([&](bool replace, window::AchievementAnswer answer) {
+          return presenter_.ImportSlot(State(), *file, slot, replace, answer);
+        });
       return;
     }
     case SlotMenuChoice::Kind::kRescue:
       OnRescue(slot);
       return;
     case SlotMenuChoice::Kind::kCopy:
-      Place([&](bool replace) { return presenter_.CopySlot(State(), slot, choice->to, replace); });
+      Place([&](bool replace, window::AchievementAnswer answer) {
+        return presenter_.CopySlot(State(), slot, choice->to, replace, answer);
+      });
       return;
   }
 }
@@ -375,8 +379,12 @@ void MainWindow::OnRescue(Slot slot) {
   if (!opened.rescue) return;
   const auto call = [this, slot](bool write) {
     return [this, slot, write](std::size_t copy, const std::vector<bool>& mends) {
-      return write ? presenter_.WriteRescue(State(), slot, copy, mends)
-                   : presenter_.PreviewRescue(State(), slot, copy, mends);
+      if (!write) return presenter_.PreviewRescue(State(), slot, copy, mends);
+      return Answering(
+          [&](window::AchievementAnswer answer) {
+            return presenter_.WriteRescue(State(), slot, copy, mends, answer);
+          },
+          GetActiveWindow());
     };
   };
   const std::optional<window::Outcome> written =
@@ -385,8 +393,9 @@ void MainWindow::OnRescue(Slot slot) {
 }
 
 window::Outcome MainWindow::Answering(
-    const std::function<window::Outcome(window::AchievementAnswer)>& write, HWND owner) {
-  window::Outcome outcome = write(window::AchievementAnswer::kAsk);
+    const std::function<window::Outcome(window::AchievementAnswer)>& write, HWND owner,
+    std::optional<window::Outcome> first) {
+  window::Outcome outcome = first ? std::move(*first) : write(window::AchievementAnswer::kAsk);
   if (!outcome.achievementQuestion) return outcome;
   const std::optional<window::AchievementAnswer> answer =
       AskAboutAchievements(owner != nullptr ? owner : window_, *outcome.achievementQuestion);
@@ -394,14 +403,18 @@ window::Outcome MainWindow::Answering(
   return write(*answer);
 }
 
-void MainWindow::Place(const std::function<window::Outcome(bool replace)>& command) {
-  window::Outcome outcome = command(false);
+void MainWindow::Place(
+    const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command) {
+  bool replace = false;
+  window::Outcome outcome = command(false, window::AchievementAnswer::kAsk);
   if (outcome.replaceQuestion) {
     Show(outcome);
     if (!AskYesNo(window_, *outcome.replaceQuestion)) return;
-    outcome = command(true);
+    replace = true;
+    outcome = command(true, window::AchievementAnswer::kAsk);
   }
-  ShowChange(outcome);
+  ShowChange(Answering([&](window::AchievementAnswer answer) { return command(replace, answer); },
+                       window_, std::move(outcome)));
 }
 
 void MainWindow::MoveSlotTick(std::size_t from, bool forward) {

@@ -50,8 +50,9 @@ class MainWindow {
   void ShowChange(const window::Outcome& outcome);
   // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
   // with the answer (the outcome that asked where the answer is No).
+  // `first`: the outcome of the write already asked (kAsk), where there is one.
   window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
-                            HWND owner);
+                            HWND owner, std::optional<window::Outcome> first = std::nullopt);
   void SetTip(window::Control control, const std::string& tip);
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();
@@ -66,7 +67,8 @@ class MainWindow {
   // The Rescue dialog of `slot`, then its change's report.
   void OnRescue(Slot slot);
   // A copy or import: asks before replacing a save, then offers Undo.
-  void Place(const std::function<window::Outcome(bool replace)>& command);
+  void Place(
+      const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command);
   void MoveByArrow(window::Control from, bool forward);
 
   window::Presenter presenter_;

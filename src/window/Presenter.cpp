@@ -289,7 +289,8 @@ Outcome Presenter::WriteAllValues(const WindowState& state, const AllValuesEdits
 }
 
 void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package,
-                               bool replace, const std::string& what, Outcome& outcome) {
+                               bool replace, AchievementAnswer answer, const std::string& what,
+                               Outcome& outcome) {
   const auto ask = [&](const std::string& company) {
     outcome.replaceQuestion = SlotCaption(to) + " holds \"" + company +
                               "\". Replace it? A backup is taken first, and Undo puts it back.";
@@ -310,7 +311,13 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   }
   PlaceResult placed;
   try {
-    placed = PlaceSlot(store.location, to, package, replace, BackupRoot(environment_));
+    placed = PlaceSlot(store.location, to, package, replace, BackupRoot(environment_),
+                       WriteMode::kWrite, CopiesThatDisagree::kRefuse, Snapshots::kFromPackage,
+                       answer == AchievementAnswer::kAsk);
+  } catch (const AchievementsWouldUnlock& met) {
+    outcome.achievementQuestion =
+        AchievementQuestion{AchievementsSentence(met.Met()) + " Write it anyway?", false};
+    return;
   } catch (const SlotHoldsASave&) {
     // The game saved into the slot since it was looked at: asked now, as it would have been.
     const SlotSummary present = SummariseSlots(store.location).at(static_cast<std::size_t>(to));
@@ -332,19 +339,21 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   outcome.slotTips = TipsFor(store.location);
 }
 
-Outcome Presenter::CopySlot(const WindowState& state, Slot from, Slot to, bool replace) {
+Outcome Presenter::CopySlot(const WindowState& state, Slot from, Slot to, bool replace,
+                            AchievementAnswer answer) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
-    PlaceAndReport(store, to, PackSlot(store.location, from), replace,
+    PlaceAndReport(store, to, PackSlot(store.location, from), replace, answer,
                    "Copied " + SlotCaption(from), outcome);
   });
 }
 
 Outcome Presenter::ImportSlot(const WindowState& state, const std::string& file, Slot to,
-                              bool replace) {
+                              bool replace, AchievementAnswer answer) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
-    PlaceAndReport(store, to, ReadExportFileToImport(file), replace, "Imported " + file, outcome);
+    PlaceAndReport(store, to, ReadExportFileToImport(file), replace, answer, "Imported " + file,
+                   outcome);
   });
 }
 
@@ -437,11 +446,19 @@ Outcome Presenter::PreviewRescue(const WindowState& state, Slot slot, std::size_
 }
 
 Outcome Presenter::WriteRescue(const WindowState& state, Slot slot, std::size_t copy,
-                               const std::vector<bool>& mends) {
+                               const std::vector<bool>& mends, AchievementAnswer answer) {
   return ReportingFailures([&](Outcome& outcome) {
     const CommandTarget store = ChooseStore(state, outcome);
-    const RescueResult rescued = RescueSlot(
-        store.location, RescueOf(slot, copy, mends, WriteMode::kWrite), BackupRoot(environment_));
+    RescueRequest request = RescueOf(slot, copy, mends, WriteMode::kWrite);
+    request.keepAchievements = answer == AchievementAnswer::kAsk;
+    RescueResult rescued;
+    try {
+      rescued = RescueSlot(store.location, request, BackupRoot(environment_));
+    } catch (const AchievementsWouldUnlock& met) {
+      outcome.achievementQuestion =
+          AchievementQuestion{AchievementsSentence(met.Met()) + " Write it anyway?", false};
+      return;
+    }
     if (rescued.changedFiles.empty()) {
       outcome.report = Report::Done(NothingToChange(slot));
       return;

@@ -80,10 +80,14 @@ class Presenter {
   // The slot menu's commands, on the chosen source's store, as the command line's copy,
   // export and import: every check of a Write, a backup and Undo. A copy or import over a save
   // without `replace` changes nothing and asks (Outcome::replaceQuestion).
-  Outcome CopySlot(const WindowState& state, Slot from, Slot to, bool replace);
+  // Where the save put in meets achievements the slot's did not, a copy or import asks first
+  // as a Write does (Outcome::achievementQuestion), without the choice to turn them off.
+  Outcome CopySlot(const WindowState& state, Slot from, Slot to, bool replace,
+                   AchievementAnswer answer = AchievementAnswer::kAsk);
   // Replaces a file that is there: the file dialog has asked.
   Outcome ExportSlot(const WindowState& state, Slot slot, const std::string& file);
-  Outcome ImportSlot(const WindowState& state, const std::string& file, Slot to, bool replace);
+  Outcome ImportSlot(const WindowState& state, const std::string& file, Slot to, bool replace,
+                     AchievementAnswer answer = AchievementAnswer::kAsk);
   // Before the Export dialog: where the slot holds no save (or cannot be read) the refusal,
   // shown instead of the dialog; else the file the dialog proposes, "<company>-slot<N>.gdtsave"
   // in the player's Documents folder (their home folder where there is none), never the
@@ -104,7 +108,8 @@ class Presenter {
   // The rescue as the dialog's OK asks it: one change with every check of a Write, a backup,
   // and Undo.
   Outcome WriteRescue(const WindowState& state, Slot slot, std::size_t copy,
-                      const std::vector<bool>& mends);
+                      const std::vector<bool>& mends,
+                      AchievementAnswer answer = AchievementAnswer::kAsk);
 
   // The folder the Import dialog starts in: the same Documents or home folder.
   std::string ImportFolder() const { return DocumentsFolder(environment_); }
@@ -132,7 +137,7 @@ class Presenter {
   // Puts a packed slot into slot `to` of the chosen store and reports it; asks first where
   // the slot holds a save and `replace` is false.
   void PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package, bool replace,
-                      const std::string& what, Outcome& outcome);
+                      AchievementAnswer answer, const std::string& what, Outcome& outcome);
   // The Write shared by the boxes and the Staff dialog; asks about achievements as `answer`
   // says.
   void WriteAndReport(const CommandTarget& target, SaveEdits edits, AchievementAnswer answer,

@@ -374,6 +374,23 @@ TEST_F(PresenterTest, ASlotTheGameRefusesOffersRescue) {
   (void)before;
 }
 
+// A copy whose save meets achievements the target slot's did not asks as a Write does, without
+// the switch (a copy changes nothing in the save but its slot).
+TEST_F(PresenterTest, ACopyThatMeetsAnAchievementAsksFirst) {
+  Store(path_).SetValue("slot_1", Utf16(test::Replaced(test::kStudioSave, R"({"speedF")",
+                                                       R"({"qualityF":2,"speedF")")));
+  const std::string before = test::ReadFileBytes(path_);
+  const Outcome asked = presenter_.CopySlot(state_, Slot::k1, Slot::k2, false);
+  ASSERT_TRUE(asked.achievementQuestion);
+  EXPECT_FALSE(asked.achievementQuestion->offersTurnOff);
+  EXPECT_EQ(asked.achievementQuestion->text.rfind("This change meets Legend", 0), 0U);
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+  const Outcome copied =
+      presenter_.CopySlot(state_, Slot::k1, Slot::k2, false, AchievementAnswer::kGoOn);
+  ASSERT_TRUE(copied.report);
+  EXPECT_EQ(copied.report->text, "DONE") << copied.report->details;
+}
+
 // Read of a save cut in half fails with the sentence every door says, never DONE: the boxes
 // keep what they showed, the report says so, and a Write needs a Read that works.
 TEST_F(PresenterTest, ReadOfADamagedSaveFailsAndSaysWhatTheBoxesShow) {
