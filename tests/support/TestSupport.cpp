@@ -88,8 +88,10 @@ void PlantStore(const std::filesystem::path& path) {
                                  std::filesystem::perm_options::add);
     return;
   }
+  // A save the game loads, as the game's own store holds.
   CreateStore(path.string(),
-              {{"slot_1", Utf16(R"({"company":{"name":"Farto Games","cash":110267383.736875}})")}});
+              {{"slot_1", Utf16(Loadable(
+                              R"({"company":{"name":"Farto Games","cash":110267383.736875}})"))}});
 }
 
 std::string Slashed(std::string text) {
