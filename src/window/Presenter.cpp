@@ -417,12 +417,19 @@ Outcome Presenter::OpenRescue(const WindowState& state, Slot slot) {
     const RescueResult listed =
         SurveyRescue(store.location, RescueOf(slot, std::nullopt, {}, WriteMode::kDryRun), root);
     for (const RescueSource& source : listed.sources) rescueNames_.push_back(source.name);
-    std::string changes = NoCopyLoads(listed, slot) + ".";
-    if (listed.chosen) {
-      changes = RescueChanges(
-          RescueSlot(store.location, RescueOf(slot, listed.chosen, {}, WriteMode::kDryRun), root));
+    if (!listed.chosen) {
+      // Nothing loads: the copy the game loads is chosen, with the mends it has.
+      std::optional<std::size_t> loaded;
+      for (std::size_t i = 0; i < listed.sources.size(); ++i) {
+        if (listed.sources[i].loadedNow) loaded = i;
+      }
+      outcome.rescue = ChoiceOf(slot, listed, loaded, NoCopyLoads(listed, slot) + ".");
+      return;
     }
-    outcome.rescue = ChoiceOf(slot, listed, listed.chosen, changes);
+    // The mends the dialog offers are the chosen copy's own.
+    const RescueRequest chosen = RescueOf(slot, listed.chosen, {}, WriteMode::kDryRun);
+    outcome.rescue = ChoiceOf(slot, SurveyRescue(store.location, chosen, root), listed.chosen,
+                              RescueChanges(RescueSlot(store.location, chosen, root)));
   });
 }
 
