@@ -327,14 +327,22 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
   std::vector<std::string> details{what + " (\"" + placed.company + "\") into " + SlotCaption(to)};
   if (package.compacted) details.emplace_back(kCompactedNote);
   if (placed.replaced) details.push_back("Replaced: \"" + *placed.replaced + "\"");
-  for (const std::string& file : placed.changedFiles) details.push_back("Written: " + file);
-  if (placed.backup) details.push_back("Backup: " + placed.backup->folder);
+  ReportPlaced(store, to, placed.changedFiles, placed.backup, details, outcome);
+}
+
+void Presenter::ReportPlaced(const CommandTarget& store, Slot slot,
+                             const std::vector<std::string>& changedFiles,
+                             const std::optional<Backup>& backup, std::vector<std::string> details,
+                             Outcome& outcome) {
+  for (const std::string& file : changedFiles) details.push_back("Written: " + file);
+  if (backup) details.push_back("Backup: " + backup->folder);
   CommandTarget target = store;
-  target.slot = to;
+  target.slot = slot;
   AddCloudNote(target, details);
   ShowSaveNow(target, outcome);
   undo_.reset();
-  if (placed.backup) undo_ = Undoable{*placed.backup, target, false};
+  // Undo empties a slot that was empty: it reads nothing back.
+  if (backup) undo_ = Undoable{*backup, target, false};
   outcome.report = Report::Done("DONE", Lines(details), undo_.has_value());
   outcome.slotTips = TipsFor(store.location);
 }
@@ -475,18 +483,9 @@ Outcome Presenter::WriteRescue(const WindowState& state, Slot slot, std::size_t 
     for (std::size_t i = 0; i < rescued.mends.size(); ++i) {
       if (i < mends.size() && mends[i]) details.push_back("Mended " + rescued.mends[i]);
     }
-    for (const std::string& file : rescued.changedFiles) details.push_back("Written: " + file);
-    if (rescued.backup) details.push_back("Backup: " + rescued.backup->folder);
     const std::string met = AchievementsSentence(rescued.achievements);
     if (!met.empty()) details.push_back(met);
-    CommandTarget target = store;
-    target.slot = slot;
-    AddCloudNote(target, details);
-    ShowSaveNow(target, outcome);
-    undo_.reset();
-    if (rescued.backup) undo_ = Undoable{*rescued.backup, target, false};
-    outcome.report = Report::Done("DONE", Lines(details), undo_.has_value());
-    outcome.slotTips = TipsFor(store.location);
+    ReportPlaced(store, slot, rescued.changedFiles, rescued.backup, details, outcome);
   });
 }
 

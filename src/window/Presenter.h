@@ -138,6 +138,13 @@ class Presenter {
   // the slot holds a save and `replace` is false.
   void PlaceAndReport(const CommandTarget& store, Slot to, const SlotExport& package, bool replace,
                       AchievementAnswer answer, const std::string& what, Outcome& outcome);
+  // The report of a save put into `slot` (a copy, import or rescue): `details`, then the files
+  // written and the backup; the boxes show the slot's save now where they were read from it,
+  // and Undo puts it back.
+  void ReportPlaced(const CommandTarget& store, Slot slot,
+                    const std::vector<std::string>& changedFiles,
+                    const std::optional<Backup>& backup, std::vector<std::string> details,
+                    Outcome& outcome);
   // The Write shared by the boxes and the Staff dialog; asks about achievements as `answer`
   // says.
   void WriteAndReport(const CommandTarget& target, SaveEdits edits, AchievementAnswer answer,
