@@ -1,6 +1,7 @@
 #include "save/Achievements.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "save/Json.h"
@@ -74,6 +75,9 @@ void EngineAchievements(Values& values, std::vector<AchievementMet>& met) {
   if (costliest > 1e6) met.push_back({"1M Engine", "an engine that cost more than 1M"});
 }
 
+constexpr std::array<std::string_view, 5> kMainGenres{"Action", "Adventure", "RPG", "Simulation",
+                                                      "Strategy"};
+
 void GameAchievements(Values& values, std::vector<AchievementMet>& met) {
   const std::vector<JsonSpan> games = values.Elements(values.At("company.gameLog"));
   double sold = 0;
@@ -87,8 +91,23 @@ void GameAchievements(Values& values, std::vector<AchievementMet>& met) {
   if (sold >= 1e6) met.push_back({"Platinum", "a game sold 1M units"});
   if (sold >= 1e7) met.push_back({"Diamond", "a game sold 10M units"});
   if (sold >= 1e8) met.push_back({"Unobtainium", "a game sold 100M units"});
+  // A score of 7 or more in each of the five main genres (Casual is the sixth).
+  std::vector<std::string> scored;
+  for (const JsonSpan game : games) {
+    if (values.Number(values.Member(game, "score")).value_or(0) < 7) continue;
+    if (std::optional<std::string> genre = values.Text(values.Member(game, "genre")))
+      scored.push_back(std::move(*genre));
+  }
+  const bool versatile =
+      std::all_of(kMainGenres.begin(), kMainGenres.end(), [&](std::string_view genre) {
+        return std::find(scored.begin(), scored.end(), genre) != scored.end();
+      });
+  if (versatile) met.push_back({"Versatile", "a game scored 7 or more in each main genre"});
   if (games.empty()) return;
   const JsonSpan last = games.back();
+  if (values.Number(values.At("company.topScoreAchievements")) == 3.0 &&
+      values.True(values.Member(values.Member(last, "flags"), "topScore")))
+    met.push_back({"Cult Status", "a third top score with the last game"});
   double total = 0;
   std::size_t reviews = 0;
   for (const JsonSpan review : values.Elements(values.Member(last, "reviews"))) {

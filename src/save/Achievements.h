@@ -19,8 +19,11 @@ struct AchievementMet {
 
 // The achievements whose conditions the save meets, in the game's order, from those a save's
 // values decide alone (version 1.7.6's conditions): staff levels of exactly 5 and 10, a staff of
-// seven, both sexes among the hired staff, an engine's costs, a game's units sold, the last
-// game's reviews and its title, genre and topic, the pirate mode in the second office. None
+// seven, both sexes among the hired staff, an engine's costs, a game's units sold, scores of 7
+// in the five main genres, the last game's reviews, top score and its title, genre and topic,
+// the pirate mode in the second office. (Left out: Good Judgement, which needs the game's
+// table of genres and topics that fit; the poster eggs and the end of the game, whose
+// conditions the game's script does not tell plainly.) None
 // where the save turns achievements off (`flags.achievementsDisabled`, the game's own switch).
 std::vector<AchievementMet> AchievementsMet(JsonLookup& save);
 

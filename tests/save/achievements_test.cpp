@@ -72,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("flags":{"pGAEarned":true},"reviews":[{"score":10})",
                 {}},
         MetCase{"ElevenOutOfTen", R"({"score":9})", R"({"score":12})", {"Turn it up to 11"}},
+        MetCase{"SevensInEveryMainGenre",
+                R"("gameLog":[)",
+                R"("gameLog":[{"genre":"Action","score":7},{"genre":"Adventure","score":8},)"
+                R"({"genre":"RPG","score":9},{"genre":"Simulation","score":7.5},)"
+                R"({"genre":"Strategy","score":7},)",
+                {"Versatile"}},
+        MetCase{"ASixIsNoSeven",
+                R"("gameLog":[)",
+                R"("gameLog":[{"genre":"Action","score":6.9},{"genre":"Adventure","score":8},)"
+                R"({"genre":"RPG","score":9},{"genre":"Simulation","score":7.5},)"
+                R"({"genre":"Strategy","score":7},)",
+                {}},
+        MetCase{"ThirdTopScoreNotTheLastGames",
+                R"("currentLevel":1,)",
+                R"("currentLevel":1,"topScoreAchievements":3,)",
+                {}},
+        MetCase{"ThirdTopScoreWithTheLastGame",
+                R"("gameLog":[{"title":"G","genre":"RPG","topic":"Fantasy","unitsSold":400000,)"
+                R"("flags":{})",
+                R"("topScoreAchievements":3,"gameLog":[{"title":"G","genre":"RPG",)"
+                R"("topic":"Fantasy","unitsSold":400000,"flags":{"topScore":true})",
+                {"Cult Status"}},
         MetCase{"Inception",
                 R"("title":"G","genre":"RPG","topic":"Fantasy")",
                 R"("title":"Game Dev Tycoon","genre":"Simulation","topic":"Game Dev")",
