@@ -90,8 +90,8 @@ void PlantStore(const std::filesystem::path& path) {
   }
   // A save the game loads, as the game's own store holds.
   CreateStore(path.string(),
-              {{"slot_1", Utf16(Loadable(
-                              R"({"company":{"name":"Farto Games","cash":110267383.736875}})"))}});
+              {{"slot_1",
+                Utf16(Loadable(R"({"company":{"name":"Farto Games","cash":110267383.736875}})"))}});
 }
 
 std::string Slashed(std::string text) {
