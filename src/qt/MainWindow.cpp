@@ -111,16 +111,16 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
   openAddress_ = OpenAddress;
 
   connect(As<QPushButton>(Control::kReadButton), &QPushButton::clicked, this,
-          &MainWindow::OnReadClicked);
+          [this] { controller_.Read(); });
   connect(As<QPushButton>(Control::kWriteButton), &QPushButton::clicked, this,
-          &MainWindow::OnWriteClicked);
+          [this] { controller_.Write(); });
   connect(As<QPushButton>(Control::kStaffButton), &QPushButton::clicked, this,
-          &MainWindow::OnStaffClicked);
+          [this] { controller_.Staff(); });
   connect(As<QPushButton>(Control::kAllValuesButton), &QPushButton::clicked, this,
-          &MainWindow::OnAllValuesClicked);
+          [this] { controller_.AllValues(); });
   auto* allValuesKeys = new QShortcut(
       QKeySequence(Qt::CTRL | static_cast<Qt::Key>(window::kAllValuesShortcutLetter)), this);
-  connect(allValuesKeys, &QShortcut::activated, this, &MainWindow::OnAllValuesClicked);
+  connect(allValuesKeys, &QShortcut::activated, this, [this] { controller_.AllValues(); });
   connect(As<QCheckBox>(Control::kMyPathCheck), &QCheckBox::toggled, this,
           &MainWindow::OnMyPathToggled);
   // The slot boxes' tooltips follow the chosen source.
@@ -141,98 +141,20 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
 
 void MainWindow::UpdateSlotTips() { Show(presenter_.SlotTips(State())); }
 
-void MainWindow::OnStaffClicked() {
-  const window::Outcome opened = presenter_.OpenStaff(State());
-  Show(opened);
-  if (!opened.staff) return;
-  const std::optional<window::Outcome> written = EditStaff(
-      *opened.staff,
-      [this](const auto& rows) {
-        return Answering(
-            [&](window::AchievementAnswer answer) {
-              return presenter_.WriteStaff(State(), rows, answer);
-            },
-            QApplication::activeWindow());
-      },
-      this);
-  if (!written) return;  // Cancel changes nothing
-  ShowChange(*written);
-}
-
-void MainWindow::OnAllValuesClicked() {
-  window::Outcome opened = presenter_.OpenAllValues(State());
-  Show(opened);
-  if (!opened.allValues) return;
-  const std::optional<window::Outcome> written = EditAllValues(
-      std::move(*opened.allValues),
-      [this](const window::AllValuesEdits& edits) {
-        return Answering(
-            [&](window::AchievementAnswer answer) {
-              return presenter_.WriteAllValues(State(), edits, answer);
-            },
-            QApplication::activeWindow());
-      },
-      this);
-  if (!written) return;  // Cancel changes nothing
-  ShowChange(*written);
-}
-
 void MainWindow::OnSlotMenu(Slot slot, const QPoint& at) {
   QMenu menu(this);
   QMenu* copy = menu.addMenu(Text(window::kCopyToSlotItem));
-  std::vector<std::pair<QAction*, Slot>> copies;
-  for (const Slot to : window::CopyTargets(slot))
-    copies.emplace_back(copy->addAction(Text(window::SlotCaption(to))), to);
-  QAction* exportAction = menu.addAction(Text(window::kExportItem));
-  QAction* importAction = menu.addAction(Text(window::kImportItem));
-  importAction->setEnabled(window::TakesSaves(slot));
-  QAction* rescueAction = menu.addAction(Text(window::kRescueItem));
+  const std::vector<window::SlotMenuItem> items = window::SlotMenuOf(slot);
+  std::vector<QAction*> actions;
+  for (const window::SlotMenuItem& item : items) {
+    QMenu* under = item.kind == window::SlotMenuItem::Kind::kCopy ? copy : &menu;
+    actions.push_back(under->addAction(Text(item.caption)));
+    actions.back()->setEnabled(item.enabled);
+  }
   QAction* chosen = ChooseFromMenu(menu, at);
-  if (chosen == nullptr) return;
-  if (chosen == exportAction) {
-    const window::Presenter::ExportStart start = presenter_.StartExport(State(), slot);
-    if (start.refusal) {
-      window::Outcome refused;
-      refused.report = start.refusal;
-      Show(refused);
-      return;
-    }
-    const QString file = AskForSlotFile(this, true, Text(start.suggested));
-    if (!file.isEmpty()) Show(presenter_.ExportSlot(State(), slot, file.toStdString()));
-    return;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (actions[i] == chosen) controller_.SlotMenu(slot, items[i]);
   }
-  if (chosen == rescueAction) {
-    OnRescue(slot);
-    return;
-  }
-  if (chosen == importAction) {
-    const QString file = AskForSlotFile(this, false, Text(presenter_.ImportFolder()));
-    if (file.isEmpty()) return;
-    Place([&](bool replace, window::AchievementAnswer answer) {
-      return presenter_.ImportSlot(State(), file.toStdString(), slot, replace, answer);
-    });
-    return;
-  }
-  for (const auto& [action, to] : copies) {
-    if (action == chosen)
-      Place([&, to = to](bool replace, window::AchievementAnswer answer) {
-        return presenter_.CopySlot(State(), slot, to, replace, answer);
-      });
-  }
-}
-
-void MainWindow::Place(
-    const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command) {
-  bool replace = false;
-  window::Outcome outcome = command(false, window::AchievementAnswer::kAsk);
-  if (outcome.replaceQuestion) {
-    Show(outcome);
-    if (!AskYesNo(this, *outcome.replaceQuestion)) return;
-    replace = true;
-    outcome = command(true, window::AchievementAnswer::kAsk);
-  }
-  ShowChange(Answering([&](window::AchievementAnswer answer) { return command(replace, answer); },
-                       this, std::move(outcome)));
 }
 
 MainWindow::~MainWindow() = default;
@@ -295,11 +217,7 @@ window::WindowState MainWindow::State() const {
   return state;
 }
 
-void MainWindow::ShowChange(const window::Outcome& outcome) {
-  if (Show(outcome)) Show(presenter_.Undo(State()));
-}
-
-bool MainWindow::Show(const window::Outcome& outcome, bool* rescue) {
+window::View::Pressed MainWindow::Show(const window::Outcome& outcome) {
   for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
     if (outcome.boxes[i]) As<QLineEdit>(window::kValueBoxes[i])->setText(Text(*outcome.boxes[i]));
   }
@@ -309,51 +227,41 @@ bool MainWindow::Show(const window::Outcome& outcome, bool* rescue) {
     for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
       Widget(window::kSlotChecks[i].first)->setToolTip(Text((*outcome.slotTips)[i]));
   }
-  if (!outcome.report) return false;
-  return ShowReport(this, *outcome.report, rescue);
-}
-
-void MainWindow::OnReadClicked() {
-  const window::Outcome read = presenter_.Read(State());
+  if (!outcome.report) return Pressed::kOk;
   bool rescue = false;
-  Show(read, &rescue);
-  if (rescue && read.report && read.report->offersRescue) OnRescue(*read.report->offersRescue);
+  if (ShowReport(this, *outcome.report, &rescue)) return Pressed::kUndo;
+  return rescue ? Pressed::kRescue : Pressed::kOk;
 }
 
-void MainWindow::OnRescue(Slot slot) {
-  const window::Outcome opened = presenter_.OpenRescue(State(), slot);
-  Show(opened);
-  if (!opened.rescue) return;
-  const auto call = [this, slot](bool write) {
-    return [this, slot, write](std::size_t copy, const std::vector<bool>& mends) {
-      if (!write) return presenter_.PreviewRescue(State(), slot, copy, mends);
-      return Answering(
-          [&](window::AchievementAnswer answer) {
-            return presenter_.WriteRescue(State(), slot, copy, mends, answer);
-          },
-          QApplication::activeWindow());
-    };
-  };
-  const std::optional<window::Outcome> written =
-      RunRescue(*opened.rescue, call(false), call(true), this);
-  if (written) ShowChange(*written);
+bool MainWindow::AskYesNo(const std::string& question) { return qt::AskYesNo(this, question); }
+
+std::optional<window::AchievementAnswer> MainWindow::AskAboutAchievements(
+    const window::AchievementQuestion& question) {
+  // Over the dialog that asked, where one is open.
+  QWidget* active = QApplication::activeWindow();
+  return qt::AskAboutAchievements(active != nullptr ? active : this, question);
 }
 
-void MainWindow::OnWriteClicked() {
-  ShowChange(Answering(
-      [this](window::AchievementAnswer answer) { return presenter_.Write(State(), answer); },
-      this));
+std::optional<std::string> MainWindow::AskForSlotFile(bool save, const std::string& suggested) {
+  const QString file = qt::AskForSlotFile(this, save, Text(suggested));
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
 }
 
-window::Outcome MainWindow::Answering(
-    const std::function<window::Outcome(window::AchievementAnswer)>& write, QWidget* owner,
-    std::optional<window::Outcome> first) {
-  window::Outcome outcome = first ? std::move(*first) : write(window::AchievementAnswer::kAsk);
-  if (!outcome.achievementQuestion) return outcome;
-  const std::optional<window::AchievementAnswer> answer =
-      AskAboutAchievements(owner != nullptr ? owner : this, *outcome.achievementQuestion);
-  if (!answer) return outcome;  // No: nothing is written
-  return write(*answer);
+std::optional<window::Outcome> MainWindow::RunStaff(const std::vector<StaffMember>& staff,
+                                                    const StaffSubmit& submit) {
+  return EditStaff(staff, submit, this);
+}
+
+std::optional<window::Outcome> MainWindow::RunAllValues(window::AllValues values,
+                                                        const AllValuesSubmit& submit) {
+  return EditAllValues(std::move(values), submit, this);
+}
+
+std::optional<window::Outcome> MainWindow::RunRescue(const window::RescueChoice& opened,
+                                                     const RescueCall& preview,
+                                                     const RescueCall& write) {
+  return qt::RunRescue(opened, preview, write, this);
 }
 
 void MainWindow::OnMyPathToggled() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "system/Environment.h"
+#include "window/Controller.h"
 #include "window/Presenter.h"
 
 class QKeyEvent;
@@ -14,10 +15,10 @@ class QMouseEvent;
 
 namespace quillmarch::qt {
 
-// The editor's one window on Qt: a view of the window's presenter. It makes the controls the
-// presenter describes, hands it the window's state when a command is asked for, and shows
-// what comes back; every rule lives in the presenter.
-class MainWindow : public QWidget {
+// The editor's one window on Qt: a view of the window's presenter and controller. It makes the
+// controls the presenter describes, hands the controller each command, and shows what comes
+// back; every rule lives in the presenter, every sequence in the controller.
+class MainWindow : public QWidget, private window::View {
   Q_OBJECT
 
  public:
@@ -43,32 +44,27 @@ class MainWindow : public QWidget {
   }
   std::optional<window::Control> ControlOf(const QObject* object) const;
 
-  void OnReadClicked();
-  void OnWriteClicked();
   void OnMyPathToggled();
-  void OnStaffClicked();
-  void OnAllValuesClicked();
-  // The slot box's menu: copy the slot to another, export it, import a file into it.
+  // The slot box's menu (SlotMenuOf): copy the slot to another, export it, import a file into
+  // it, rescue it.
   void OnSlotMenu(Slot slot, const QPoint& at);
-  // A copy or import: asks before replacing a save, then offers Undo.
-  void Place(
-      const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command);
-  // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
-  // with the answer (the outcome that asked where the answer is No).
-  // The Rescue dialog of `slot`, then its change's report.
-  void OnRescue(Slot slot);
-  // `first`: the outcome of the write already asked (kAsk), where there is one.
-  window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
-                            QWidget* owner, std::optional<window::Outcome> first = std::nullopt);
   void UpdateSlotTips();
   void OnBannerClicked();
 
-  // What a command of the presenter reads off the window.
-  window::WindowState State() const;
-  // Shows an outcome; gives whether its report's Undo was pressed.
-  bool Show(const window::Outcome& outcome, bool* rescue = nullptr);
-  // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
-  void ShowChange(const window::Outcome& outcome);
+  // The view the controller asks.
+  window::WindowState State() const override;
+  Pressed Show(const window::Outcome& outcome) override;
+  bool AskYesNo(const std::string& question) override;
+  std::optional<window::AchievementAnswer> AskAboutAchievements(
+      const window::AchievementQuestion& question) override;
+  std::optional<std::string> AskForSlotFile(bool save, const std::string& suggested) override;
+  std::optional<window::Outcome> RunStaff(const std::vector<StaffMember>& staff,
+                                          const StaffSubmit& submit) override;
+  std::optional<window::Outcome> RunAllValues(window::AllValues values,
+                                              const AllValuesSubmit& submit) override;
+  std::optional<window::Outcome> RunRescue(const window::RescueChoice& opened,
+                                           const RescueCall& preview,
+                                           const RescueCall& write) override;
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();
   void SetSlotChecks(const window::SlotChecks& checks);
@@ -79,6 +75,7 @@ class MainWindow : public QWidget {
   void OnBannerRelease(const QMouseEvent& mouse);
 
   window::Presenter presenter_;
+  window::Controller controller_{presenter_, *this};
   window::Outcome started_;  // what Start put back, shown once the window is up
   std::array<QWidget*, std::tuple_size_v<std::decay_t<decltype(window::Controls())>>> widgets_{};
   AddressOpener openAddress_;

@@ -236,11 +236,7 @@ window::WindowState MainWindow::State() const {
   return state;
 }
 
-void MainWindow::ShowChange(const window::Outcome& outcome) {
-  if (Show(outcome)) Show(presenter_.Undo(State()));
-}
-
-bool MainWindow::Show(const window::Outcome& outcome, bool* rescue) {
+window::View::Pressed MainWindow::Show(const window::Outcome& outcome) {
   for (std::size_t i = 0; i < window::kValueBoxes.size(); ++i) {
     if (outcome.boxes[i])
       SetWindowTextW(Handle(window::kValueBoxes[i]), Wide(*outcome.boxes[i]).c_str());
@@ -250,28 +246,56 @@ bool MainWindow::Show(const window::Outcome& outcome, bool* rescue) {
     for (std::size_t i = 0; i < window::kSlotChecks.size(); ++i)
       SetTip(window::kSlotChecks[i].first, (*outcome.slotTips)[i]);
   }
-  return outcome.report && ShowReport(window_, *outcome.report, rescue);
+  if (!outcome.report) return Pressed::kOk;
+  bool rescue = false;
+  if (ShowReport(window_, *outcome.report, &rescue)) return Pressed::kUndo;
+  return rescue ? Pressed::kRescue : Pressed::kOk;
+}
+
+bool MainWindow::AskYesNo(const std::string& question) {
+  return win32::AskYesNo(window_, question);
+}
+
+std::optional<window::AchievementAnswer> MainWindow::AskAboutAchievements(
+    const window::AchievementQuestion& question) {
+  // Over the dialog that asked, where one is open.
+  const HWND active = GetActiveWindow();
+  return win32::AskAboutAchievements(active != nullptr ? active : window_, question);
+}
+
+std::optional<std::string> MainWindow::AskForSlotFile(bool save, const std::string& suggested) {
+  return win32::AskForSlotFile(window_, save, suggested);
+}
+
+std::optional<window::Outcome> MainWindow::RunStaff(const std::vector<StaffMember>& staff,
+                                                    const StaffSubmit& submit) {
+  return EditStaff(window_, font_, static_cast<int>(dpi_), staff, submit);
+}
+
+std::optional<window::Outcome> MainWindow::RunAllValues(window::AllValues values,
+                                                        const AllValuesSubmit& submit) {
+  return EditAllValues(window_, font_, static_cast<int>(dpi_), values, submit);
+}
+
+std::optional<window::Outcome> MainWindow::RunRescue(const window::RescueChoice& opened,
+                                                     const RescueCall& preview,
+                                                     const RescueCall& write) {
+  return win32::RunRescue(window_, font_, static_cast<int>(dpi_), opened, preview, write);
 }
 
 void MainWindow::OnCommand(Control control) {
   switch (control) {
-    case Control::kReadButton: {
-      const window::Outcome read = presenter_.Read(State());
-      bool rescue = false;
-      Show(read, &rescue);
-      if (rescue && read.report && read.report->offersRescue) OnRescue(*read.report->offersRescue);
+    case Control::kReadButton:
+      controller_.Read();
       break;
-    }
     case Control::kWriteButton:
-      ShowChange(Answering(
-          [this](window::AchievementAnswer answer) { return presenter_.Write(State(), answer); },
-          window_));
+      controller_.Write();
       break;
     case Control::kStaffButton:
-      OnStaff();
+      controller_.Staff();
       break;
     case Control::kAllValuesButton:
-      OnAllValues();
+      controller_.AllValues();
       break;
     case Control::kMyPathCheck: {
       const HWND path = Handle(Control::kPathEdit);
@@ -304,117 +328,10 @@ void MainWindow::OnCommand(Control control) {
   }
 }
 
-void MainWindow::OnStaff() {
-  const window::Outcome opened = presenter_.OpenStaff(State());
-  Show(opened);
-  if (!opened.staff) return;
-  const std::optional<window::Outcome> written =
-      EditStaff(window_, font_, static_cast<int>(dpi_), *opened.staff, [this](const auto& rows) {
-        return Answering(
-            [&](window::AchievementAnswer answer) {
-              return presenter_.WriteStaff(State(), rows, answer);
-            },
-            GetActiveWindow());
-      });
-  if (!written) return;  // Cancel changes nothing
-  ShowChange(*written);
-}
-
-void MainWindow::OnAllValues() {
-  const window::Outcome opened = presenter_.OpenAllValues(State());
-  Show(opened);
-  if (!opened.allValues) return;
-  const std::optional<window::Outcome> written =
-      EditAllValues(window_, font_, static_cast<int>(dpi_), *opened.allValues,
-                    [this](const window::AllValuesEdits& edits) {
-                      return Answering(
-                          [&](window::AchievementAnswer answer) {
-                            return presenter_.WriteAllValues(State(), edits, answer);
-                          },
-                          GetActiveWindow());
-                    });
-  if (!written) return;  // Cancel changes nothing
-  ShowChange(*written);
-}
-
 void MainWindow::OnSlotMenu(Slot slot, POINT at) {
-  const std::optional<SlotMenuChoice> choice = ShowSlotMenu(window_, slot, at);
-  if (!choice) return;
-  switch (choice->kind) {
-    case SlotMenuChoice::Kind::kExport: {
-      const window::Presenter::ExportStart start = presenter_.StartExport(State(), slot);
-      if (start.refusal) {
-        window::Outcome refused;
-        refused.report = start.refusal;
-        Show(refused);
-        return;
-      }
-      const std::optional<std::string> file = AskForSlotFile(window_, true, start.suggested);
-      if (file) Show(presenter_.ExportSlot(State(), slot, *file));
-      return;
-    }
-    case SlotMenuChoice::Kind::kImport: {
-      const std::optional<std::string> file =
-          AskForSlotFile(window_, false, presenter_.ImportFolder());
-      if (file)
-        Place([&](bool replace, window::AchievementAnswer answer) {
-          return presenter_.ImportSlot(State(), *file, slot, replace, answer);
-        });
-      return;
-    }
-    case SlotMenuChoice::Kind::kRescue:
-      OnRescue(slot);
-      return;
-    case SlotMenuChoice::Kind::kCopy:
-      Place([&](bool replace, window::AchievementAnswer answer) {
-        return presenter_.CopySlot(State(), slot, choice->to, replace, answer);
-      });
-      return;
-  }
-}
-
-void MainWindow::OnRescue(Slot slot) {
-  const window::Outcome opened = presenter_.OpenRescue(State(), slot);
-  Show(opened);
-  if (!opened.rescue) return;
-  const auto call = [this, slot](bool write) {
-    return [this, slot, write](std::size_t copy, const std::vector<bool>& mends) {
-      if (!write) return presenter_.PreviewRescue(State(), slot, copy, mends);
-      return Answering(
-          [&](window::AchievementAnswer answer) {
-            return presenter_.WriteRescue(State(), slot, copy, mends, answer);
-          },
-          GetActiveWindow());
-    };
-  };
-  const std::optional<window::Outcome> written =
-      RunRescue(window_, font_, static_cast<int>(dpi_), *opened.rescue, call(false), call(true));
-  if (written) ShowChange(*written);
-}
-
-window::Outcome MainWindow::Answering(
-    const std::function<window::Outcome(window::AchievementAnswer)>& write, HWND owner,
-    std::optional<window::Outcome> first) {
-  window::Outcome outcome = first ? std::move(*first) : write(window::AchievementAnswer::kAsk);
-  if (!outcome.achievementQuestion) return outcome;
-  const std::optional<window::AchievementAnswer> answer =
-      AskAboutAchievements(owner != nullptr ? owner : window_, *outcome.achievementQuestion);
-  if (!answer) return outcome;  // No: nothing is written
-  return write(*answer);
-}
-
-void MainWindow::Place(
-    const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command) {
-  bool replace = false;
-  window::Outcome outcome = command(false, window::AchievementAnswer::kAsk);
-  if (outcome.replaceQuestion) {
-    Show(outcome);
-    if (!AskYesNo(window_, *outcome.replaceQuestion)) return;
-    replace = true;
-    outcome = command(true, window::AchievementAnswer::kAsk);
-  }
-  ShowChange(Answering([&](window::AchievementAnswer answer) { return command(replace, answer); },
-                       window_, std::move(outcome)));
+  const std::vector<window::SlotMenuItem> items = window::SlotMenuOf(slot);
+  if (const std::optional<std::size_t> chosen = ShowSlotMenu(window_, items, at))
+    controller_.SlotMenu(slot, items[*chosen]);
 }
 
 void MainWindow::MoveSlotTick(std::size_t from, bool forward) {

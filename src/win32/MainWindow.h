@@ -8,17 +8,19 @@
 #include <string>
 
 #include "system/Environment.h"
+#include "window/Controller.h"
 #include "window/Presenter.h"
 
 namespace quillmarch::win32 {
 
-// The editor's one window on the plain Win32 API: a view of the window's presenter, as the
-// Qt window is. It makes the controls the presenter describes, hands it the window's state
-// when a command is asked for, and shows what comes back; every rule lives in the presenter.
-class MainWindow {
+// The editor's one window on the plain Win32 API: a view of the window's presenter and
+// controller, as the Qt window is. It makes the controls the presenter describes, hands the
+// controller each command, and shows what comes back; every rule lives in the presenter, every
+// sequence in the controller.
+class MainWindow : private window::View {
  public:
   explicit MainWindow(Environment environment);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -42,17 +44,20 @@ class MainWindow {
   // presenter's layout in it; the window moves to `topLeft` where one is given.
   void ApplyLayout(std::optional<POINT> topLeft);
 
-  window::WindowState State() const;
-  // Shows an outcome; gives whether its report's Undo was pressed.
-  // A report that offers Rescue: `rescue` learns whether its button was pressed.
-  bool Show(const window::Outcome& outcome, bool* rescue = nullptr);
-  // Shows a change's outcome and, where its report's Undo is pressed, the Undo's.
-  void ShowChange(const window::Outcome& outcome);
-  // Gives a Write, and where it would meet achievements, asks over `owner` and gives it again
-  // with the answer (the outcome that asked where the answer is No).
-  // `first`: the outcome of the write already asked (kAsk), where there is one.
-  window::Outcome Answering(const std::function<window::Outcome(window::AchievementAnswer)>& write,
-                            HWND owner, std::optional<window::Outcome> first = std::nullopt);
+  // The view the controller asks.
+  window::WindowState State() const override;
+  Pressed Show(const window::Outcome& outcome) override;
+  bool AskYesNo(const std::string& question) override;
+  std::optional<window::AchievementAnswer> AskAboutAchievements(
+      const window::AchievementQuestion& question) override;
+  std::optional<std::string> AskForSlotFile(bool save, const std::string& suggested) override;
+  std::optional<window::Outcome> RunStaff(const std::vector<StaffMember>& staff,
+                                          const StaffSubmit& submit) override;
+  std::optional<window::Outcome> RunAllValues(window::AllValues values,
+                                              const AllValuesSubmit& submit) override;
+  std::optional<window::Outcome> RunRescue(const window::RescueChoice& opened,
+                                           const RescueCall& preview,
+                                           const RescueCall& write) override;
   void SetTip(window::Control control, const std::string& tip);
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();
@@ -60,18 +65,13 @@ class MainWindow {
   // An arrow key on a slot box: the tick and the focus move to the next (or previous) box.
   void MoveSlotTick(std::size_t from, bool forward);
   void OnCommand(window::Control control);
-  void OnStaff();
-  void OnAllValues();
-  // The slot box's menu: copy the slot to another, export it, import a file into it.
+  // The slot box's menu (SlotMenuOf): copy the slot to another, export it, import a file into
+  // it, rescue it.
   void OnSlotMenu(Slot slot, POINT at);
-  // The Rescue dialog of `slot`, then its change's report.
-  void OnRescue(Slot slot);
-  // A copy or import: asks before replacing a save, then offers Undo.
-  void Place(
-      const std::function<window::Outcome(bool replace, window::AchievementAnswer)>& command);
   void MoveByArrow(window::Control from, bool forward);
 
   window::Presenter presenter_;
+  window::Controller controller_{presenter_, *this};
   window::Outcome started_;  // what Start put back, shown once the window is up
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;

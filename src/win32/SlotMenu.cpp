@@ -14,35 +14,28 @@ namespace {
 // A menu, destroyed with the menus it holds.
 using Menu = std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu)>;
 
-constexpr UINT kExport = 1;
-constexpr UINT kImport = 2;
-constexpr UINT kRescue = 3;
-constexpr UINT kFirstCopy = 10;  // plus the target slot
+// The menu's ids: the item's index, past 0 (which TrackPopupMenu gives for nothing chosen).
+constexpr UINT kFirstItem = 1;
 
 }  // namespace
 
-std::optional<SlotMenuChoice> ShowSlotMenu(HWND owner, Slot slot, POINT at) {
+std::optional<std::size_t> ShowSlotMenu(HWND owner, const std::vector<window::SlotMenuItem>& items,
+                                        POINT at) {
   const Menu menu(CreatePopupMenu(), &DestroyMenu);
   HMENU copy = CreatePopupMenu();  // the menu above owns it once appended
-  for (const Slot to : window::CopyTargets(slot)) {
-    AppendMenuW(copy, MF_STRING, kFirstCopy + static_cast<UINT>(to),
-                Wide(window::SlotCaption(to)).c_str());
-  }
   AppendMenuW(menu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(copy),
               Wide(window::kCopyToSlotItem).c_str());
-  AppendMenuW(menu.get(), MF_STRING, kExport, Wide(window::kExportItem).c_str());
-  AppendMenuW(menu.get(), MF_STRING | (window::TakesSaves(slot) ? 0U : MF_GRAYED), kImport,
-              Wide(window::kImportItem).c_str());
-  AppendMenuW(menu.get(), MF_STRING, kRescue, Wide(window::kRescueItem).c_str());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const window::SlotMenuItem& item = items[i];
+    const HMENU under = item.kind == window::SlotMenuItem::Kind::kCopy ? copy : menu.get();
+    AppendMenuW(under, MF_STRING | (item.enabled ? 0U : MF_GRAYED),
+                kFirstItem + static_cast<UINT>(i), Wide(item.caption).c_str());
+  }
   const auto chosen = static_cast<UINT>(
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
                      at.y, 0, owner, nullptr));
-  if (chosen == kExport) return SlotMenuChoice{SlotMenuChoice::Kind::kExport};
-  if (chosen == kImport) return SlotMenuChoice{SlotMenuChoice::Kind::kImport};
-  if (chosen == kRescue) return SlotMenuChoice{SlotMenuChoice::Kind::kRescue};
-  if (chosen >= kFirstCopy)
-    return SlotMenuChoice{SlotMenuChoice::Kind::kCopy, static_cast<Slot>(chosen - kFirstCopy)};
-  return std::nullopt;
+  if (chosen < kFirstItem || chosen - kFirstItem >= items.size()) return std::nullopt;
+  return chosen - kFirstItem;
 }
 
 std::optional<std::string> AskForSlotFile(HWND owner, bool save, const std::string& suggested) {

@@ -4,22 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "window/Presenter.h"
+#include "window/Controller.h"
 
 namespace quillmarch::win32 {
 
-// What the player chose in a slot box's menu.
-struct SlotMenuChoice {
-  enum class Kind { kCopy, kExport, kImport, kRescue };
-  Kind kind;
-  Slot to = Slot::k1;  // for a copy
-};
-
-// The slot box's menu at `at` (screen): "Copy to slot" with the other numbered slots,
-// "Export…" and "Import…" (not on the autosave's box), "Rescue…". None when the player chose
-// nothing.
-std::optional<SlotMenuChoice> ShowSlotMenu(HWND owner, Slot slot, POINT at);
+// The slot box's menu at `at` (screen), from its items (SlotMenuOf): the copies under "Copy to
+// slot", then the others. The index of the item chosen; none when the player chose nothing.
+std::optional<std::size_t> ShowSlotMenu(HWND owner, const std::vector<window::SlotMenuItem>& items,
+                                        POINT at);
 
 // The file dialog of Export (`save`, proposing `suggested`) or Import, showing slot files;
 // none when cancelled.
