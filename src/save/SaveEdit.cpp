@@ -37,7 +37,17 @@ bool SaveEdit::SetMember(const JsonPath& object, std::string_view name, std::str
   const std::size_t at =
       members->empty() ? found.span.end - (lookup_.Text().encoding == TextEncoding::kUtf8 ? 1 : 2)
                        : members->back().Value().end;
-  Add({at, at, lookup_.Encode(members->empty() ? member : ',' + member), std::move(where)});
+  // Members added before this one stand at the same place: this one follows them with a comma,
+  // and one of the same name would be a second member of that name.
+  bool follows = false;
+  for (const Edit& added : edits_) {
+    if (added.begin != at || added.end != at) continue;
+    if (added.where == where)
+      throw Failure(where + " and " + where + " lie in one another: change them one at a time");
+    follows = true;
+  }
+  Add({at, at, lookup_.Encode(members->empty() && !follows ? member : ',' + member),
+       std::move(where)});
   return true;
 }
 

@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SaveEdit& e) { e.RemoveMember({}, "4"); }, R"({"a":1})"},
         EditCase{"OnlyMemberRemoved", R"({"4":1})", [](SaveEdit& e) { e.RemoveMember({}, "4"); },
                  "{}"},
+        EditCase{"MembersAddedToAnEmptyObject", R"({"f":{}})",
+                 [](SaveEdit& e) {
+                   e.SetMember(P("f"), "a", "1");
+                   e.SetMember(P("f"), "b", "[]");
+                 },
+                 R"({"f":{"a":1,"b":[]}})"},
+        EditCase{"MembersAddedAfterTheLast", R"({"f":{"x":0}})",
+                 [](SaveEdit& e) {
+                   e.SetMember(P("f"), "a", "1");
+                   e.SetMember(P("f"), "b", "2");
+                 },
+                 R"({"f":{"x":0,"a":1,"b":2}})"},
         EditCase{"NoMemberToRemove", R"({"a":1})",
                  [](SaveEdit& e) { EXPECT_FALSE(e.RemoveMember({}, "4")); }, nullptr},
         EditCase{"ElementsRemovedCommasKeptRight", R"({"t":[ 1 , {"x":[2]} , 3 , 4 ]})",
@@ -120,9 +132,13 @@ TEST(SaveEdit, RefusesEditsThatMeet) {
   EXPECT_EQ(FailureOf([&] { edit.Set(P("company.fans"), "2"); }), "company has no member \"fans\"");
   EXPECT_EQ(FailureOf([&] { edit.SetMember(P("company.cash"), "x", "2"); }),
             "company.cash is no object");
+  // A member added twice would be two of one name.
+  EXPECT_TRUE(edit.SetMember(P("company"), "fans", "1"));
+  EXPECT_EQ(FailureOf([&] { edit.SetMember(P("company"), "fans", "2"); }),
+            "company.fans and company.fans lie in one another: change them one at a time");
   // Beside the value set whole, edits are taken.
   EXPECT_TRUE(edit.Set(P("company.cash"), "2"));
-  EXPECT_EQ(edit.Result(), R"({"company":{"cash":2,"staff":[]}})");
+  EXPECT_EQ(edit.Result(), R"({"company":{"cash":2,"staff":[],"fans":1}})");
 }
 
 }  // namespace
