@@ -83,7 +83,7 @@ constexpr std::string_view kUsage =
     "                         [--from COPY] [--mend] [--dry-run] [--keep-achievements]\n"
     "                         [--json]\n"
     "  quillmarch-cli where   [--json]\n"
-    "  quillmarch-cli backups [--json]\n"
+    "  quillmarch-cli backups [--json] | --keep ID | --note ID TEXT\n"
     "  quillmarch-cli restore [ID] [--force]\n"
     "  quillmarch-cli --help | --version\n"
     "\n"
@@ -126,7 +126,8 @@ constexpr std::string_view kUsage =
     "checked as the game loads it, and puts the newest one that loads (or the one --from\n"
     "names) into every copy the game reads; --mend mends the copy the game loads (or the one\n"
     "named) where a fault has one sound answer, and restore undoes either.\n"
-    "`backups` lists the backups, newest first;\n"
+    "`backups` lists the backups, newest first; --keep keeps one that the newest 30 never push\n"
+    "out, --note gives one your own words;\n"
     "`restore` puts one slot back as the newest backup a write took (or the one named) holds\n"
     "it, and refuses a slot the game has saved since unless --force is given.\n"
     "Where the store's copy of a slot and the Steam Cloud's disagree (another company, or\n"
@@ -210,9 +211,12 @@ struct Options {
   std::optional<StoreSource> toSource;  // copy --to-offline
   std::optional<std::string> toPath;    // copy --to-path
   bool replace = false;
-  std::optional<std::string> from;  // rescue --from
-  bool mend = false;                // rescue --mend
-  bool keepAchievements = false;    // refuse a change that meets achievements
+  std::optional<std::string> from;    // rescue --from
+  bool mend = false;                  // rescue --mend
+  bool keepAchievements = false;      // refuse a change that meets achievements
+  std::optional<std::string> keep;    // backups --keep ID
+  std::optional<std::string> noteOf;  // backups --note ID TEXT
+  std::optional<std::string> noteText;
 };
 
 // One option of the command line: its name, whether it takes a value, the commands it
@@ -324,6 +328,10 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--replace", false, kPlaceCommands, [](Options& o, const std::string&) { o.replace = true; }},
     {"--keep-achievements", false, kWriteCommands | kPlaceCommands | Bit(Command::kRescue),
      [](Options& o, const std::string&) { o.keepAchievements = true; }},
+    {"--keep", true, Bit(Command::kBackups),
+     [](Options& o, const std::string& value) { o.keep = value; }},
+    {"--note", true, Bit(Command::kBackups),
+     [](Options& o, const std::string& value) { o.noteOf = value; }},
     {"--from", true, Bit(Command::kRescue),
      [](Options& o, const std::string& value) { o.from = value; }},
     {"--mend", false, Bit(Command::kRescue), [](Options& o, const std::string&) { o.mend = true; }},
@@ -419,6 +427,7 @@ std::optional<std::string>* OperandOf(Options& options) {
   if (options.command == Command::kRestore || options.command == Command::kDiff)
     return &options.backupId;
   if (options.command == Command::kImport) return &options.importFile;
+  if (options.command == Command::kBackups && options.noteOf) return &options.noteText;
   if ((Bit(options.command) & kValueCommands) != 0 && options.command != Command::kCheck)
     return &options.operand;
   return nullptr;
@@ -457,6 +466,10 @@ constexpr auto kCommandNeeds = std::to_array<CommandNeed>({
     {Command::kUnlock, [](const Options& o) { return o.unlock.Empty(); },
      "unlock needs what to unlock: --research ID, --platform ID, --topic ID, --all-research, "
      "--all-platforms or --all-topics"},
+    {Command::kBackups, [](const Options& o) { return o.noteOf && !o.noteText; },
+     "--note needs the backup and the note: backups --note ID TEXT (\"\" takes it away)"},
+    {Command::kBackups, [](const Options& o) { return o.keep && o.noteOf; },
+     "give --keep and --note one at a time"},
     {Command::kCopy, [](const Options& o) { return !o.to.has_value(); },
      "copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"},
     {Command::kWrite,
@@ -713,7 +726,8 @@ void PrintWhatChanged(const Backup& backup, std::string_view indent, std::ostrea
 }
 
 void PrintBackup(const Backup& backup, std::string_view heading, std::ostream& out) {
-  out << heading << backup.id << '\n';
+  out << heading << backup.id << (backup.kept ? " (kept)" : "") << '\n';
+  if (!backup.note.empty()) out << "  note: " << backup.note << '\n';
   if (backup.damage) out << "  damaged: " << *backup.damage << '\n';
   for (const BackupFile& file : backup.files)
     out << "  " << file.originalPath << (file.absent ? " (not there then)" : "") << '\n';
@@ -735,7 +749,11 @@ void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
     out << "],\"changes\":[";
     for (std::size_t c = 0; c < backup.changes.size(); ++c)
       out << (c == 0 ? "" : ",") << JsonText(backup.changes[c]);
-    out << "]}";
+    out << ']';
+    // Only where the player marked it, so that the form of every other backup stays.
+    if (backup.kept) out << ",\"kept\":true";
+    if (!backup.note.empty()) out << ",\"note\":" << JsonText(backup.note);
+    out << '}';
   }
   out << "]\n";
 }
@@ -761,6 +779,16 @@ void PrintStaffChanges(const std::vector<StaffChange>& changes, std::ostream& ou
 
 int RunBackupCommand(const Options& options, std::ostream& out, const Environment& environment) {
   const std::string root = BackupRoot(environment);
+  if (options.command == Command::kBackups && options.keep) {
+    KeepBackup(root, *options.keep);
+    out << "kept " << *options.keep << ": no newer backup pushes it out\n";
+    return 0;
+  }
+  if (options.command == Command::kBackups && options.noteOf) {
+    NoteBackup(root, *options.noteOf, options.noteText.value_or(""));
+    out << "noted " << *options.noteOf << '\n';
+    return 0;
+  }
   if (options.command == Command::kBackups) {
     const std::vector<Backup> backups = ListBackups(root);
     if (options.json) {

@@ -10,6 +10,7 @@
 #include "common/Fingerprint.h"
 #include "common/Sha256.h"
 #include "system/Files.h"
+#include "system/NewFile.h"
 
 namespace quillmarch {
 namespace {
@@ -323,11 +324,53 @@ void DiscardBackup(const Backup& backup) {
 }
 
 void PruneBackups(const std::string& root) {
-  const std::vector<Backup> all = ListBackups(root);
+  std::vector<Backup> all = ListBackups(root);
+  // Those the player kept neither count among the newest nor go.
+  std::erase_if(all, [](const Backup& backup) { return backup.kept; });
   std::error_code error;
   for (std::size_t i = kBackupsKept; i < all.size(); ++i) {
     if (!all[i].unfinished) fs::remove_all(PathFromUtf8(all[i].folder), error);
   }
+}
+
+namespace {
+
+// The folder of backup `id` under `root`; a Failure where there is none.
+fs::path BackupFolder(const std::string& root, const std::string& id) {
+  fs::path folder = PathFromUtf8(root) / PathFromUtf8(id);
+  std::error_code error;
+  // An id is a folder's name, never a path that leads elsewhere.
+  if (id.empty() || id.find_first_of("/\\") != std::string::npos || id.starts_with(".") ||
+      !fs::is_regular_file(folder / kManifest, error))
+    throw Failure("There is no backup " + id + " in \"" + root + "\"").NothingChanged();
+  return folder;
+}
+
+// Writes `text` whole as the file `name` of a backup's folder, or removes it for none.
+void WriteMark(const fs::path& folder, const char* name, const std::optional<std::string>& text) {
+  const fs::path path = folder / name;
+  if (!text) {
+    std::error_code error;
+    fs::remove(path, error);
+    if (error)
+      throw Failure("Cannot remove \"" + Utf8FromPath(path) + "\"", "remove: " + error.message());
+    return;
+  }
+  NewFile file(Utf8FromPath(path));
+  file.Write(*text);
+  file.Commit();
+}
+
+}  // namespace
+
+void KeepBackup(const std::string& root, const std::string& id, bool keep) {
+  WriteMark(BackupFolder(root, id), kKeptFile,
+            keep ? std::optional<std::string>("kept\n") : std::nullopt);
+}
+
+void NoteBackup(const std::string& root, const std::string& id, const std::string& note) {
+  WriteMark(BackupFolder(root, id), kNoteFile,
+            note.empty() ? std::nullopt : std::optional<std::string>(note));
 }
 
 std::vector<Backup> ListBackups(const std::string& root) {
@@ -347,6 +390,8 @@ std::vector<Backup> ListBackups(const std::string& root) {
         at = end + 1;
       }
     }
+    backup.kept = fs::exists(entry.path() / kKeptFile, error);
+    backup.note = ReadWholeFile(Utf8FromPath(entry.path() / kNoteFile)).value_or("");
     backups.push_back(std::move(backup));
   }
   std::sort(backups.begin(), backups.end(),

@@ -48,6 +48,9 @@ struct Backup {
   // What the change did to the slot's save, one line a value ("company.cash: 5 -> 7"), noted
   // once it was done (kChangesFile); empty where nothing was noted.
   std::vector<std::string> changes;
+  // Kept by the player (KeepBackup): never pushed out by the newest kBackupsKept.
+  bool kept = false;
+  std::string note{};  // the player's own words for it (NoteBackup); "" none
 };
 
 // The journal file in a backup folder, there while its change is under way.
@@ -57,7 +60,13 @@ inline constexpr const char* kJournalFile = "journal.txt";
 // written after the change, and a backup without it is whole.
 inline constexpr const char* kChangesFile = "changes.txt";
 
-// How many backups are kept; older ones are removed when a new one is made.
+// The marks a player gives a backup, beside its manifest (not part of it: a backup without them
+// is whole): kept, and a note.
+inline constexpr const char* kKeptFile = "kept.txt";
+inline constexpr const char* kNoteFile = "note.txt";
+
+// How many backups are kept; older ones are removed when a new one is made (those the player
+// kept aside: they neither count nor go).
 inline constexpr std::size_t kBackupsKept = 30;
 
 // Now, UTC, as a backup records its time and the game dates a header:
@@ -86,6 +95,11 @@ void PruneBackups(const std::string& root);
 // Notes what the backup's change did (`lines`) in its folder. A note that cannot be written is
 // left out: the change itself is done and kept.
 void NoteChanges(Backup& backup, std::vector<std::string> lines);
+
+// Marks the backup `id` under `root` kept (or no longer), or gives it a note ("" takes the note
+// away); each written whole. Throws Failure naming a backup that is not there.
+void KeepBackup(const std::string& root, const std::string& id, bool keep = true);
+void NoteBackup(const std::string& root, const std::string& id, const std::string& note);
 
 // Every backup under `root`, the newest first, damaged ones among them.
 std::vector<Backup> ListBackups(const std::string& root);

@@ -123,6 +123,22 @@ TEST_F(CliTest, BackupsAsJsonAndRestoreSaysWhatItChanged) {
 }
 
 // A restore over play the game saved since is refused, naming the flag that goes on anyway.
+// A backup kept and noted on the command line, shown so by backups.
+TEST_F(CliTest, BackupsKeepAndNote) {
+  ASSERT_EQ(Run({"write", "--cash", "5", "--path", path_}).code, 0);
+  const std::string id = ListBackups(BackupRoot(home_)).front().id;
+  EXPECT_EQ(Run({"backups", "--keep", id}).out, "kept " + id + ": no newer backup pushes it out\n");
+  EXPECT_EQ(Run({"backups", "--note", id, "before the office"}).out, "noted " + id + "\n");
+  const Outcome listed = Run({"backups"});
+  EXPECT_EQ(listed.out.rfind(id + " (kept)\n  note: before the office\n", 0), 0U) << listed.out;
+  EXPECT_NE(Run({"backups", "--json"}).out.find(R"("kept":true,"note":"before the office"})"),
+            std::string::npos);
+  EXPECT_EQ(Run({"backups", "--note", id}).code, 2);
+  const Outcome missing = Run({"backups", "--keep", "nonesuch"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err.rfind("There is no backup nonesuch in", 0), 0U) << missing.err;
+}
+
 TEST_F(CliTest, RestoreOverLaterPlayNamesForce) {
   const auto header = [](const std::string& date) {
     return Utf16(R"({"name":"Tab\tCo","cash":70000,"fans":12,"currentWeek":1,"mods":[],"date":")" +

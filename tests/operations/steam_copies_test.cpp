@@ -189,6 +189,32 @@ TEST(Backups, TheNewestThirtyAreKeptAndAnyCanBeRestored) {
             "There is no backup \"nonesuch\" in \"" + tree->Backups() + "\"");
 }
 
+// A backup the player kept is never pushed out and does not count among the newest; a note
+// stays with it; a name that is no backup is refused.
+TEST(Backups, AKeptBackupStaysAndANoteGoesWithIt) {
+  const auto tree = SteamTree::Usual();
+  const WriteResult first =
+      WriteSlot(tree->Location(), Slot::k1, CashAndName("1", "S"), tree->Backups());
+  KeepBackup(tree->Backups(), first.backup->id);
+  NoteBackup(tree->Backups(), first.backup->id, "before the big office");
+  for (int cash = 2; cash <= static_cast<int>(kBackupsKept) + 2; ++cash)
+    WriteSlot(tree->Location(), Slot::k1, CashAndName(std::to_string(cash), "S"), tree->Backups());
+  const std::vector<Backup> backups = ListBackups(tree->Backups());
+  ASSERT_EQ(backups.size(), kBackupsKept + 1);
+  EXPECT_EQ(backups.back().id, first.backup->id);
+  EXPECT_TRUE(backups.back().kept);
+  EXPECT_EQ(backups.back().note, "before the big office");
+  EXPECT_FALSE(backups.front().kept);
+  NoteBackup(tree->Backups(), first.backup->id, "");
+  KeepBackup(tree->Backups(), first.backup->id, false);
+  EXPECT_EQ(ListBackups(tree->Backups()).back().note, "");
+  EXPECT_FALSE(ListBackups(tree->Backups()).back().kept);
+  for (const std::string id : {"nonesuch", "../x", ""}) {
+    EXPECT_EQ(FailureOf([&] { KeepBackup(tree->Backups(), id); }),
+              "There is no backup " + id + " in \"" + tree->Backups() + "\". Nothing was changed.");
+  }
+}
+
 // Every store row as UTF-8 text, and every cloud file ("cloud:<name>").
 std::map<std::string, std::string> ReadAllRowsText(const fs::path& store, const fs::path& remote) {
   std::map<std::string, std::string> all;
