@@ -42,8 +42,12 @@ bool SaveEdit::SetMember(const JsonPath& object, std::string_view name, std::str
   bool follows = false;
   for (const Edit& added : edits_) {
     if (added.begin != at || added.end != at) continue;
-    if (added.where == where)
-      throw Failure(where + " and " + where + " lie in one another: change them one at a time");
+    if (added.where == where) {
+      std::string refusal = where;
+      refusal.append(" and ").append(where).append(
+          " lie in one another: change them one at a time");
+      throw Failure(refusal);
+    }
     follows = true;
   }
   Add({at, at, lookup_.Encode(members->empty() && !follows ? member : ',' + member),
