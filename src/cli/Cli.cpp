@@ -570,6 +570,13 @@ std::string JsonText(const std::optional<std::string>& text) {
   return text ? '"' + EscapeJsonString(*text) + '"' : "null";
 }
 
+// Texts as a JSON array.
+void PrintJsonList(const std::vector<std::string>& lines, std::ostream& out) {
+  out << '[';
+  for (std::size_t i = 0; i < lines.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(lines[i]);
+  out << ']';
+}
+
 void PrintRead(const SlotRead& read, bool json, std::ostream& out) {
   const FieldValues& values = read.values;
   if (!json) {
@@ -587,10 +594,8 @@ void PrintRead(const SlotRead& read, bool json, std::ostream& out) {
   // Only where there is something to say, so that the form of an ordinary slot stays.
   if (read.newerFormat) out << ",\"newerFormat\":" << *read.newerFormat;
   if (!read.mods.empty()) {
-    out << ",\"mods\":[";
-    for (std::size_t i = 0; i < read.mods.size(); ++i)
-      out << (i == 0 ? "" : ",") << JsonText(read.mods[i]);
-    out << ']';
+    out << ",\"mods\":";
+    PrintJsonList(read.mods, out);
   }
   out << "}\n";
 }
@@ -928,12 +933,6 @@ std::string VerdictName(RescueSource::Verdict verdict) {
   return "newer";
 }
 
-void PrintJsonList(const std::vector<std::string>& lines, std::ostream& out) {
-  out << '[';
-  for (std::size_t i = 0; i < lines.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(lines[i]);
-  out << ']';
-}
-
 void PrintRescueJson(const RescueResult& rescued, bool dryRun, std::ostream& out) {
   out << "{\"sources\":[";
   for (std::size_t i = 0; i < rescued.sources.size(); ++i) {
@@ -966,11 +965,8 @@ void PrintRescueSources(const RescueResult& rescued, Slot slot, std::ostream& ou
   std::size_t width = 0;
   for (const RescueSource& source : rescued.sources) width = std::max(width, source.name.size());
   for (const RescueSource& source : rescued.sources) {
-    out << "  " << source.name << std::string(width - source.name.size() + 2, ' ');
-    if (source.savedAt) out << "saved " << *source.savedAt << ", ";
-    if (source.gameDate) out << "game date " << *source.gameDate << ", ";
-    if (source.company) out << '"' << *source.company << "\", ";
-    out << source.verdictWords << (source.loadedNow ? " (the game loads this one)" : "") << '\n';
+    out << "  " << source.name << std::string(width - source.name.size() + 2, ' ')
+        << SourceFacts(source) << '\n';
     out << "  " << std::string(width + 2, ' ') << source.where << '\n';
   }
 }
@@ -1085,9 +1081,8 @@ void PrintCheckJson(const std::vector<LoadFinding>& findings, const std::vector<
   }
   out << ']';
   if (!mods.empty()) {
-    out << ",\"mods\":[";
-    for (std::size_t i = 0; i < mods.size(); ++i) out << (i == 0 ? "" : ",") << JsonText(mods[i]);
-    out << ']';
+    out << ",\"mods\":";
+    PrintJsonList(mods, out);
   }
   out << "}\n";
 }

@@ -18,8 +18,7 @@ SlotRead ReadSlot(const StoreLocation& location, Slot slot) {
     read.mods = ModsOf(save.Lookup());
     for (const LoadFinding& finding : CheckSave(save)) {
       if (finding.severity != LoadFinding::Severity::kError) continue;
-      read.loadError =
-          (finding.path.empty() ? std::string("the save") : finding.path) + ": " + finding.message;
+      read.loadError = FindingText(finding);
       break;
     }
   });

@@ -36,10 +36,6 @@ std::string Plural(std::size_t count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
 }
 
-std::string FindingText(const LoadFinding& finding) {
-  return (finding.path.empty() ? std::string("the save") : finding.path) + ": " + finding.message;
-}
-
 // The verdict, company, dates and uid of one copy, from its texts.
 void Judge(Candidate& candidate, const SaveWithHeader& texts) {
   RescueSource& source = candidate.source;
@@ -396,7 +392,11 @@ RescueResult SurveyRescue(const StoreLocation& location, const RescueRequest& re
 }
 
 std::string SourceLine(const RescueSource& source) {
-  std::string line = source.name + "  ";
+  return source.name + "  " + SourceFacts(source);
+}
+
+std::string SourceFacts(const RescueSource& source) {
+  std::string line;
   if (source.savedAt) line += "saved " + *source.savedAt + ", ";
   if (source.gameDate) line += "game date " + *source.gameDate + ", ";
   if (source.company) line += "\"" + *source.company + "\", ";

@@ -79,7 +79,9 @@ RescueResult RescueSlot(const StoreLocation& location, const RescueRequest& requ
 RescueResult SurveyRescue(const StoreLocation& location, const RescueRequest& request,
                           const std::string& backupRoot);
 
-// A source as a line of a list: "L2  saved ..., game date 5/4/4, \"Studio\", loads".
+// What a list says of a source after its name: "saved ..., game date 5/4/4, \"Studio\", loads";
+// and the whole line, the name first: "L2  saved ...".
+std::string SourceFacts(const RescueSource& source);
 std::string SourceLine(const RescueSource& source);
 
 // Said where no copy loads: what the player can do next. Empty where --mend has nothing to do.

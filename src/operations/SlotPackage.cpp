@@ -196,9 +196,8 @@ SlotExport ReadExportFileToImport(const std::string& file, bool force) {
   for (const LoadFinding& finding : CheckSave(package.main.save)) {
     if (finding.severity != LoadFinding::Severity::kError) continue;
     throw UnloadableEdit("The file \"" + file + "\" holds a save for slot " +
-                         std::string(SlotName(package.slot)) + " that the game cannot load: " +
-                         (finding.path.empty() ? std::string("the save") : finding.path) + ": " +
-                         finding.message);
+                         std::string(SlotName(package.slot)) +
+                         " that the game cannot load: " + FindingText(finding));
   }
   return package;
 }

@@ -450,6 +450,10 @@ void RefuseNewerFormat(SaveDocument& save, std::string_view whose) {
   if (!save.Fault()) RefuseNewerFormat(save.Lookup(), whose);
 }
 
+std::string FindingText(const LoadFinding& finding) {
+  return (finding.path.empty() ? std::string("the save") : finding.path) + ": " + finding.message;
+}
+
 bool HasErrors(const std::vector<LoadFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(), [](const LoadFinding& finding) {
     return finding.severity == Severity::kError;
@@ -487,8 +491,7 @@ void RefuseNewFindings(const std::vector<LoadFinding>& found,
       continue;
     }
     std::string& list = finding.severity == Severity::kError ? errors : warnings;
-    list += (list.empty() ? "" : "; ") + (finding.path.empty() ? "the save" : finding.path) + ": " +
-            finding.message;
+    list += (list.empty() ? "" : "; ") + FindingText(finding);
   }
   if (!errors.empty())
     throw UnloadableEdit("The game would not load the save after this change: " + errors);

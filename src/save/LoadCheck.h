@@ -46,6 +46,9 @@ std::vector<LoadFinding> CheckSave(SaveDocument& save);
 
 bool HasErrors(const std::vector<LoadFinding>& findings);
 
+// A finding as a report says it: "company.topics[3]: <message>" ("the save: ..." for the whole).
+std::string FindingText(const LoadFinding& finding);
+
 // The mods a save was made with (`company.mods`), each named by its id (else its name, else
 // its JSON text), in the save's order; none where it lists none.
 std::vector<std::string> ModsOf(JsonLookup& lookup);

@@ -10,10 +10,6 @@
 namespace quillmarch {
 namespace {
 
-std::string FindingText(const LoadFinding& finding) {
-  return (finding.path.empty() ? std::string("the save") : finding.path) + ": " + finding.message;
-}
-
 // A finding's path split into the container above it and its own last step.
 std::pair<JsonPath, JsonPathStep> Parent(const std::string& path) {
   JsonPath steps = ParseJsonPath(path);

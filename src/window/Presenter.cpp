@@ -22,6 +22,16 @@
 
 namespace quillmarch::window {
 
+namespace {
+
+// The question before a change that meets achievements; `offersTurnOff` where the change may set
+// the game's switch (a Write of a save that knows it).
+AchievementQuestion QuestionOf(const AchievementsWouldUnlock& met, bool offersTurnOff) {
+  return {AchievementsSentence(met.Met()) + " Write it anyway?", offersTurnOff};
+}
+
+}  // namespace
+
 WindowState WindowState::Initial() {
   WindowState state;
   for (std::size_t i = 0; i < kValueBoxes.size(); ++i)
@@ -173,8 +183,7 @@ void Presenter::WriteAndReport(const CommandTarget& target, SaveEdits edits,
   try {
     written = WriteSlot(target.location, target.slot, edits, BackupRoot(environment_));
   } catch (const AchievementsWouldUnlock& met) {
-    outcome.achievementQuestion = AchievementQuestion{
-        AchievementsSentence(met.Met()) + " Write it anyway?", met.KnowsSwitch()};
+    outcome.achievementQuestion = QuestionOf(met, met.KnowsSwitch());
     return;
   }
   // What changed first, as the player typed it in the game's form; then where.
@@ -315,8 +324,7 @@ void Presenter::PlaceAndReport(const CommandTarget& store, Slot to, const SlotEx
                        WriteMode::kWrite, CopiesThatDisagree::kRefuse, Snapshots::kFromPackage,
                        answer == AchievementAnswer::kAsk);
   } catch (const AchievementsWouldUnlock& met) {
-    outcome.achievementQuestion =
-        AchievementQuestion{AchievementsSentence(met.Met()) + " Write it anyway?", false};
+    outcome.achievementQuestion = QuestionOf(met, false);
     return;
   } catch (const SlotHoldsASave&) {
     // The game saved into the slot since it was looked at: asked now, as it would have been.
@@ -470,8 +478,7 @@ Outcome Presenter::WriteRescue(const WindowState& state, Slot slot, std::size_t 
     try {
       rescued = RescueSlot(store.location, request, BackupRoot(environment_));
     } catch (const AchievementsWouldUnlock& met) {
-      outcome.achievementQuestion =
-          AchievementQuestion{AchievementsSentence(met.Met()) + " Write it anyway?", false};
+      outcome.achievementQuestion = QuestionOf(met, false);
       return;
     }
     if (rescued.changedFiles.empty()) {
