@@ -8,7 +8,7 @@
 
 namespace quillmarch {
 
-// The command line front end: `read`, `write`, `where`, `backups` and `restore` over the same
+// The command line front end: the commands of the registry (cli/Registry.cpp) over the same
 // operations as the window, on the system `environment` describes. The one guard of this
 // front end: every failure ends as its message on `err`. Returns the exit code: 0 done,
 // 1 failure, 2 wrong usage.

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonWriter.h"
 #include "save/JsonTree.h"
 
 namespace quillmarch {
+using cli::JsonWriter;
 namespace {
-
-std::string Quoted(std::string_view text) { return '"' + EscapeJsonString(text) + '"'; }
 
 std::string Plural(std::size_t count, std::string_view one) {
   return std::to_string(count) + ' ' + std::string(one) + (count == 1 ? "" : "s");
@@ -37,22 +37,20 @@ void PrintLine(const JsonNode& node, std::size_t indent, std::ostream& out) {
   out << '\n';
 }
 
-void PrintNodeJson(const JsonNode& node, std::ostream& out) {
-  out << "{\"path\":" << Quoted(PathText(node.path, node.indexes))
-      << ",\"kind\":" << Quoted(KindName(node.kind));
+void PrintNodeJson(const JsonNode& node, JsonWriter& json) {
+  json.BeginObject()
+      .Key("path")
+      .String(PathText(node.path, node.indexes))
+      .Key("kind")
+      .String(KindName(node.kind));
   if (node.kind == JsonKind::kObject || node.kind == JsonKind::kArray) {
-    out << ",\"size\":" << node.size;
+    json.Key("size").Number(static_cast<long long>(node.size));
   } else {
-    out << ",\"value\":" << node.json;
+    json.Key("value").Raw(node.json);
   }
-  if (node.kind == JsonKind::kArray) {
-    out << ",\"labels\":[";
-    for (std::size_t i = 0; i < node.labels.size(); ++i)
-      out << (i == 0 ? "" : ",") << Quoted(node.labels[i]);
-    out << ']';
-  }
-  if (node.shadowed) out << ",\"shadowed\":true";
-  out << '}';
+  if (node.kind == JsonKind::kArray) json.Key("labels").Strings(node.labels);
+  if (node.shadowed) json.Key("shadowed").Bool(true);
+  json.EndObject();
 }
 
 void PrintNodes(const std::vector<JsonNode>& nodes, bool indent, bool json, std::ostream& out) {
@@ -60,12 +58,10 @@ void PrintNodes(const std::vector<JsonNode>& nodes, bool indent, bool json, std:
     for (const JsonNode& node : nodes) PrintLine(node, indent ? node.depth : 0, out);
     return;
   }
-  out << '[';
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (i > 0) out << ',';
-    PrintNodeJson(nodes[i], out);
-  }
-  out << "]\n";
+  JsonWriter writer(out);
+  writer.BeginArray();
+  for (const JsonNode& node : nodes) PrintNodeJson(node, writer);
+  writer.EndArray();
 }
 
 }  // namespace
@@ -77,8 +73,15 @@ void PrintValue(JsonLookup& lookup, const JsonPath& path, bool json, std::ostrea
     out << value << '\n';
     return;
   }
-  out << "{\"path\":" << Quoted(PathText(path, found.indexes))
-      << ",\"kind\":" << Quoted(KindName(KindOf(value))) << ",\"value\":" << value << "}\n";
+  JsonWriter(out)
+      .BeginObject()
+      .Key("path")
+      .String(PathText(path, found.indexes))
+      .Key("kind")
+      .String(KindName(KindOf(value)))
+      .Key("value")
+      .Raw(value)
+      .EndObject();
 }
 
 void PrintTree(JsonLookup& save, const JsonPath& path, std::size_t depth, bool json,
