@@ -39,14 +39,30 @@ constexpr std::string_view kNotes =
     "--keep-achievements refuses such a change instead. --json prints one JSON value a script "
     "reads.";
 
+// The words of `text`; with `optionValues`, an option and its value ("--slot 1|2") are one,
+// so that a usage never parts them.
+std::vector<std::string> WordsOf(std::string_view text, bool optionValues) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word;) {
+    const bool value = !word.starts_with("-") && !word.starts_with("[") && word != "|";
+    if (optionValues && value && !words.empty() && words.back().starts_with("--") &&
+        words.back().find(' ') == std::string::npos)
+      words.back() += ' ' + word;
+    else
+      words.push_back(word);
+  }
+  return words;
+}
+
 // `text` as lines of at most kWidth, the first after `first` and the rest after `indent`
 // spaces; a word longer than a line stands alone.
-std::string Wrap(std::string_view first, std::size_t indent, std::string_view text) {
+std::string Wrap(std::string_view first, std::size_t indent, std::string_view text,
+                 bool optionValues = false) {
   std::string out(first);
   std::size_t column = first.size();
   bool lineEmpty = true;
-  std::istringstream words{std::string(text)};
-  for (std::string word; words >> word;) {
+  for (const std::string& word : WordsOf(text, optionValues)) {
     if (!lineEmpty && column + 1 + word.size() > kWidth) {
       out += '\n' + std::string(indent, ' ');
       column = indent;
@@ -102,7 +118,7 @@ std::string UsageLine(const Command& command) {
     }
     // A piece longer than a line goes word by word.
     if (column + 1 + piece.size() > kWidth) {
-      std::string wrapped = Wrap(std::string(column + 1, ' '), indent, piece);
+      std::string wrapped = Wrap(std::string(column + 1, ' '), indent, piece, true);
       wrapped.pop_back();
       out += ' ' + wrapped.substr(column + 1);
       const std::size_t lineStart = out.rfind('\n');
