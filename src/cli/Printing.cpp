@@ -5,14 +5,7 @@
 namespace quillmarch::cli {
 
 void PrintWhatChanged(const Backup& backup, std::string_view indent, std::ostream& out) {
-  constexpr std::size_t kShown = 12;
-  if (backup.changes.empty()) return;
-  out << indent << "what changed:\n";
-  for (std::size_t i = 0; i < backup.changes.size() && i < kShown; ++i)
-    out << indent << "  " << backup.changes[i] << '\n';
-  if (backup.changes.size() > kShown)
-    out << indent << "  ... and " << backup.changes.size() - kShown << " more ("
-        << (backup.folder.empty() ? "" : backup.folder + "/") << kChangesFile << ")\n";
+  for (const std::string& line : WhatChangedLines(backup, indent)) out << line << '\n';
 }
 
 void PrintChanges(const std::vector<FieldChange>& changes, const std::vector<std::string>& files,

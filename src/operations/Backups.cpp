@@ -399,6 +399,30 @@ std::vector<Backup> ListBackups(const std::string& root) {
   return backups;
 }
 
+std::vector<std::string> WhatChangedLines(const Backup& backup, std::string_view indent) {
+  std::vector<std::string> lines;
+  if (backup.changes.empty()) return lines;
+  const std::string in(indent);
+  lines.push_back(in + "what changed:");
+  for (std::size_t i = 0; i < backup.changes.size() && i < kChangesShown; ++i)
+    lines.push_back(in + "  " + backup.changes[i]);
+  if (backup.changes.size() > kChangesShown)
+    lines.push_back(in + "  ... and " + std::to_string(backup.changes.size() - kChangesShown) +
+                    " more (" + (backup.folder.empty() ? "" : backup.folder + "/") +
+                    kChangesFile + ")");
+  return lines;
+}
+
+std::vector<std::string> BackupLines(const Backup& backup) {
+  std::vector<std::string> lines{backup.id + (backup.kept ? " (kept)" : "")};
+  if (!backup.note.empty()) lines.push_back("  note: " + backup.note);
+  if (backup.damage) lines.push_back("  damaged: " + *backup.damage);
+  for (const BackupFile& file : backup.files)
+    lines.push_back("  " + file.originalPath + (file.absent ? " (not there then)" : ""));
+  for (std::string& line : WhatChangedLines(backup, "  ")) lines.push_back(std::move(line));
+  return lines;
+}
+
 void NoteChanges(Backup& backup, std::vector<std::string> lines) {
   std::string note;
   for (const std::string& line : lines) note += line + '\n';

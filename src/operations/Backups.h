@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "save/Slot.h"
@@ -103,6 +104,15 @@ void NoteBackup(const std::string& root, const std::string& id, const std::strin
 
 // Every backup under `root`, the newest first, damaged ones among them.
 std::vector<Backup> ListBackups(const std::string& root);
+
+// What a backup's change did to the save, as noted, a line each after `indent`: "what
+// changed:", then the first kChangesShown values, then how many more and where they are.
+inline constexpr std::size_t kChangesShown = 12;
+std::vector<std::string> WhatChangedLines(const Backup& backup, std::string_view indent);
+// What the command line's `backups` and the window's History show of one backup, a line each:
+// its ID (and whether it is kept), its note, why it cannot be used, where each of its files
+// belongs, and what its change did.
+std::vector<std::string> BackupLines(const Backup& backup);
 
 // Where the backup keeps its copy of one of its files.
 std::string CopyPath(const Backup& backup, const BackupFile& file);

@@ -21,6 +21,7 @@
 #include "Desktop.h"
 #include "Keys.h"
 #include "Reports.h"
+#include "HistoryDialog.h"
 #include "RescueDialog.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
@@ -121,6 +122,9 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
   auto* allValuesKeys = new QShortcut(
       QKeySequence(Qt::CTRL | static_cast<Qt::Key>(window::kAllValuesShortcutLetter)), this);
   connect(allValuesKeys, &QShortcut::activated, this, [this] { controller_.AllValues(); });
+  auto* historyKeys = new QShortcut(
+      QKeySequence(Qt::CTRL | static_cast<Qt::Key>(window::kHistoryShortcutLetter)), this);
+  connect(historyKeys, &QShortcut::activated, this, [this] { controller_.History(); });
   connect(As<QCheckBox>(Control::kMyPathCheck), &QCheckBox::toggled, this,
           &MainWindow::OnMyPathToggled);
   // The slot boxes' tooltips follow the chosen source.
@@ -264,6 +268,11 @@ std::optional<window::Outcome> MainWindow::RunRescue(const window::RescueChoice&
   return qt::RunRescue(opened, preview, write, this);
 }
 
+std::optional<window::Outcome> MainWindow::RunHistory(const window::HistoryChoice& opened,
+                                                      const HistoryCalls& calls) {
+  return qt::RunHistory(opened, calls, this);
+}
+
 void MainWindow::OnMyPathToggled() {
   QWidget* path = Widget(Control::kPathEdit);
   path->setVisible(path->isHidden());
@@ -369,12 +378,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       if (OnKeyPress(*control, static_cast<const QKeyEvent&>(*event))) return true;
       break;
     case QEvent::ShortcutOverride:
-      // A line edit claims Ctrl+E (the end of the line, as Emacs has it): the window's
-      // shortcut comes first.
-      if (static_cast<const QKeyEvent&>(*event).keyCombination() ==
-          QKeyCombination(Qt::ControlModifier,
-                          static_cast<Qt::Key>(window::kAllValuesShortcutLetter)))
-        return true;
+      // A line edit claims Ctrl+E (the end of the line, as Emacs has it) and Ctrl+H (a
+      // backspace): the window's shortcuts come first.
+      for (const char letter : {window::kAllValuesShortcutLetter, window::kHistoryShortcutLetter}) {
+        if (static_cast<const QKeyEvent&>(*event).keyCombination() ==
+            QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(letter)))
+          return true;
+      }
       break;
     case QEvent::MouseButtonRelease:
       if (*control == Control::kBanner) OnBannerRelease(static_cast<const QMouseEvent&>(*event));

@@ -65,6 +65,8 @@ class MainWindow : public QWidget, private window::View {
   std::optional<window::Outcome> RunRescue(const window::RescueChoice& opened,
                                            const RescueCall& preview,
                                            const RescueCall& write) override;
+  std::optional<window::Outcome> RunHistory(const window::HistoryChoice& opened,
+                                            const HistoryCalls& calls) override;
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();
   void SetSlotChecks(const window::SlotChecks& checks);

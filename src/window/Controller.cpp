@@ -9,6 +9,7 @@ std::vector<SlotMenuItem> SlotMenuOf(Slot slot) {
   items.push_back({SlotMenuItem::Kind::kExport, std::string(kExportItem), true, slot});
   items.push_back({SlotMenuItem::Kind::kImport, std::string(kImportItem), TakesSaves(slot), slot});
   items.push_back({SlotMenuItem::Kind::kRescue, std::string(kRescueItem), true, slot});
+  items.push_back({SlotMenuItem::Kind::kHistory, std::string(kHistoryItem), true, slot});
   return items;
 }
 
@@ -80,6 +81,29 @@ void Controller::Rescue(Slot slot) {
   if (written) ShowChange(*written);
 }
 
+void Controller::History(std::optional<Slot> ticked) {
+  const Outcome opened = presenter_.OpenHistory(view_.State(), ticked);
+  view_.Show(opened);
+  if (!opened.history) return;
+  const Slot slot = opened.history->slot;
+  View::HistoryCalls calls;
+  calls.restore = [this, slot](const std::string& id) {
+    Outcome restored = presenter_.RestoreFromHistory(view_.State(), slot, id);
+    // Over play the game saved since: asked, No by default (the dialog stays open).
+    if (restored.restoreQuestion && view_.AskYesNo(*restored.restoreQuestion))
+      restored = presenter_.RestoreFromHistory(view_.State(), slot, id, true);
+    return restored;
+  };
+  calls.keep = [this, slot](const std::string& id, bool keep) {
+    return presenter_.KeepInHistory(view_.State(), slot, id, keep);
+  };
+  calls.note = [this, slot](const std::string& id, const std::string& note) {
+    return presenter_.NoteInHistory(view_.State(), slot, id, note);
+  };
+  const std::optional<Outcome> restored = view_.RunHistory(*opened.history, calls);
+  if (restored) ShowChange(*restored);  // Close changes nothing more
+}
+
 void Controller::Place(const std::function<Outcome(bool replace, AchievementAnswer)>& command) {
   bool replace = false;
   Outcome outcome = command(false, AchievementAnswer::kAsk);
@@ -121,6 +145,9 @@ void Controller::SlotMenu(Slot slot, const SlotMenuItem& chosen) {
     }
     case SlotMenuItem::Kind::kRescue:
       Rescue(slot);
+      return;
+    case SlotMenuItem::Kind::kHistory:
+      History(slot);
       return;
     case SlotMenuItem::Kind::kCopy:
       Place([&](bool replace, AchievementAnswer answer) {

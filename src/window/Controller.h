@@ -42,12 +42,21 @@ class View {
   using RescueCall = std::function<Outcome(std::size_t copy, const std::vector<bool>& mends)>;
   virtual std::optional<Outcome> RunRescue(const RescueChoice& opened, const RescueCall& preview,
                                            const RescueCall& write) = 0;
+  // The History dialog: `restore` for Restore (the dialog closes on an outcome DialogCloses
+  // accepts), `keep` and `note` give the dialog again (Outcome::history) or a refusal.
+  struct HistoryCalls {
+    std::function<Outcome(const std::string& id)> restore;
+    std::function<Outcome(const std::string& id, bool keep)> keep;
+    std::function<Outcome(const std::string& id, const std::string& note)> note;
+  };
+  virtual std::optional<Outcome> RunHistory(const HistoryChoice& opened,
+                                            const HistoryCalls& calls) = 0;
 };
 
 // The slot box's menu as data: "Copy to slot" with the other numbered slots, "Export…",
-// "Import…" (not into the autosave) and "Rescue…".
+// "Import…" (not into the autosave), "Rescue…" and "History…".
 struct SlotMenuItem {
-  enum class Kind { kCopy, kExport, kImport, kRescue };
+  enum class Kind { kCopy, kExport, kImport, kRescue, kHistory };
   Kind kind;
   std::string caption;  // a copy's: its target's ("Slot 4"), under kCopyToSlotItem
   bool enabled = true;
@@ -67,6 +76,8 @@ class Controller {
   void Staff();
   void AllValues();
   void Rescue(Slot slot);
+  // The History dialog of `slot`, or (Ctrl+H, none) of the ticked slot.
+  void History(std::optional<Slot> slot = std::nullopt);
   // The item of `slot`'s menu that the player chose.
   void SlotMenu(Slot slot, const SlotMenuItem& chosen);
 

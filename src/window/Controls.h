@@ -122,6 +122,8 @@ std::optional<std::size_t> SlotBoxIndex(Control control);
 
 // The letter that with Ctrl opens the All values dialog from anywhere in the window.
 inline constexpr char kAllValuesShortcutLetter = 'E';
+// The letter that with Ctrl opens the History dialog of the ticked slot.
+inline constexpr char kHistoryShortcutLetter = 'H';
 
 // Whether Return on a control clicks it: the push buttons (Read, Write, Staff, All values) and
 // the banner, a link (Space opens it too). A box,

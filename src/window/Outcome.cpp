@@ -3,7 +3,7 @@
 namespace quillmarch::window {
 
 bool DialogCloses(const Outcome& written) {
-  if (written.achievementQuestion) return false;
+  if (written.achievementQuestion || written.restoreQuestion) return false;
   return !written.report || written.report->kind == Report::Kind::kDone;
 }
 

@@ -54,6 +54,36 @@ struct RescueChoice {
   std::string changes;  // what the slot would become, or why the chosen copy cannot be taken
 };
 
+// The History dialog (the slot menu's "History…", or Ctrl+H on the ticked slot): the slot's
+// backups of the chosen store, the newest first, each with what its change did; any one can be
+// restored (Undo puts the slot back), kept out of the reach of the newest kBackupsKept, or given
+// a note.
+inline constexpr std::string_view kHistoryItem = "History\u2026 / История\u2026";
+inline constexpr std::string_view kHistoryTitle = "History / История";
+inline constexpr std::string_view kHistoryListCaption = "Backups / Резервные копии";
+inline constexpr std::string_view kHistoryDetailsCaption = "Backup / Резервная копия";
+inline constexpr std::string_view kHistoryNoteCaption = "Note / Заметка";
+inline constexpr std::string_view kRestoreCaption = "Restore / Вернуть";
+inline constexpr std::string_view kKeepCaption = "Keep / Сохранить";
+inline constexpr std::string_view kUnkeepCaption = "Don't keep / Не сохранять";
+inline constexpr std::string_view kSaveNoteCaption = "Save note / Сохранить заметку";
+inline constexpr std::string_view kCloseCaption = "Close";
+struct HistoryEntry {
+  std::string id;
+  // The list's line: when it was taken, the change that took it, kept, the note.
+  std::string line;
+  std::string details;  // what `quillmarch-cli backups` shows of it, a line each
+  bool kept = false;
+  std::string note;
+  bool restorable = true;  // a damaged backup is listed, never restored
+};
+struct HistoryChoice {
+  Slot slot = Slot::k1;
+  std::vector<HistoryEntry> entries;  // the newest first
+  std::optional<std::size_t> chosen;
+  std::string empty;  // what the list says where there is no backup
+};
+
 // What the window reports after a command.
 struct Report {
   enum class Kind { kDone, kFailure };
@@ -99,6 +129,11 @@ struct Outcome {
   std::optional<AchievementQuestion> achievementQuestion;
   // The Rescue dialog to open, or to show again with another copy or mends chosen.
   std::optional<RescueChoice> rescue;
+  // The History dialog to open, or to show again after a backup was kept or noted.
+  std::optional<HistoryChoice> history;
+  // A restore over play the game saved since the backup, asked before anything changes: the
+  // view asks the player (No by default) and, on yes, gives the command again with `force`.
+  std::optional<std::string> restoreQuestion;
 };
 
 // The Rescue button of a Read's failure box.

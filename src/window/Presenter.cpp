@@ -18,6 +18,7 @@
 #include "operations/WriteSlot.h"
 #include "save/Text.h"
 #include "system/Files.h"
+#include "window/History.h"
 #include "window/ReportText.h"
 
 namespace quillmarch::window {
@@ -28,6 +29,13 @@ namespace {
 // the game's switch (a Write of a save that knows it).
 AchievementQuestion QuestionOf(const AchievementsWouldUnlock& met, bool offersTurnOff) {
   return {AchievementsSentence(met.Met()) + " Write it anyway?", offersTurnOff};
+}
+
+// "Cash: 70000 -> 999999".
+std::string FieldChangeLine(const FieldChange& change) {
+  std::string label(kSaveFields[change.field].label);
+  label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+  return label + ": " + change.oldValue + " -> " + change.newValue;
 }
 
 }  // namespace
@@ -191,9 +199,7 @@ void Presenter::WriteAndReport(const CommandTarget& target, SaveEdits edits,
   for (const FieldChange& change : written.changes) {
     // The box shows the value as stored, in the game's form (the digits a double keeps).
     outcome.boxes[change.field] = change.newValue;
-    std::string label(kSaveFields[change.field].label);
-    label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-    details.push_back(label + ": " + change.oldValue + " -> " + change.newValue);
+    details.push_back(FieldChangeLine(change));
   }
   // Every box shows the save as it is now: a staff or All values change may have changed
   // a value a box shows (the founder's factors, the cash, the name).
@@ -535,6 +541,61 @@ Outcome Presenter::Undo(const WindowState& state) {
     outcome.report = Report::Done("DONE", Lines(details));
     outcome.slotTips = TipsFor(undo.target.location);
   });
+}
+
+Outcome Presenter::OpenHistory(const WindowState& state, std::optional<Slot> slot,
+                               const std::optional<std::string>& chosen) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store =
+        slot ? ChooseStore(state, outcome) : ChooseTarget(state, outcome);
+    outcome.history = HistoryOf(ListBackups(BackupRoot(environment_)), slot.value_or(store.slot),
+                                store.location.storePath, chosen);
+  });
+}
+
+Outcome Presenter::RestoreFromHistory(const WindowState& state, Slot slot, const std::string& id,
+                                      bool force) {
+  return ReportingFailures([&](Outcome& outcome) {
+    const CommandTarget store = ChooseStore(state, outcome);
+    // Only a backup the dialog listed: one of this slot of this store.
+    const HistoryChoice listed =
+        HistoryOf(ListBackups(BackupRoot(environment_)), slot, store.location.storePath, id);
+    if (!listed.chosen || listed.entries[*listed.chosen].id != id)
+      throw Failure("There is no backup \"" + id + "\" of " + SlotCaption(slot) + " of " +
+                    store.location.storePath);
+    CheckNoInterruptedChange(environment_, store.location);
+    RestoreResult restored;
+    try {
+      restored = RestoreBackup(BackupRoot(environment_), {id, force});
+    } catch (const PlaySavedSince& failure) {
+      outcome.restoreQuestion = RestoreAnywayQuestion(failure.Message());
+      return;
+    }
+    if (restored.changedFiles.empty()) {
+      outcome.report = Report::Done("DONE", NothingToChange(slot));
+      return;
+    }
+    std::vector<std::string> details{"Restored " + SlotCaption(slot) + " as backup " + id +
+                                     " holds it"};
+    for (const FieldChange& change : restored.changes) details.push_back(FieldChangeLine(change));
+    ReportPlaced(store, slot, restored.changedFiles, restored.backup, details, outcome);
+  });
+}
+
+Outcome Presenter::KeepInHistory(const WindowState& state, Slot slot, const std::string& id,
+                                 bool keep) {
+  Outcome kept = ReportingFailures([&](Outcome&) {
+    quillmarch::KeepBackup(BackupRoot(environment_), id, keep);
+  });
+  return kept.report ? kept : OpenHistory(state, slot, id);
+}
+
+Outcome Presenter::NoteInHistory(const WindowState& state, Slot slot, const std::string& id,
+                                 const std::string& note) {
+  Outcome noted = ReportingFailures([&](Outcome&) {
+    quillmarch::NoteBackup(BackupRoot(environment_), id, note);
+  });
+  return noted.report ? noted : OpenHistory(state, slot, id);
 }
 
 }  // namespace quillmarch::window

@@ -111,6 +111,23 @@ class Presenter {
                       const std::vector<bool>& mends,
                       AchievementAnswer answer = AchievementAnswer::kAsk);
 
+  // The History dialog of `slot` (none: the ticked one) of the chosen source's store: its
+  // backups, the newest first, each with what its change did (Outcome::history), the one named
+  // `chosen` chosen.
+  Outcome OpenHistory(const WindowState& state, std::optional<Slot> slot,
+                      const std::optional<std::string>& chosen = std::nullopt);
+  // Puts the slot back as the backup `id` holds it, with every check of `quillmarch-cli
+  // restore`: over play the game saved since the backup it changes nothing and asks
+  // (Outcome::restoreQuestion) unless `force`. A backup of the slot as it was is taken first,
+  // and Undo puts it back.
+  Outcome RestoreFromHistory(const WindowState& state, Slot slot, const std::string& id,
+                             bool force = false);
+  // Keeps the backup `id` out of the reach of the newest kBackupsKept (or no longer), or gives
+  // it the player's note ("" takes it away); the History dialog shown again.
+  Outcome KeepInHistory(const WindowState& state, Slot slot, const std::string& id, bool keep);
+  Outcome NoteInHistory(const WindowState& state, Slot slot, const std::string& id,
+                        const std::string& note);
+
   // The folder the Import dialog starts in: the same Documents or home folder.
   std::string ImportFolder() const { return DocumentsFolder(environment_); }
 

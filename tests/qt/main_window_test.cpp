@@ -18,6 +18,7 @@
 #include "Desktop.h"
 #include "MainWindow.h"
 #include "Reports.h"
+#include "HistoryDialog.h"
 #include "RescueDialog.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
@@ -476,6 +477,55 @@ class MainWindowTest : public QObject {
     QVERIFY(reports_.back().buttonTexts.contains(QStringLiteral("Undo")));
     QVERIFY(reports_.back().informativeText.startsWith(
         QStringLiteral("Rescued Slot 1 (\"Studio\") from store")));
+  }
+
+  // Ctrl+H opens the ticked slot's History: a backup kept and noted shows so in the list, and
+  // the older restored closes the dialog with a report whose Undo puts the slot back.
+  void historyKeepsNotesAndRestores() {
+    const std::string path = dir_->File("store.localstorage");
+    quillmarch::CreateStore(path, {{"slot_1", Utf16(quillmarch::test::Loadable(kSave))}});
+    UseStore(path);
+    QTest::mouseClick(Control<QPushButton>("readButton"), Qt::LeftButton);
+    for (const char* cash : {"7", "9"}) {
+      Edit("cashEdit")->setText(QString::fromLatin1(cash));
+      QTest::mouseClick(Control<QPushButton>("writeButton"), Qt::LeftButton);
+    }
+    reports_.clear();
+    int dialogs = 0;
+    quillmarch::qt::SetHistoryDialogHook([&](quillmarch::qt::HistoryDialog& dialog) {
+      ++dialogs;
+      auto* list = dialog.findChild<QListWidget*>(QStringLiteral("historyList"));
+      auto* details = dialog.findChild<QPlainTextEdit*>(QStringLiteral("historyDetails"));
+      auto* keep = dialog.findChild<QPushButton*>(QStringLiteral("historyKeep"));
+      QCOMPARE(list->count(), 2);
+      QCOMPARE(list->currentRow(), 0);
+      QVERIFY2(list->item(1)->text().contains(QStringLiteral("before a change: company.cash: ")),
+               qPrintable(list->item(1)->text()));
+      list->setCurrentRow(1);
+      QVERIFY(details->toPlainText().contains(QStringLiteral("what changed:")));
+      QCOMPARE(keep->text(), QStringLiteral("Keep / Сохранить"));
+      QTest::mouseClick(keep, Qt::LeftButton);
+      QCOMPARE(list->currentRow(), 1);
+      QVERIFY(list->item(1)->text().endsWith(QStringLiteral("(kept)")));
+      QCOMPARE(keep->text(), QStringLiteral("Don't keep / Не сохранять"));
+      dialog.findChild<QLineEdit*>(QStringLiteral("historyNote"))
+          ->setText(QStringLiteral("first run"));
+      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("historySaveNote")),
+                        Qt::LeftButton);
+      QVERIFY(list->item(1)->text().endsWith(QStringLiteral("first run")));
+      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("historyRestore")),
+                        Qt::LeftButton);
+      QVERIFY(dialog.Written());
+    });
+    pressUndo_ = true;
+    QTest::keyClick(Edit("cashEdit"), Qt::Key_H, Qt::ControlModifier);
+    quillmarch::qt::SetHistoryDialogHook({});
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(reports_.size(), std::size_t{2});  // the restore's, with Undo; the Undo's
+    QVERIFY(reports_.front().buttonTexts.contains(QStringLiteral("Undo")));
+    QVERIFY2(reports_.front().informativeText.startsWith(QStringLiteral("Restored Slot 1 as backup ")),
+             qPrintable(reports_.front().informativeText));
+    QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("9"));
   }
 
   // The slot boxes' menu, opened by the context-menu key: a copy to slot 4, its question over a

@@ -27,6 +27,7 @@ class FakeView : public View {
   // What each dialog does with its submit: the outcome it closes with, or none (Cancel).
   std::function<std::optional<Outcome>(const StaffSubmit&)> staff;
   std::function<std::optional<Outcome>(const RescueCall&, const RescueCall&)> rescue;
+  std::function<std::optional<Outcome>(const HistoryChoice&, const HistoryCalls&)> history;
   std::vector<std::string> asked;  // a line for each thing shown or asked, in order
   std::vector<StaffMember> staffShown;
 
@@ -66,6 +67,11 @@ class FakeView : public View {
                                    const RescueCall& write) override {
     asked.push_back("rescue dialog");
     return rescue ? rescue(preview, write) : std::nullopt;
+  }
+  std::optional<Outcome> RunHistory(const HistoryChoice& opened,
+                                    const HistoryCalls& calls) override {
+    asked.push_back("history dialog");
+    return history ? history(opened, calls) : std::nullopt;
   }
 
  private:
@@ -155,7 +161,7 @@ TEST_F(ControllerTest, TheSlotMenuAndAnExportRefusedBeforeItsDialog) {
   EXPECT_EQ(captions,
             (std::vector<std::string>{"Slot 1", "Slot 2", "Slot 3", "Slot 4", "Slot 5",
                                       std::string(kExportItem), std::string(kImportItem) + " (off)",
-                                      std::string(kRescueItem)}));
+                                      std::string(kRescueItem), std::string(kHistoryItem)}));
   controller_.SlotMenu(Slot::k3, SlotMenuOf(Slot::k3).at(4));  // Export of an empty slot
   EXPECT_EQ(view_.asked, (std::vector<std::string>{"report Slot 3 holds no save."}));
 }
@@ -174,6 +180,75 @@ TEST_F(ControllerTest, ARefusedReadLeadsToTheRescueDialog) {
   controller_.Read();
   EXPECT_EQ(view_.asked, (std::vector<std::string>{"report DONE", "rescue dialog", "report DONE"}));
   EXPECT_EQ(ReadSlotText(test::At(path_), Slot::k1).save, good);
+}
+
+// History, from the slot menu: the slot's backups, the newest first; the older kept and noted
+// (the list shown again), then restored as one change whose Undo puts the slot back.
+TEST_F(ControllerTest, HistoryKeepsNotesAndRestoresAnyBackupWithUndo) {
+  controller_.Read();
+  for (const char* cash : {"7", "9"}) {
+    view_.state.boxes[kCashField] = cash;
+    controller_.Write();
+  }
+  view_.asked.clear();
+  view_.presses = {View::Pressed::kUndo};
+  view_.history = [&](const HistoryChoice& opened, const View::HistoryCalls& calls) {
+    EXPECT_EQ(opened.entries.size(), 2U);
+    EXPECT_EQ(opened.chosen, 0U);
+    const std::string older = opened.entries.at(1).id;
+    EXPECT_NE(opened.entries.at(1).line.find(", before a change: company.cash: 5 -> 7"),
+              std::string::npos)
+        << opened.entries.at(1).line;
+    const Outcome kept = calls.keep(older, true);
+    EXPECT_TRUE(kept.history->entries.at(1).kept);
+    EXPECT_EQ(kept.history->chosen, 1U);
+    const Outcome noted = calls.note(older, "before the big game");
+    EXPECT_EQ(noted.history->entries.at(1).note, "before the big game");
+    EXPECT_NE(noted.history->entries.at(1).details.find("(kept)\n  note: before the big game"),
+              std::string::npos)
+        << noted.history->entries.at(1).details;
+    const Outcome restored = calls.restore(older);
+    EXPECT_TRUE(DialogCloses(restored));
+    EXPECT_EQ(Cash(), "5");
+    return std::optional<Outcome>(restored);
+  };
+  controller_.SlotMenu(Slot::k1, SlotMenuOf(Slot::k1).back());
+  EXPECT_EQ(view_.asked,
+            (std::vector<std::string>{"history dialog", "report DONE", "report DONE"}));
+  EXPECT_EQ(Cash(), "9");  // Undo
+  EXPECT_EQ(view_.state.boxes[kCashField], "9");
+}
+
+// A restore over play the game saved since asks, No by default: No keeps the dialog open and
+// changes nothing, Yes restores. Ctrl+H without a ticked slot says so.
+TEST_F(ControllerTest, HistoryAsksBeforeARestoreOverLaterPlay) {
+  const auto header = [](const std::string& date) {
+    return Utf16(R"({"name":"S","cash":5,"fans":0,"currentWeek":1,"date":")" + date + "\"}");
+  };
+  Store(path_).SetValue("1", header("2024-06-01T00:00:00.000Z"));
+  controller_.Read();
+  view_.state.boxes[kCashField] = "7";
+  controller_.Write();
+  Store(path_).UpdateValue("1", header("2024-07-01T00:00:00.000Z"));  // the game saved since
+  const std::string before = test::ReadFileBytes(path_);
+  view_.asked.clear();
+  view_.yesNo = {false, true};
+  view_.history = [&](const HistoryChoice& opened, const View::HistoryCalls& calls) {
+    const Outcome no = calls.restore(opened.entries.at(0).id);
+    EXPECT_FALSE(DialogCloses(no));
+    EXPECT_EQ(test::ReadFileBytes(path_), before);
+    return std::optional<Outcome>(calls.restore(opened.entries.at(0).id));
+  };
+  controller_.History(Slot::k1);
+  EXPECT_EQ(view_.asked, (std::vector<std::string>{
+                             "history dialog", "yes/no The game saved slot 1 on 2024-07-01T00:00:00",
+                             "yes/no The game saved slot 1 on 2024-07-01T00:00:00", "report DONE"}));
+  EXPECT_EQ(Cash(), "5");
+
+  view_.asked.clear();
+  view_.state.slotChecks = {};
+  controller_.History();
+  EXPECT_EQ(view_.asked, (std::vector<std::string>{"report " + std::string(kNoSlotTicked) + "."}));
 }
 
 }  // namespace

@@ -8,17 +8,6 @@
 namespace quillmarch::cli {
 namespace {
 
-// A backup's name, its marks, where each of its files belongs, why a damaged one cannot be
-// used, and what its change did.
-void PrintBackup(const Backup& backup, std::ostream& out) {
-  out << backup.id << (backup.kept ? " (kept)" : "") << '\n';
-  if (!backup.note.empty()) out << "  note: " << backup.note << '\n';
-  if (backup.damage) out << "  damaged: " << *backup.damage << '\n';
-  for (const BackupFile& file : backup.files)
-    out << "  " << file.originalPath << (file.absent ? " (not there then)" : "") << '\n';
-  PrintWhatChanged(backup, "  ", out);
-}
-
 void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
   JsonWriter json(out);
   json.BeginArray();
@@ -61,7 +50,9 @@ int RunBackups(const Options& options, Context& context) {
   } else if (backups.empty()) {
     out << "No backups in \"" << root << "\".\n";
   } else {
-    for (const Backup& backup : backups) PrintBackup(backup, out);
+    for (const Backup& backup : backups) {
+      for (const std::string& line : BackupLines(backup)) out << line << '\n';
+    }
   }
   return 0;
 }
