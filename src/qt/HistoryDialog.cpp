@@ -60,10 +60,13 @@ HistoryDialog::HistoryDialog(const window::HistoryChoice& opened,
   buttons->addButton(keep_, QDialogButtonBox::ActionRole);
   QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
   close->setText(Text(window::kCloseCaption));
+  // No default button: Return in the note saves it, and nowhere restores unasked.
+  close->setAutoDefault(false);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(restore_, &QPushButton::clicked, this, &HistoryDialog::Restore);
   connect(keep_, &QPushButton::clicked, this, &HistoryDialog::ToggleKeep);
   connect(saveNote_, &QPushButton::clicked, this, &HistoryDialog::SaveNote);
+  connect(note_, &QLineEdit::returnPressed, this, &HistoryDialog::SaveNote);
   connect(list_, &QListWidget::currentRowChanged, this, [this] {
     if (!showing_) ShowChosen();
   });

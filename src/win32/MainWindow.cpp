@@ -7,6 +7,7 @@
 
 #include "AllValuesDialog.h"
 #include "Reports.h"
+#include "HistoryDialog.h"
 #include "RescueDialog.h"
 #include "Resources.h"
 #include "SlotMenu.h"
@@ -283,6 +284,11 @@ std::optional<window::Outcome> MainWindow::RunRescue(const window::RescueChoice&
   return win32::RunRescue(window_, font_, static_cast<int>(dpi_), opened, preview, write);
 }
 
+std::optional<window::Outcome> MainWindow::RunHistory(const window::HistoryChoice& opened,
+                                                      const HistoryCalls& calls) {
+  return win32::RunHistory(window_, font_, static_cast<int>(dpi_), opened, calls);
+}
+
 void MainWindow::OnCommand(Control control) {
   switch (control) {
     case Control::kReadButton:
@@ -517,6 +523,12 @@ int MainWindow::Run(int show) {
         message.wParam == static_cast<WPARAM>(window::kAllValuesShortcutLetter) &&
         GetKeyState(VK_CONTROL) < 0) {
       OnCommand(Control::kAllValuesButton);
+      continue;
+    }
+    if (message.message == WM_KEYDOWN &&
+        message.wParam == static_cast<WPARAM>(window::kHistoryShortcutLetter) &&
+        GetKeyState(VK_CONTROL) < 0) {
+      controller_.History();
       continue;
     }
     if (IsDialogMessageW(window_, &message)) continue;

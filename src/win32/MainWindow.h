@@ -58,6 +58,8 @@ class MainWindow : private window::View {
   std::optional<window::Outcome> RunRescue(const window::RescueChoice& opened,
                                            const RescueCall& preview,
                                            const RescueCall& write) override;
+  std::optional<window::Outcome> RunHistory(const window::HistoryChoice& opened,
+                                            const HistoryCalls& calls) override;
   void SetTip(window::Control control, const std::string& tip);
   // Only the checked source button and the checked slot box are tab stops.
   void UpdateTabStops();

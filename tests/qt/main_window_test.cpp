@@ -508,11 +508,12 @@ class MainWindowTest : public QObject {
       QCOMPARE(list->currentRow(), 1);
       QVERIFY(list->item(1)->text().endsWith(QStringLiteral("(kept)")));
       QCOMPARE(keep->text(), QStringLiteral("Don't keep / Не сохранять"));
-      dialog.findChild<QLineEdit*>(QStringLiteral("historyNote"))
-          ->setText(QStringLiteral("first run"));
-      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("historySaveNote")),
-                        Qt::LeftButton);
+      // Return in the note saves it, and closes nothing.
+      auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("historyNote"));
+      note->setText(QStringLiteral("first run"));
+      QTest::keyClick(note, Qt::Key_Return);
       QVERIFY(list->item(1)->text().endsWith(QStringLiteral("first run")));
+      QVERIFY(!dialog.Written());
       QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("historyRestore")),
                         Qt::LeftButton);
       QVERIFY(dialog.Written());

@@ -4,7 +4,8 @@
 #   bash tests/win32/window_test.sh path/to/quillmarch.exe
 # Plants a store where the Offline source finds it, clicks Read, closes the report with Enter,
 # types a cash value, clicks Write, closes that report with Enter (OK, not Undo), edits in the
-# Staff and All values dialogs, copies a slot from its menu, and checks
+# Staff and All values dialogs, copies a slot from its menu, notes, keeps and restores a backup
+# in History and undoes that, and checks
 # with quillmarch-cli.exe that the store holds the values.
 set -euo pipefail
 window_exe=$1
@@ -115,6 +116,27 @@ xdotool key Down Down Return
 wait_reports 2 "no report after Copy to slot 4"
 xdotool key Return
 wait_reports 1 "the copy's report did not close on Enter"
+# History: Ctrl+H opens the ticked slot's (Slot 1's) backups, the newest (All values') chosen;
+# Down chooses the Staff dialog's. Its note is typed and saved with Enter, Keep is pressed with
+# Space, then Restore; the report's Undo (Shift+Tab from its OK) puts the slot back, and the
+# Undo's report closes on Enter.
+xdotool mousemove --window "$window" 60 106 click 1 key ctrl+h
+history=$(timeout 30 xdotool search --sync --onlyvisible --name "^History / История$" | head -n 1) ||
+  fail "no History dialog after Ctrl+H"
+xdotool key Down Tab Tab
+xdotool type "before the big game"
+xdotool key Return Tab Tab space Tab space
+wait_reports 2 "no report after the History dialog's Restore"
+xdotool search --name "^History / История$" >/dev/null 2>&1 &&
+  fail "the History dialog stayed open after a restore"
+restored=$(wine "$cli_exe" get company.researchPoints | tr -d '\r')
+xdotool key shift+Tab space
+wait_reports 2 "no report after the restore's Undo"
+xdotool key Return
+wait_reports 1 "the Undo's report did not close on Enter"
+[ "$restored" != "321" ] || fail "the History dialog's Restore left the research points at 321"
+wine "$cli_exe" backups | tr -d '\r' | grep -A1 ' (kept)$' | grep -q '^  note: before the big game$' ||
+  fail "the backup kept in the History dialog does not show its note"
 xdotool windowclose "$window" 2>/dev/null || end_window
 
 cash=$(wine "$cli_exe" read | tr -d '\r' | sed -n 's/^cash: //p')
@@ -127,4 +149,4 @@ wine "$cli_exe" get company.researchCompleted | tr -d '\r' | grep -q '"New Topic
   fail "New Topic, ticked in All values, is not among the research completed"
 points=$(wine "$cli_exe" get company.researchPoints | tr -d '\r')
 [ "$points" = "321" ] || fail "the research points are $points, not 321"
-echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell), All values (after a refused value) and a copy from the slot menu reached the store"
+echo "window test: Read, a typed cash value, Write, the Staff dialog (after a refused cell), All values (after a refused value), a copy from the slot menu, and History (a note, Keep, Restore and its Undo) reached the store"
