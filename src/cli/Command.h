@@ -41,17 +41,17 @@ struct Options {
   std::optional<std::string> staffMember;  // write --staff N
   // write's skills of that member in kStaffSkills' order, then its level
   std::array<std::optional<std::string>, 5> staffValues;
-  std::string out;             // export --out
-  std::size_t depth = 1;       // tree --depth
-  bool changeType = false;     // set --change-type
-  UnlockRequest unlock;        // unlock's ids
+  std::string out;          // export --out
+  std::size_t depth = 1;    // tree --depth
+  bool changeType = false;  // set --change-type
+  UnlockRequest unlock;     // unlock's ids
   std::optional<DiffAgainst> against;
   std::optional<Slot> to;               // copy --to
   std::optional<StoreSource> toSource;  // copy --to-offline
   std::optional<std::string> toPath;    // copy --to-path
   bool replace = false;
-  std::optional<std::string> from;  // rescue --from
-  bool mend = false;                // rescue --mend
+  std::optional<std::string> from;    // rescue --from
+  bool mend = false;                  // rescue --mend
   std::optional<std::string> keep;    // backups --keep ID
   std::optional<std::string> noteOf;  // backups --note ID
 

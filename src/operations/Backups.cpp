@@ -408,8 +408,8 @@ std::vector<std::string> WhatChangedLines(const Backup& backup, std::string_view
     lines.push_back(in + "  " + backup.changes[i]);
   if (backup.changes.size() > kChangesShown)
     lines.push_back(in + "  ... and " + std::to_string(backup.changes.size() - kChangesShown) +
-                    " more (" + (backup.folder.empty() ? "" : backup.folder + "/") +
-                    kChangesFile + ")");
+                    " more (" + (backup.folder.empty() ? "" : backup.folder + "/") + kChangesFile +
+                    ")");
   return lines;
 }
 

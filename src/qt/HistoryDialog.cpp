@@ -38,8 +38,8 @@ QPushButton* Button(std::string_view caption, const char* name, QWidget* parent)
 
 }  // namespace
 
-HistoryDialog::HistoryDialog(const window::HistoryChoice& opened,
-                             window::View::HistoryCalls calls, QWidget* parent)
+HistoryDialog::HistoryDialog(const window::HistoryChoice& opened, window::View::HistoryCalls calls,
+                             QWidget* parent)
     : QDialog(parent),
       list_(new QListWidget(this)),
       details_(new QPlainTextEdit(this)),

@@ -54,8 +54,7 @@ class HistoryDialog : public QDialog {
 // Shows the dialog modally and gives the outcome of the restore that closed it; none for Close.
 // Tests take the place of the modal loop with a hook.
 std::optional<window::Outcome> RunHistory(const window::HistoryChoice& opened,
-                                          const window::View::HistoryCalls& calls,
-                                          QWidget* parent);
+                                          const window::View::HistoryCalls& calls, QWidget* parent);
 using HistoryDialogHook = std::function<void(HistoryDialog&)>;
 void SetHistoryDialogHook(HistoryDialogHook hook);
 

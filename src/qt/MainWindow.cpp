@@ -19,9 +19,9 @@
 
 #include "AllValuesDialog.h"
 #include "Desktop.h"
+#include "HistoryDialog.h"
 #include "Keys.h"
 #include "Reports.h"
-#include "HistoryDialog.h"
 #include "RescueDialog.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"

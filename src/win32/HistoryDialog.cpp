@@ -31,8 +31,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   }
   if (message == WM_COMMAND && LOWORD(w) == kOk) {
     // Enter: in the note box it saves the note; elsewhere it restores nothing unasked.
-    if (GetFocus() == GetDlgItem(window, kNoteId) && dialog->command)
-      dialog->command(kSaveNoteId);
+    if (GetFocus() == GetDlgItem(window, kNoteId) && dialog->command) dialog->command(kSaveNoteId);
     return 0;
   }
   if (OnPress(*dialog, message, w)) return 0;
@@ -86,9 +85,9 @@ class HistoryWindow {
                 {16, kNoteTop - 18, kWidth - 32, 16}, 0);
     note_ = window_.Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL,
                         {16, kNoteTop, kWidth - 32 - kWideButton - 8, 23}, kNoteId);
-    saveNote_ = window_.Add(L"BUTTON", Wide(window::kSaveNoteCaption), WS_TABSTOP | BS_PUSHBUTTON,
-                            {kWidth - 16 - kWideButton, kNoteTop - 1, kWideButton, 25},
-                            kSaveNoteId);
+    saveNote_ =
+        window_.Add(L"BUTTON", Wide(window::kSaveNoteCaption), WS_TABSTOP | BS_PUSHBUTTON,
+                    {kWidth - 16 - kWideButton, kNoteTop - 1, kWideButton, 25}, kSaveNoteId);
     const int buttons = kHeight - 36;
     keep_ = window_.Add(L"BUTTON", Wide(window::kKeepCaption), WS_TABSTOP | BS_PUSHBUTTON,
                         {16, buttons, kWideButton, 25}, kKeepId);
@@ -129,9 +128,9 @@ class HistoryWindow {
     const window::HistoryEntry* entry = Entry();
     SetWindowTextW(details_, WithCrLf(entry != nullptr ? entry->details : choice_.empty).c_str());
     SetWindowTextW(note_, Wide(entry != nullptr ? entry->note : std::string()).c_str());
-    SetWindowTextW(keep_, Wide(entry != nullptr && entry->kept ? window::kUnkeepCaption
-                                                                : window::kKeepCaption)
-                              .c_str());
+    SetWindowTextW(
+        keep_, Wide(entry != nullptr && entry->kept ? window::kUnkeepCaption : window::kKeepCaption)
+                   .c_str());
     EnableWindow(restore_, entry != nullptr && entry->restorable ? TRUE : FALSE);
     for (HWND control : {keep_, note_, saveNote_})
       EnableWindow(control, entry != nullptr ? TRUE : FALSE);

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "AllValuesDialog.h"
-#include "Reports.h"
 #include "HistoryDialog.h"
+#include "Reports.h"
 #include "RescueDialog.h"
 #include "Resources.h"
 #include "SlotMenu.h"

@@ -36,8 +36,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-HistoryChoice HistoryOf(const std::vector<Backup>& backups, Slot slot,
-                        const std::string& storePath, const std::optional<std::string>& chosen) {
+HistoryChoice HistoryOf(const std::vector<Backup>& backups, Slot slot, const std::string& storePath,
+                        const std::optional<std::string>& chosen) {
   HistoryChoice choice;
   choice.slot = slot;
   for (const Backup& backup : backups) {

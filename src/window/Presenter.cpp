@@ -546,8 +546,7 @@ Outcome Presenter::Undo(const WindowState& state) {
 Outcome Presenter::OpenHistory(const WindowState& state, std::optional<Slot> slot,
                                const std::optional<std::string>& chosen) {
   return ReportingFailures([&](Outcome& outcome) {
-    const CommandTarget store =
-        slot ? ChooseStore(state, outcome) : ChooseTarget(state, outcome);
+    const CommandTarget store = slot ? ChooseStore(state, outcome) : ChooseTarget(state, outcome);
     outcome.history = HistoryOf(ListBackups(BackupRoot(environment_)), slot.value_or(store.slot),
                                 store.location.storePath, chosen);
   });
@@ -584,17 +583,15 @@ Outcome Presenter::RestoreFromHistory(const WindowState& state, Slot slot, const
 
 Outcome Presenter::KeepInHistory(const WindowState& state, Slot slot, const std::string& id,
                                  bool keep) {
-  Outcome kept = ReportingFailures([&](Outcome&) {
-    quillmarch::KeepBackup(BackupRoot(environment_), id, keep);
-  });
+  Outcome kept = ReportingFailures(
+      [&](Outcome&) { quillmarch::KeepBackup(BackupRoot(environment_), id, keep); });
   return kept.report ? kept : OpenHistory(state, slot, id);
 }
 
 Outcome Presenter::NoteInHistory(const WindowState& state, Slot slot, const std::string& id,
                                  const std::string& note) {
-  Outcome noted = ReportingFailures([&](Outcome&) {
-    quillmarch::NoteBackup(BackupRoot(environment_), id, note);
-  });
+  Outcome noted = ReportingFailures(
+      [&](Outcome&) { quillmarch::NoteBackup(BackupRoot(environment_), id, note); });
   return noted.report ? noted : OpenHistory(state, slot, id);
 }
 

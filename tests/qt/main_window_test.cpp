@@ -16,9 +16,9 @@
 #include "AllValuesDialog.h"
 #include "BuildConfig.h"
 #include "Desktop.h"
+#include "HistoryDialog.h"
 #include "MainWindow.h"
 #include "Reports.h"
-#include "HistoryDialog.h"
 #include "RescueDialog.h"
 #include "SlotMenu.h"
 #include "StaffDialog.h"
@@ -524,8 +524,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs, 1);
     QCOMPARE(reports_.size(), std::size_t{2});  // the restore's, with Undo; the Undo's
     QVERIFY(reports_.front().buttonTexts.contains(QStringLiteral("Undo")));
-    QVERIFY2(reports_.front().informativeText.startsWith(QStringLiteral("Restored Slot 1 as backup ")),
-             qPrintable(reports_.front().informativeText));
+    QVERIFY2(
+        reports_.front().informativeText.startsWith(QStringLiteral("Restored Slot 1 as backup ")),
+        qPrintable(reports_.front().informativeText));
     QCOMPARE(Edit("cashEdit")->text(), QStringLiteral("9"));
   }
 

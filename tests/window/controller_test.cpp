@@ -240,9 +240,10 @@ TEST_F(ControllerTest, HistoryAsksBeforeARestoreOverLaterPlay) {
     return std::optional<Outcome>(calls.restore(opened.entries.at(0).id));
   };
   controller_.History(Slot::k1);
-  EXPECT_EQ(view_.asked, (std::vector<std::string>{
-                             "history dialog", "yes/no The game saved slot 1 on 2024-07-01T00:00:00",
-                             "yes/no The game saved slot 1 on 2024-07-01T00:00:00", "report DONE"}));
+  EXPECT_EQ(view_.asked,
+            (std::vector<std::string>{
+                "history dialog", "yes/no The game saved slot 1 on 2024-07-01T00:00:00",
+                "yes/no The game saved slot 1 on 2024-07-01T00:00:00", "report DONE"}));
   EXPECT_EQ(Cash(), "5");
 
   view_.asked.clear();

@@ -17,8 +17,10 @@ void PrintBackupsJson(const std::vector<Backup>& backups, std::ostream& out) {
       json.String(SlotName(*backup.slot));
     else
       json.Null();
-    json.Key("time").String(backup.time).Key("reason").String(
-        backup.reason == BackupReason::kWrite ? "write" : "before-restore");
+    json.Key("time")
+        .String(backup.time)
+        .Key("reason")
+        .String(backup.reason == BackupReason::kWrite ? "write" : "before-restore");
     json.Key("folder").String(backup.folder).Key("damaged").StringOrNull(backup.damage);
     json.Key("files").BeginArray();
     for (const BackupFile& file : backup.files) json.String(file.originalPath);
@@ -90,9 +92,10 @@ const Command& BackupsCommand() {
       .name = "backups",
       .operands = Command::Operands::kOne,
       .groups = {&kBackupsOptions},
-      .summary = "Lists the backups, newest first, each with what its change did; --keep keeps "
-                 "one that the newest 30 never push out, --note gives one your own words (\"\" "
-                 "takes them away).",
+      .summary =
+          "Lists the backups, newest first, each with what its change did; --keep keeps "
+          "one that the newest 30 never push out, --note gives one your own words (\"\" "
+          "takes them away).",
       .needs =
           {
               {[](const Options& o) { return o.noteOf && o.operands.empty(); },
@@ -112,8 +115,9 @@ const Command& RestoreCommand() {
       .operand = "[ID]",
       .operands = Command::Operands::kOne,
       .groups = {&kForceOption},
-      .summary = "Puts one slot back as the newest backup a change took (or the one named) holds "
-                 "it, and refuses a slot the game has saved since unless --force is given.",
+      .summary =
+          "Puts one slot back as the newest backup a change took (or the one named) holds "
+          "it, and refuses a slot the game has saved since unless --force is given.",
       .run = RunRestore,
   };
   return command;

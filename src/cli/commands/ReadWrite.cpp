@@ -172,8 +172,8 @@ void PrintWritten(const WriteResult& written, const Options& options, std::ostre
 int RunWrite(const Options& options, Context& context) {
   return WithChangeOptions([&] {
     const WriteResult written =
-        WriteSlot(*context.store, options.slot, EditsOf(options),
-                  BackupRoot(context.environment), ModeOf(options), Disagreeing(options));
+        WriteSlot(*context.store, options.slot, EditsOf(options), BackupRoot(context.environment),
+                  ModeOf(options), Disagreeing(options));
     // On stderr, so that what scripts read stays as it is.
     if (!written.achievements.empty())
       context.err << AchievementsSentence(written.achievements) << '\n';
@@ -226,8 +226,7 @@ constexpr auto kStaffRows = std::to_array<Option>({
     {"--level", "L", SetStaffValue<kStaffSkills.size()>},
 });
 const OptionGroup kWriteStaff{
-    "[--staff N [--design P] [--technology P] [--speed P] [--research P] [--level L]]",
-    kStaffRows};
+    "[--staff N [--design P] [--technology P] [--speed P] [--research P] [--level L]]", kStaffRows};
 
 bool AnyStaffValue(const Options& options) {
   return std::any_of(options.staffValues.begin(), options.staffValues.end(),
@@ -266,9 +265,10 @@ const Command& ReadCommand() {
   static const Command command{
       .name = "read",
       .groups = {&kSourceOptions, &kSlotOption, &kReadStaff, &kJsonOption},
-      .summary = "The company's six values: cash, name, fans, research points and the two "
-                 "factors; with --staff each staff member's level and skills, in the game's "
-                 "own points.",
+      .summary =
+          "The company's six values: cash, name, fans, research points and the two "
+          "factors; with --staff each staff member's level and skills, in the game's "
+          "own points.",
       .run = RunRead,
   };
   return command;
@@ -277,11 +277,11 @@ const Command& ReadCommand() {
 const Command& WriteCommand() {
   static const Command command{
       .name = "write",
-      .groups = {&kSourceOptions, &kSlotOption, &kFields, &kNamed, &kWriteStaff,
-                 &kChangeOptions},
-      .summary = "Changes only the values given. --hype is the hype of the game in "
-                 "development, --next-game-hype what the next game starts with; --staff names "
-                 "the member whose skills (points, as the game shows them) and level change.",
+      .groups = {&kSourceOptions, &kSlotOption, &kFields, &kNamed, &kWriteStaff, &kChangeOptions},
+      .summary =
+          "Changes only the values given. --hype is the hype of the game in "
+          "development, --next-game-hype what the next game starts with; --staff names "
+          "the member whose skills (points, as the game shows them) and level change.",
       .needs =
           {
               {[](const Options& o) { return AnyStaffValue(o) && !o.staffMember; },
@@ -307,11 +307,12 @@ const Command& SetCommand() {
       .operand = "PATH=VALUE...",
       .operands = Command::Operands::kMany,
       .groups = {&kSourceOptions, &kSlotOption, &kChangeType, &kChangeOptions, &kJsonOption},
-      .summary = "Changes values by their paths (as get takes them) as one change, with one "
-                 "backup and one restore: VALUE is JSON (plain text where a text is there now), "
-                 "of the kind there now (a whole number stays whole) unless --change-type; a "
-                 "member that is not there is never made. A change the game could not load is "
-                 "refused unless --force.",
+      .summary =
+          "Changes values by their paths (as get takes them) as one change, with one "
+          "backup and one restore: VALUE is JSON (plain text where a text is there now), "
+          "of the kind there now (a whole number stays whole) unless --change-type; a "
+          "member that is not there is never made. A change the game could not load is "
+          "refused unless --force.",
       .checkOperand =
           [](const std::string& operand) {
             if (!SplitAssignment(operand))
@@ -329,9 +330,10 @@ const Command& UnlockCommand() {
       .name = "unlock",
       .groups = {&kUnlockIds, &kUnlockAll, &kSourceOptions, &kSlotOption, &kChangeOptions,
                  &kJsonOption},
-      .summary = "Does as the game does: research done (a lab project with its flags), a "
-                 "platform licence (one released by the save's date), a topic; each of "
-                 "--research, --platform and --topic may be given again.",
+      .summary =
+          "Does as the game does: research done (a lab project with its flags), a "
+          "platform licence (one released by the save's date), a topic; each of "
+          "--research, --platform and --topic may be given again.",
       .needs = {{[](const Options& o) { return o.unlock.Empty(); },
                  "unlock needs what to unlock: --research ID, --platform ID, --topic ID, "
                  "--all-research, --all-platforms or --all-topics"}},

@@ -31,8 +31,10 @@ void PrintRescueJson(const RescueResult& rescued, bool dryRun, std::ostream& out
   for (const RescueSource& source : rescued.sources) {
     json.BeginObject().Key("name").String(source.name).Key("where").String(source.where);
     json.Key("savedAt").StringOrNull(source.savedAt).Key("gameDate").StringOrNull(source.gameDate);
-    json.Key("company").StringOrNull(source.company).Key("verdict").String(
-        VerdictName(source.verdict));
+    json.Key("company")
+        .StringOrNull(source.company)
+        .Key("verdict")
+        .String(VerdictName(source.verdict));
     json.Key("words").String(source.verdictWords).Key("loadedNow").Bool(source.loadedNow);
     json.EndObject();
   }
@@ -77,8 +79,7 @@ void PrintRescueText(const RescueResult& rescued, const Options& options, std::o
 int RunRescue(const Options& options, Context& context) {
   const RescueRequest request{options.slot, options.from, options.mend, ModeOf(options),
                               options.keepAchievements};
-  const RescueResult rescued =
-      RescueSlot(*context.store, request, BackupRoot(context.environment));
+  const RescueResult rescued = RescueSlot(*context.store, request, BackupRoot(context.environment));
   std::ostream& out = context.out;
   if (!rescued.achievements.empty())
     context.err << AchievementsSentence(rescued.achievements) << '\n';
@@ -110,12 +111,13 @@ const Command& RescueCommand() {
       .name = "rescue",
       .groups = {&kSourceOptions, &kSlotOption, &kRescueOptions, &kDryRunOption,
                  &kKeepAchievementsOption, &kJsonOption},
-      .summary = "Lists every copy this machine keeps of a slot (the store's, the Steam "
-                 "Cloud's, the game's level snapshots L1 to L4 and autosave of the same company, "
-                 "the backups), each checked as the game loads it, and puts the newest one that "
-                 "loads (or the one --from names) into every copy the game reads; --mend mends "
-                 "the copy the game loads (or the one named) where a fault has one sound answer, "
-                 "and restore undoes either.",
+      .summary =
+          "Lists every copy this machine keeps of a slot (the store's, the Steam "
+          "Cloud's, the game's level snapshots L1 to L4 and autosave of the same company, "
+          "the backups), each checked as the game loads it, and puts the newest one that "
+          "loads (or the one --from names) into every copy the game reads; --mend mends "
+          "the copy the game loads (or the one named) where a fault has one sound answer, "
+          "and restore undoes either.",
       .run = RunRescue,
   };
   return command;

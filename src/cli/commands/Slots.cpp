@@ -1,12 +1,12 @@
 // slots, export, import and copy: what each slot holds, and whole slots moved between slots,
 // stores and files.
+#include "operations/Slots.h"
 #include "cli/OptionGroups.h"
 #include "cli/Printing.h"
 #include "cli/commands/Commands.h"
 #include "locate/Sources.h"
 #include "operations/Checks.h"
 #include "operations/SlotPackage.h"
-#include "operations/Slots.h"
 #include "save/SlotHeader.h"
 #include "system/Files.h"
 
@@ -27,8 +27,12 @@ void PrintSlotJson(const SlotSummary& slot, JsonWriter& json) {
   json.Key("cash").Raw(facts.cash.value_or("null")).Key("fans").Raw(facts.fans.value_or("null"));
   if (facts.currentWeek) {
     const GameDate date = GameDateOf(*facts.currentWeek);
-    json.Key("year").Number(date.year).Key("month").Number(date.month).Key("week").Number(
-        date.week);
+    json.Key("year")
+        .Number(date.year)
+        .Key("month")
+        .Number(date.month)
+        .Key("week")
+        .Number(date.week);
   } else {
     json.Key("year").Null().Key("month").Null().Key("week").Null();
   }
@@ -133,8 +137,8 @@ void PrintPlaced(const PlaceResult& placed, const Placing& placing, bool compact
     out << NothingToChange(placing.slot) << '\n';
     return;
   }
-  out << placing.what << " (\"" << placed.company << "\") "
-      << (options.dryRun ? "would go " : "") << "into slot " << into << '\n';
+  out << placing.what << " (\"" << placed.company << "\") " << (options.dryRun ? "would go " : "")
+      << "into slot " << into << '\n';
   if (compacted) out << "note: " << kCompactedNote << '\n';
   if (placed.replaced) out << "replaced: \"" << *placed.replaced << "\"\n";
   PrintChanges({}, placed.changedFiles, options.dryRun, placed.backup, out);
@@ -200,7 +204,8 @@ void SetTo(Options& options, const std::string& value) {
 constexpr auto kToRows = std::to_array<Option>({{"--to", "1|2|3|4|5", SetTo}});
 const OptionGroup kTo{"--to 1|2|3|4|5", kToRows};
 constexpr auto kToStoreRows = std::to_array<Option>({
-    {"--to-offline", "", [](Options& o, const std::string&) { o.toSource = StoreSource::kOffline; }},
+    {"--to-offline", "",
+     [](Options& o, const std::string&) { o.toSource = StoreSource::kOffline; }},
     {"--to-path", "FILE", [](Options& o, const std::string& value) { o.toPath = value; }},
 });
 const OptionGroup kToStore{"", kToStoreRows, true};
@@ -221,8 +226,9 @@ const Command& ExportCommand() {
   static const Command command{
       .name = "export",
       .groups = {&kSourceOptions, &kSlotOption, &kOut, &kJsonOption},
-      .summary = "Writes one slot (its save, header and the level snapshots of the same "
-                 "company) to one file, <company>-slot<N>.gdtsave by default.",
+      .summary =
+          "Writes one slot (its save, header and the level snapshots of the same "
+          "company) to one file, <company>-slot<N>.gdtsave by default.",
       .run = RunExport,
   };
   return command;
@@ -234,8 +240,9 @@ const Command& ImportCommand() {
       .operand = "FILE",
       .operands = Command::Operands::kOne,
       .groups = {&kSourceOptions, &kImportSlot, &kReplaceOption, &kChangeOptions, &kJsonOption},
-      .summary = "Puts an exported file into a slot, as the game itself takes a shared save: a "
-                 "slot that holds a save is replaced only with --replace, and restore undoes it.",
+      .summary =
+          "Puts an exported file into a slot, as the game itself takes a shared save: a "
+          "slot that holds a save is replaced only with --replace, and restore undoes it.",
       .needs =
           {
               {[](const Options& o) { return o.operands.empty() || !o.slotGiven; },
@@ -255,9 +262,10 @@ const Command& CopyCommand() {
       .name = "copy",
       .groups = {&kSourceOptions, &kSlotOption, &kTo, &kToStore, &kReplaceOption, &kChangeOptions,
                  &kJsonOption},
-      .summary = "Copies one slot into another, of the same store, the Offline one or a store "
-                 "file: a slot that holds a save is replaced only with --replace, and restore "
-                 "undoes it.",
+      .summary =
+          "Copies one slot into another, of the same store, the Offline one or a store "
+          "file: a slot that holds a save is replaced only with --replace, and restore "
+          "undoes it.",
       .needs = {{[](const Options& o) { return !o.to.has_value(); },
                  "copy needs the slot to copy into: --to 1, 2, 3, 4 or 5"}},
       .run = RunCopy,

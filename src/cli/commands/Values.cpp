@@ -22,16 +22,15 @@ namespace {
 // slot and the store.
 int RunListing(const Options& options, Context& context,
                void (*print)(const Options& options, SaveDocument& save, std::ostream& out)) {
-  WithSlotSave(*context.store, options.slot,
-               [&](SaveDocument& save, const std::string& readFrom) {
-                 try {
-                   print(options, save, context.out);
-                 } catch (const Failure& failure) {
-                   throw Failure("Slot " + std::string(SlotName(options.slot)) + " of " +
-                                     readFrom + ": " + failure.Message(),
-                                 failure.Detail());
-                 }
-               });
+  WithSlotSave(*context.store, options.slot, [&](SaveDocument& save, const std::string& readFrom) {
+    try {
+      print(options, save, context.out);
+    } catch (const Failure& failure) {
+      throw Failure("Slot " + std::string(SlotName(options.slot)) + " of " + readFrom + ": " +
+                        failure.Message(),
+                    failure.Detail());
+    }
+  });
   return 0;
 }
 
@@ -205,10 +204,11 @@ const Command& GetCommand() {
       .operand = "PATH",
       .operands = Command::Operands::kOne,
       .groups = {&kSourceOptions, &kSlotOption, &kJsonOption},
-      .summary = "Prints any one value of the save exactly as stored, by its path: a JSON "
-                 "Pointer (/company/staff/1/dF) or the dotted form (company.staff[1].dF, any "
-                 "name quoted as JSON in brackets: company.flags[\"a=b\"], as set needs a name "
-                 "holding =).",
+      .summary =
+          "Prints any one value of the save exactly as stored, by its path: a JSON "
+          "Pointer (/company/staff/1/dF) or the dotted form (company.staff[1].dF, any "
+          "name quoted as JSON in brackets: company.flags[\"a=b\"], as set needs a name "
+          "holding =).",
       .needs = {{[](const Options& o) { return o.operands.empty(); },
                  "get needs the path of a value: get company.cash, get /company/cash"}},
       .run = RunGet,
@@ -222,8 +222,9 @@ const Command& TreeCommand() {
       .operand = "[PATH]",
       .operands = Command::Operands::kOne,
       .groups = {&kSourceOptions, &kSlotOption, &kDepth, &kJsonOption},
-      .summary = "Lists the values under a path (the whole save without one), --depth levels "
-                 "down (1 by default), with each one's kind.",
+      .summary =
+          "Lists the values under a path (the whole save without one), --depth levels "
+          "down (1 by default), with each one's kind.",
       .run = RunTree,
   };
   return command;
@@ -248,8 +249,9 @@ const Command& DiffCommand() {
       .name = "diff",
       .operands = Command::Operands::kOne,
       .groups = {&kAgainst, &kSourceOptions, &kSlotOption, &kJsonOption},
-      .summary = "Lists each value that differs, PATH: OLD -> NEW, from a backup (the slot's "
-                 "newest without an ID), an export file or another slot to the slot's save now.",
+      .summary =
+          "Lists each value that differs, PATH: OLD -> NEW, from a backup (the slot's "
+          "newest without an ID), an export file or another slot to the slot's save now.",
       .needs =
           {
               {[](const Options& o) { return !o.against; },
@@ -269,8 +271,9 @@ const Command& CheckCommand() {
   static const Command command{
       .name = "check",
       .groups = {&kSourceOptions, &kSlotOption, &kJsonOption},
-      .summary = "Tells whether the game would load the slot's save, naming each error (and "
-                 "warning); exit 1 where it would not.",
+      .summary =
+          "Tells whether the game would load the slot's save, naming each error (and "
+          "warning); exit 1 where it would not.",
       .run = RunCheck,
   };
   return command;

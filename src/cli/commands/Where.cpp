@@ -1,6 +1,6 @@
 // where: the places looked at for the game's store, and the store and cloud folder used.
-#include "cli/OptionGroups.h"
 #include "cli/JsonWriter.h"
+#include "cli/OptionGroups.h"
 #include "cli/commands/Commands.h"
 #include "locate/StoreFinder.h"
 
@@ -17,7 +17,12 @@ int RunWhere(const Options& options, Context& context) {
     JsonWriter json(out);
     json.BeginObject().Key("places").BeginArray();
     for (const StorePlace& place : search.places)
-      json.BeginObject().Key("path").String(place.path).Key("exists").Bool(place.exists).EndObject();
+      json.BeginObject()
+          .Key("path")
+          .String(place.path)
+          .Key("exists")
+          .Bool(place.exists)
+          .EndObject();
     json.EndArray().Key("store").StringOrNull(store).Key("cloudFolder").StringOrNull(cloud);
     json.EndObject();
     return 0;
@@ -36,8 +41,9 @@ const Command& WhereCommand() {
   static const Command command{
       .name = "where",
       .groups = {&kJsonOption},
-      .summary = "Shows the places looked at for the game's store, in order, and the store and "
-                 "the Steam Cloud folder the Offline source uses.",
+      .summary =
+          "Shows the places looked at for the game's store, in order, and the store and "
+          "the Steam Cloud folder the Offline source uses.",
       .run = RunWhere,
   };
   return command;
