@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Captions.h"
 #include "DialogRun.h"
 #include "Reports.h"
 #include "Text.h"
@@ -20,13 +21,6 @@ namespace {
 HistoryDialogHook& Hook() {
   static HistoryDialogHook hook;
   return hook;
-}
-
-QLabel* Caption(std::string_view text, QWidget* buddy, QWidget* parent) {
-  auto* label = new QLabel(Text(text), parent);
-  label->setBuddy(buddy);
-  buddy->setAccessibleName(Text(text));
-  return label;
 }
 
 QPushButton* Button(std::string_view caption, const char* name, QWidget* parent) {
@@ -75,11 +69,11 @@ HistoryDialog::HistoryDialog(const window::HistoryChoice& opened, window::View::
   noteRow->addWidget(note_, 1);
   noteRow->addWidget(saveNote_);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Caption(window::kHistoryListCaption, list_, this));
+  layout->addWidget(BuddyCaption(window::kHistoryListCaption, list_, this));
   layout->addWidget(list_);
-  layout->addWidget(Caption(window::kHistoryDetailsCaption, details_, this));
+  layout->addWidget(BuddyCaption(window::kHistoryDetailsCaption, details_, this));
   layout->addWidget(details_);
-  layout->addWidget(Caption(window::kHistoryNoteCaption, note_, this));
+  layout->addWidget(BuddyCaption(window::kHistoryNoteCaption, note_, this));
   layout->addLayout(noteRow);
   layout->addWidget(buttons);
   const QFontMetrics metrics(font());

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Captions.h"
 #include "DialogRun.h"
 #include "Reports.h"
 #include "Text.h"
@@ -18,13 +19,6 @@ namespace {
 RescueDialogHook& Hook() {
   static RescueDialogHook hook;
   return hook;
-}
-
-QLabel* Caption(std::string_view text, QWidget* buddy, QWidget* parent) {
-  auto* label = new QLabel(Text(text), parent);
-  label->setBuddy(buddy);
-  buddy->setAccessibleName(Text(text));
-  return label;
 }
 
 }  // namespace
@@ -51,12 +45,12 @@ RescueDialog::RescueDialog(const window::RescueChoice& opened, RescueCall previe
   connect(buttons, &QDialogButtonBox::accepted, this, &RescueDialog::Submit);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Caption(window::kRescueCopiesCaption, copies_, this));
+  layout->addWidget(BuddyCaption(window::kRescueCopiesCaption, copies_, this));
   layout->addWidget(copies_);
-  mendsLabel_ = Caption(window::kRescueMendsCaption, mends_, this);
+  mendsLabel_ = BuddyCaption(window::kRescueMendsCaption, mends_, this);
   layout->addWidget(mendsLabel_);
   layout->addWidget(mends_);
-  layout->addWidget(Caption(window::kRescueChangesCaption, changes_, this));
+  layout->addWidget(BuddyCaption(window::kRescueChangesCaption, changes_, this));
   layout->addWidget(changes_);
   layout->addWidget(buttons);
   const QFontMetrics metrics(font());

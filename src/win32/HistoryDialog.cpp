@@ -55,16 +55,6 @@ constexpr int kNoteTop = kDetailsTop + kDetailsHeight + 26;
 constexpr int kWideButton = 200;
 constexpr int kHeight = kNoteTop + 25 + 52;
 
-// The edit box breaks lines at CR LF only.
-std::wstring WithCrLf(const std::string& text) {
-  std::wstring wide;
-  for (const wchar_t c : Wide(text)) {
-    if (c == L'\n') wide += L'\r';
-    wide += c;
-  }
-  return wide;
-}
-
 class HistoryWindow {
  public:
   HistoryWindow(HWND owner, HFONT font, int dpi, Dialog& state)
@@ -126,7 +116,8 @@ class HistoryWindow {
 
   void ShowChosen() {
     const window::HistoryEntry* entry = Entry();
-    SetWindowTextW(details_, WithCrLf(entry != nullptr ? entry->details : choice_.empty).c_str());
+    SetWindowTextW(details_,
+                   EditBoxText(entry != nullptr ? entry->details : choice_.empty).c_str());
     SetWindowTextW(note_, Wide(entry != nullptr ? entry->note : std::string()).c_str());
     SetWindowTextW(
         keep_, Wide(entry != nullptr && entry->kept ? window::kUnkeepCaption : window::kKeepCaption)

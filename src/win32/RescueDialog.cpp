@@ -125,15 +125,7 @@ class RescueWindow {
     state.filling = false;
   }
 
-  void SetChanges(const std::string& text) {
-    // The edit box breaks lines at CR LF only.
-    std::wstring wide;
-    for (const wchar_t c : Wide(text)) {
-      if (c == L'\n') wide += L'\r';
-      wide += c;
-    }
-    SetWindowTextW(changes_, wide.c_str());
-  }
+  void SetChanges(const std::string& text) { SetWindowTextW(changes_, EditBoxText(text).c_str()); }
 
  private:
   DialogWindow window_;

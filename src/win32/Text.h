@@ -27,6 +27,16 @@ inline std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
+// UTF-8 text for a multi-line edit box, which breaks lines at CR LF only.
+inline std::wstring EditBoxText(std::string_view utf8) {
+  std::wstring wide;
+  for (const wchar_t c : Wide(utf8)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  return wide;
+}
+
 // A control's text, as UTF-8.
 inline std::string TextOfControl(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
