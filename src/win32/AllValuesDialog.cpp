@@ -242,7 +242,7 @@ void OnCommand(Dialog& dialog, HWND from, int id, int code) {
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* dialog = DialogStateOf<Dialog>(window, message, l);
   if (dialog == nullptr) return DefWindowProcW(window, message, w, l);
-  if (OnPress(*dialog, message, w)) return 0;
+  if (OnPress(*dialog, message, w, l)) return 0;
   if (message == WM_COMMAND) {
     OnCommand(*dialog, reinterpret_cast<HWND>(l), LOWORD(w), HIWORD(w));
     return 0;

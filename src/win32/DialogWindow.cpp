@@ -73,7 +73,15 @@ void DialogWindow::AddOkCancel(int y) const {
       {width_ - 16 - 80, y, 80, 25}, kCancel);
 }
 
-bool OnPress(DialogPress& press, UINT message, WPARAM w) {
+bool OnPress(DialogPress& press, UINT message, WPARAM w, LPARAM l) {
+  // A multi-line edit box asks its parent to move the focus on Tab (a dialog box's own class
+  // would); without this Tab stays in the box. `w` nonzero: backwards.
+  if (message == WM_NEXTDLGCTL && LOWORD(l) == 0) {
+    const HWND dialog = GetParent(GetFocus());
+    if (const HWND next = GetNextDlgTabItem(dialog, GetFocus(), w != 0 ? TRUE : FALSE))
+      SetFocus(next);
+    return true;
+  }
   if (message == WM_COMMAND && (LOWORD(w) == kOk || LOWORD(w) == kCancel)) {
     press.pressed = LOWORD(w);
     return true;

@@ -66,9 +66,9 @@ struct DialogPress {
   int pressed = 0;  // kOk or kCancel
 };
 
-// What a dialog procedure does with OK, Cancel and the close box; false: the message is none
-// of them.
-bool OnPress(DialogPress& press, UINT message, WPARAM w);
+// What a dialog procedure does with OK, Cancel, the close box and a multi-line edit box's Tab;
+// false: the message is none of them.
+bool OnPress(DialogPress& press, UINT message, WPARAM w, LPARAM l);
 
 // Runs the dialog modally over `owner`, the focus first on `focus`, until Cancel or a Write that
 // closes it: each OK gives `submit`'s outcome, and one that leaves the dialog open (a refusal)

@@ -34,7 +34,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (GetFocus() == GetDlgItem(window, kNoteId) && dialog->command) dialog->command(kSaveNoteId);
     return 0;
   }
-  if (OnPress(*dialog, message, w)) return 0;
+  if (OnPress(*dialog, message, w, l)) return 0;
   if (message == WM_COMMAND && !dialog->filling && dialog->command) {
     const int id = LOWORD(w);
     if ((id == kListId && HIWORD(w) == LBN_SELCHANGE) ||

@@ -25,7 +25,7 @@ struct Dialog : DialogPress {
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* dialog = DialogStateOf<Dialog>(window, message, l);
   if (dialog == nullptr) return DefWindowProcW(window, message, w, l);
-  if (OnPress(*dialog, message, w)) return 0;
+  if (OnPress(*dialog, message, w, l)) return 0;
   if (!dialog->filling && dialog->changed) {
     if (message == WM_COMMAND && LOWORD(w) == kCopiesId && HIWORD(w) == LBN_SELCHANGE) {
       dialog->changed(true);

@@ -38,7 +38,7 @@ LRESULT CALLBACK CellProc(HWND cell, UINT message, WPARAM w, LPARAM l, UINT_PTR,
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* dialog = DialogStateOf<Dialog>(window, message, l);
   if (dialog == nullptr) return DefWindowProcW(window, message, w, l);
-  if (OnPress(*dialog, message, w)) return 0;
+  if (OnPress(*dialog, message, w, l)) return 0;
   if (message == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(l) == dialog->refused) {
     SetBkColor(reinterpret_cast<HDC>(w), kRefusedColour);
     return reinterpret_cast<LRESULT>(dialog->refusedBrush);
