@@ -1,6 +1,5 @@
 #include "HistoryDialog.h"
 
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,13 +48,9 @@ HistoryDialog::HistoryDialog(const window::HistoryChoice& opened, window::View::
   details_->setReadOnly(true);
   details_->setLineWrapMode(QPlainTextEdit::NoWrap);
   note_->setObjectName(QStringLiteral("historyNote"));
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(restore_, QDialogButtonBox::ActionRole);
-  buttons->addButton(keep_, QDialogButtonBox::ActionRole);
-  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-  close->setText(Text(window::kCloseCaption));
-  // No default button: Return in the note saves it, and nowhere restores unasked.
-  close->setAutoDefault(false);
+  // As the Win32 window has them: Keep on the left, Restore and Close on the right. No default
+  // button: Return in the note saves it, and nowhere restores unasked.
+  QPushButton* close = Button(window::kCloseCaption, "historyClose", this);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(restore_, &QPushButton::clicked, this, &HistoryDialog::Restore);
   connect(keep_, &QPushButton::clicked, this, &HistoryDialog::ToggleKeep);
@@ -75,7 +70,12 @@ HistoryDialog::HistoryDialog(const window::HistoryChoice& opened, window::View::
   layout->addWidget(details_);
   layout->addWidget(BuddyCaption(window::kHistoryNoteCaption, note_, this));
   layout->addLayout(noteRow);
-  layout->addWidget(buttons);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(keep_);
+  buttons->addStretch(1);
+  buttons->addWidget(restore_);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
   const QFontMetrics metrics(font());
   list_->setMinimumSize(metrics.averageCharWidth() * 90, metrics.height() * 8);
   details_->setMinimumHeight(metrics.height() * 8);
