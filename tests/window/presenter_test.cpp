@@ -1065,3 +1065,44 @@ TEST_F(AllValuesTest, TheBoxesShowTheSaveAfterEveryChange) {
 
 }  // namespace
 }  // namespace quillmarch::window
+
+namespace quillmarch::window {
+namespace {
+
+// History lists only the backups of its slot of the chosen store, and restores no other: a
+// backup of another slot, or of another store, named by its ID, is refused and changes nothing.
+TEST_F(PresenterTest, HistoryKeepsToItsSlotAndStore) {
+  const std::string other = dir_.File("other.localstorage");
+  CreateStore(other, {{"slot_1", Utf16(test::Loadable(test::kStudioSave))}});
+  Store(path_).SetValue("slot_1", Utf16(test::Loadable(test::kStudioSave)));
+  Store(path_).SetValue("slot_2", Utf16(test::Loadable(test::kStudioSave)));
+  const Environment home = test::HomeAt(dir_.path() / "home");
+  const auto write = [&](const std::string& store, Slot slot, const char* cash) {
+    SaveEdits edits;
+    edits.fields[kCashField] = cash;
+    return *WriteSlot(test::At(store), slot, edits, BackupRoot(home)).backup;
+  };
+  const Backup mine = write(path_, Slot::k1, "1");
+  const Backup otherSlot = write(path_, Slot::k2, "2");
+  const Backup otherStore = write(other, Slot::k1, "3");
+
+  const Outcome opened = presenter_.OpenHistory(state_, Slot::k1);
+  ASSERT_TRUE(opened.history) << (opened.report ? opened.report->text : "");
+  ASSERT_EQ(opened.history->entries.size(), 1U);
+  EXPECT_EQ(opened.history->entries[0].id, mine.id);
+  EXPECT_EQ(presenter_.OpenHistory(state_, Slot::k3).history->entries.size(), 0U);
+
+  const std::string before = test::ReadFileBytes(path_);
+  for (const Backup& foreign : {otherSlot, otherStore}) {
+    const Outcome refused = presenter_.RestoreFromHistory(state_, Slot::k1, foreign.id);
+    ASSERT_TRUE(refused.report) << foreign.id;
+    EXPECT_EQ(refused.report->kind, Report::Kind::kFailure);
+    EXPECT_EQ(refused.report->text.rfind("There is no backup \"" + foreign.id + "\" of Slot 1", 0),
+              0U)
+        << refused.report->text;
+  }
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+}
+
+}  // namespace
+}  // namespace quillmarch::window
