@@ -399,6 +399,11 @@ std::vector<Backup> ListBackups(const std::string& root) {
   return backups;
 }
 
+std::string ShownTime(const std::string& time) {
+  if (time.size() < 16) return time;
+  return time.substr(0, 10) + " " + time.substr(11, 5) + " UTC";
+}
+
 std::vector<std::string> WhatChangedLines(const Backup& backup, std::string_view indent) {
   std::vector<std::string> lines;
   if (backup.changes.empty()) return lines;

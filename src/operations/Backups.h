@@ -105,6 +105,9 @@ void NoteBackup(const std::string& root, const std::string& id, const std::strin
 // Every backup under `root`, the newest first, damaged ones among them.
 std::vector<Backup> ListBackups(const std::string& root);
 
+// "2026-12-16 02:30 UTC" from a backup's time, as messages and the window's History show it.
+std::string ShownTime(const std::string& time);
+
 // What a backup's change did to the save, as noted, a line each after `indent`: "what
 // changed:", then the first kChangesShown values, then how many more and where they are.
 inline constexpr std::size_t kChangesShown = 12;

@@ -99,12 +99,6 @@ void RemoveTemporaryFiles(const Journal& journal) {
   for (const Journal::File& file : journal.files) RemoveDurably(TemporaryOf(file.path));
 }
 
-// "2026-12-16 02:30 UTC" from a backup's time.
-std::string ShownTime(const std::string& time) {
-  if (time.size() < 16) return time;
-  return time.substr(0, 10) + " " + time.substr(11, 5) + " UTC";
-}
-
 std::string ChangeNamed(const Backup& backup, const std::string& store) {
   return "A change to slot " + std::string(backup.slot ? SlotName(*backup.slot) : "?") + " of \"" +
          store + "\" on " + ShownTime(backup.time) + " was interrupted";

@@ -104,8 +104,7 @@ void HistoryDialog::ShowChosen() {
   const window::HistoryEntry* entry = chosen ? &choice_.entries[*chosen] : nullptr;
   details_->setPlainText(Text(entry != nullptr ? entry->details : choice_.empty));
   note_->setText(Text(entry != nullptr ? entry->note : std::string()));
-  keep_->setText(
-      Text(entry != nullptr && entry->kept ? window::kUnkeepCaption : window::kKeepCaption));
+  keep_->setText(Text(entry != nullptr ? entry->KeepCaption() : window::kKeepCaption));
   restore_->setEnabled(entry != nullptr && entry->restorable);
   keep_->setEnabled(entry != nullptr);
   note_->setEnabled(entry != nullptr);

@@ -119,9 +119,8 @@ class HistoryWindow {
     SetWindowTextW(details_,
                    EditBoxText(entry != nullptr ? entry->details : choice_.empty).c_str());
     SetWindowTextW(note_, Wide(entry != nullptr ? entry->note : std::string()).c_str());
-    SetWindowTextW(
-        keep_, Wide(entry != nullptr && entry->kept ? window::kUnkeepCaption : window::kKeepCaption)
-                   .c_str());
+    SetWindowTextW(keep_,
+                   Wide(entry != nullptr ? entry->KeepCaption() : window::kKeepCaption).c_str());
     EnableWindow(restore_, entry != nullptr && entry->restorable ? TRUE : FALSE);
     for (HWND control : {keep_, note_, saveNote_})
       EnableWindow(control, entry != nullptr ? TRUE : FALSE);

@@ -6,18 +6,9 @@
 namespace quillmarch::window {
 namespace {
 
-// "2026-12-16T02:30:12.345Z" as "2026-12-16 02:30:12 UTC"; any other text as it is.
-std::string TimeWords(const std::string& time) {
-  constexpr std::size_t kSeconds = 19;  // "2026-12-16T02:30:12"
-  if (time.size() < kSeconds || time[10] != 'T') return time;
-  std::string words = time.substr(0, kSeconds) + " UTC";
-  words[10] = ' ';
-  return words;
-}
-
-// "2026-12-16 02:30:12 UTC, before a change: company.cash: 5 -> 7 and 2 more (kept): note".
+// "2026-12-16 02:30 UTC, before a change: company.cash: 5 -> 7 and 2 more (kept): note".
 std::string LineOf(const Backup& backup) {
-  std::string line = TimeWords(backup.time);
+  std::string line = ShownTime(backup.time);
   line += backup.reason == BackupReason::kWrite ? ", before a change" : ", before a restore";
   if (!backup.changes.empty()) {
     line += ": " + backup.changes.front();

@@ -76,6 +76,9 @@ struct HistoryEntry {
   bool kept = false;
   std::string note;
   bool restorable = true;  // a damaged backup is listed, never restored
+
+  // The caption of the button that keeps it, or lets it go again.
+  std::string_view KeepCaption() const { return kept ? kUnkeepCaption : kKeepCaption; }
 };
 struct HistoryChoice {
   Slot slot = Slot::k1;

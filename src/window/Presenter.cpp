@@ -581,18 +581,22 @@ Outcome Presenter::RestoreFromHistory(const WindowState& state, Slot slot, const
   });
 }
 
+Outcome Presenter::MarkInHistory(const WindowState& state, Slot slot, const std::string& id,
+                                 const std::function<void(const std::string& root)>& mark) {
+  const Outcome marked = ReportingFailures([&](Outcome&) { mark(BackupRoot(environment_)); });
+  return marked.report ? marked : OpenHistory(state, slot, id);
+}
+
 Outcome Presenter::KeepInHistory(const WindowState& state, Slot slot, const std::string& id,
                                  bool keep) {
-  Outcome kept = ReportingFailures(
-      [&](Outcome&) { quillmarch::KeepBackup(BackupRoot(environment_), id, keep); });
-  return kept.report ? kept : OpenHistory(state, slot, id);
+  return MarkInHistory(state, slot, id,
+                       [&](const std::string& root) { quillmarch::KeepBackup(root, id, keep); });
 }
 
 Outcome Presenter::NoteInHistory(const WindowState& state, Slot slot, const std::string& id,
                                  const std::string& note) {
-  Outcome noted = ReportingFailures(
-      [&](Outcome&) { quillmarch::NoteBackup(BackupRoot(environment_), id, note); });
-  return noted.report ? noted : OpenHistory(state, slot, id);
+  return MarkInHistory(state, slot, id,
+                       [&](const std::string& root) { quillmarch::NoteBackup(root, id, note); });
 }
 
 }  // namespace quillmarch::window

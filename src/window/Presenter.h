@@ -166,6 +166,10 @@ class Presenter {
   // says.
   void WriteAndReport(const CommandTarget& target, SaveEdits edits, AchievementAnswer answer,
                       Outcome& outcome);
+  // A mark given to the backup `id` (kept, a note) under the backup root; the History dialog
+  // shown again, or the refusal.
+  Outcome MarkInHistory(const WindowState& state, Slot slot, const std::string& id,
+                        const std::function<void(const std::string& root)>& mark);
   std::array<std::string, kSlotChecks.size()> TipsFor(const StoreLocation& location) const;
 
   // A rescue of the chosen store's `slot`: `copy` (none: the one a rescue takes) with the mends

@@ -1,5 +1,6 @@
 // get, tree, search, diff and check: any value of the save by its path, what differs, and
 // whether the game would load it.
+#include <functional>
 #include <limits>
 
 #include "cli/OptionGroups.h"
@@ -21,10 +22,10 @@ namespace {
 // They read the save as it lies, converting only the values they show; a failure names the
 // slot and the store.
 int RunListing(const Options& options, Context& context,
-               void (*print)(const Options& options, SaveDocument& save, std::ostream& out)) {
+               const std::function<void(SaveDocument& save, std::ostream& out)>& print) {
   WithSlotSave(*context.store, options.slot, [&](SaveDocument& save, const std::string& readFrom) {
     try {
-      print(options, save, context.out);
+      print(save, context.out);
     } catch (const Failure& failure) {
       throw Failure("Slot " + std::string(SlotName(options.slot)) + " of " + readFrom + ": " +
                         failure.Message(),
@@ -34,23 +35,24 @@ int RunListing(const Options& options, Context& context,
   return 0;
 }
 
+// A bad path is told before the save is read.
 int RunGet(const Options& options, Context& context) {
-  ParseJsonPath(*options.Operand());  // a bad path is told before the save is read
-  return RunListing(options, context, [](const Options& o, SaveDocument& save, std::ostream& out) {
-    PrintValue(save.Lookup(), ParseJsonPath(*o.Operand()), o.json, out);
+  const JsonPath path = ParseJsonPath(*options.Operand());
+  return RunListing(options, context, [&](SaveDocument& save, std::ostream& out) {
+    PrintValue(save.Lookup(), path, options.json, out);
   });
 }
 
 int RunTree(const Options& options, Context& context) {
-  ParseJsonPath(options.Operand().value_or(""));
-  return RunListing(options, context, [](const Options& o, SaveDocument& save, std::ostream& out) {
-    PrintTree(save.Lookup(), ParseJsonPath(o.Operand().value_or("")), o.depth, o.json, out);
+  const JsonPath path = ParseJsonPath(options.Operand().value_or(""));
+  return RunListing(options, context, [&](SaveDocument& save, std::ostream& out) {
+    PrintTree(save.Lookup(), path, options.depth, options.json, out);
   });
 }
 
 int RunSearch(const Options& options, Context& context) {
-  return RunListing(options, context, [](const Options& o, SaveDocument& save, std::ostream& out) {
-    PrintSearch(save.Text(), *o.Operand(), o.json, out);
+  return RunListing(options, context, [&](SaveDocument& save, std::ostream& out) {
+    PrintSearch(save.Text(), *options.Operand(), options.json, out);
   });
 }
 
